@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "lenex/model.hpp"
+#include "lenex/reader.hpp"
+
+namespace lenex {
+
+inline constexpr std::uint64_t kMaxArchiveBytes = 15728640;   // 15 MiB
+inline constexpr std::uint64_t kMaxDocumentBytes = 52428800;  // 50 MiB
+
+enum class FileKind { Archive, Document };
+
+// Steps that need only the name and the size: extension, then the size limit.
+FileKind checkLenexFile(std::string_view name, std::uint64_t size);
+
+// Opens a file given by name and size; `readContent` (the bytes) is called only after the checks.
+Meet openLenexFile(std::string_view name, std::uint64_t size,
+                   const std::function<std::string()>& readContent, ReadMode mode);
+
+// The same for a file on disk (the command-line tool).
+Meet openLenexFile(const std::filesystem::path& path, ReadMode mode);
+
+// The one LENEX document inside .lxf archive bytes (after the PK check).
+std::string extractLenexDocument(std::string_view archiveBytes);
+
+// Bytes of a LENEX document to its text (UTF-8).
+std::string decodeLenexBytes(std::string_view bytes);
+
+}  // namespace lenex

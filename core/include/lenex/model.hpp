@@ -1,0 +1,126 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lenex {
+
+struct Session {
+    std::string id;
+    std::string number;
+    std::string name;
+    std::string date;
+    std::optional<std::string> startTime;
+};
+
+struct AgeGroup {
+    std::optional<std::string> id;
+    std::optional<int> minAge;
+    std::optional<int> maxAge;
+    std::optional<std::string> name;
+    std::optional<std::string> gender;
+};
+
+struct Event {
+    std::string id;
+    std::string number;
+    std::string name;
+    double distance = 0;
+    std::string stroke;
+    std::string gender;
+    std::string sessionId;
+    std::optional<std::vector<AgeGroup>> ageGroups;
+    std::optional<int> relayCount;
+};
+
+struct Entry {
+    std::string eventId;
+    std::string entryTime = "NT";
+    std::optional<std::string> special;  // "X" or "H"; JSON null reads as none
+    std::optional<std::string> status;
+    std::optional<std::string> ageGroupId;
+    std::optional<std::string> entryCourse;
+};
+
+struct SwimRecord {
+    std::string meet;
+    std::string city;
+    std::string start;
+    std::string date;
+    std::string course;
+    std::string event;
+    double distance = 0;
+    std::string stroke;
+    std::string label;
+    std::string time;
+    std::string status;
+};
+
+struct Athlete {
+    std::string id;
+    std::string firstName;
+    std::string lastName;
+    std::optional<std::string> namePrefix;
+    std::string birthDate;
+    std::string gender;
+    std::optional<std::string> license;
+    std::vector<Entry> entries;
+    std::optional<std::vector<SwimRecord>> swims;
+    std::optional<std::string> teamId;
+};
+
+struct Club {
+    std::string id;
+    std::string name;
+    std::optional<std::string> shortName;
+    std::optional<std::string> city;
+    std::optional<std::string> region;
+    std::optional<std::string> nation;
+    std::optional<std::string> code;
+    std::vector<Athlete> athletes;
+};
+
+struct Meet {
+    std::string name;
+    std::string city;
+    std::string startDate;
+    std::string endDate;
+    std::string course;
+    std::vector<Session> sessions;
+    std::vector<Event> events;
+    std::vector<Club> clubs;
+    std::optional<std::string> sourceXml;  // never part of the JSON form
+};
+
+struct Eligibility {
+    bool eligible = false;
+    std::optional<int> age;
+    std::optional<std::string> ageGroupId;
+    std::optional<std::string> reason;
+};
+
+struct StrokeName {
+    std::string_view code;
+    std::string_view name;
+};
+
+// The stroke names table, in its fixed order.
+const std::vector<StrokeName>& strokeNames();
+
+// The stroke's name, or the code itself when the table has no row for it.
+std::string_view strokeName(std::string_view code);
+
+// Plain decimal, shortest form: 50, 12.5.
+std::string formatNumber(double value);
+
+// "100 м — Брасс", "4 × 50 м — Вольный стиль".
+std::string eventLabel(double distance, std::string_view stroke, int relayCount = 1);
+
+// Relay count with the model's default (absent means 1).
+inline int relayCountOf(const Event& event) { return event.relayCount.value_or(1); }
+
+// A meet is a results document when an athlete carries `swims`, even an empty list.
+bool isResultsMeet(const Meet& meet);
+
+}  // namespace lenex

@@ -1,0 +1,47 @@
+#include "lenex/model.hpp"
+
+#include <charconv>
+#include <cmath>
+
+namespace lenex {
+
+const std::vector<StrokeName>& strokeNames() {
+    static const std::vector<StrokeName> names = {
+        {"FREE", "Вольный стиль"},       {"BACK", "На спине"},
+        {"BREAST", "Брасс"},             {"FLY", "Баттерфляй"},
+        {"MEDLEY", "Комплексное плавание"}, {"IMRELAY", "Комплексная эстафета"},
+        {"UNKNOWN", "Неизвестный стиль"},
+    };
+    return names;
+}
+
+std::string_view strokeName(std::string_view code) {
+    for (const auto& row : strokeNames())
+        if (row.code == code) return row.name;
+    return code;
+}
+
+std::string formatNumber(double value) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    if (ec != std::errc()) return {};
+    return std::string(buf, end);
+}
+
+std::string eventLabel(double distance, std::string_view stroke, int relayCount) {
+    std::string label;
+    if (relayCount > 1) label += std::to_string(relayCount) + " \u00d7 ";
+    label += formatNumber(distance);
+    label += " м \u2014 ";
+    label += strokeName(stroke);
+    return label;
+}
+
+bool isResultsMeet(const Meet& meet) {
+    for (const auto& club : meet.clubs)
+        for (const auto& athlete : club.athletes)
+            if (athlete.swims) return true;
+    return false;
+}
+
+}  // namespace lenex

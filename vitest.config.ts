@@ -1,0 +1,9 @@
+import { defineConfig } from "vitest/config";
+
+export default defineConfig({
+  test: {
+    include: ["app/**/*.test.{ts,tsx}", "site/**/*.test.{ts,js}"],
+    environment: "node",
+    passWithNoTests: true,
+  },
+});

@@ -180,20 +180,55 @@ bool isMarkLetter(std::string_view t) {
     return t.size() == 1 && (ascii::upper(t[0]) == 'X' || ascii::upper(t[0]) == 'H');
 }
 
-struct EventInfo {
-    size_t session;     // index into the meet's sessions
-    std::string label;  // eventLabel for one swimmer, shared by every swim of the event
+// Swim records are made once the parsed document is gone: they are most of a results meet,
+// and they can then take the memory the document held.
+class PendingSwims {
+public:
+    // Per event, everything of its records but time and status.
+    std::vector<SwimRecord> templates;
+
+    void beginAthlete(size_t club, size_t athlete) { owners_.push_back({club, athlete, 0}); }
+
+    void add(size_t event, std::string time, std::string status) {
+        swims_.push_back({event, std::move(time), std::move(status)});
+        ++owners_.back().count;
+    }
+
+    void fill(Meet& meet) {
+        auto swim = swims_.begin();
+        for (const Owner& owner : owners_) {
+            auto& records = *meet.clubs[owner.club].athletes[owner.athlete].swims;
+            records.reserve(owner.count);
+            for (size_t i = 0; i < owner.count; ++i, ++swim) {
+                SwimRecord& record = records.emplace_back(templates[swim->event]);
+                record.time = std::move(swim->time);
+                record.status = std::move(swim->status);
+            }
+        }
+    }
+
+private:
+    struct Swim {
+        size_t event;
+        std::string time, status;
+    };
+    struct Owner {
+        size_t club, athlete, count;
+    };
+    std::vector<Swim> swims_;  // in document order
+    std::vector<Owner> owners_;
 };
 
 class Reader {
 public:
-    Reader(pugi::xml_node meetNode, ReadMode mode) : meetNode_(meetNode), mode_(mode) {}
+    Reader(pugi::xml_node meetNode, ReadMode mode, PendingSwims& swims)
+        : meetNode_(meetNode), mode_(mode), swims_(swims) {}
 
     Meet read() {
         readSessions();
         if (mode_ == ReadMode::Auto)
             mode_ = xml::hasDescendant(meetNode_, "RESULT") ? ReadMode::Results : ReadMode::Entries;
-        prepareSwimContext();
+        prepareSwimTemplates();
         readClubs();
         meet_.name = required(meetNode_, "name", "соревнование");
         meet_.city = meetNode_.attribute("city").value();
@@ -272,9 +307,7 @@ private:
         if (name.empty()) name = textOf(style.attribute("name"));
         event.name = name.empty() ? eventLabel(event.distance, event.stroke, *relayCount)
                                   : std::string(name);
-        eventInfo_.push_back({sessionIndex, mode_ == ReadMode::Entries
-                                                ? std::string()
-                                                : eventLabel(event.distance, event.stroke, 1)});
+        eventSession_.push_back(sessionIndex);
         meet_.events.push_back(std::move(event));
     }
 
@@ -297,13 +330,27 @@ private:
         return group;
     }
 
-    void prepareSwimContext() {
+    // Everything of a swim record but its time and status, per event: what thousands of
+    // records repeat is put together once and copied.
+    void prepareSwimTemplates() {
         if (mode_ != ReadMode::Results) return;
         std::string_view meetCourse = textOf(meetNode_.attribute("course"));
-        for (auto& course : sessionCourses_)
-            if (course.empty()) course = meetCourse;
-        meetNameAsWritten_ = meetNode_.attribute("name").value();
-        meetCity_ = meetNode_.attribute("city").value();
+        swims_.templates.reserve(meet_.events.size());
+        for (size_t i = 0; i < meet_.events.size(); ++i) {
+            const Event& event = meet_.events[i];
+            const size_t session = eventSession_[i];
+            SwimRecord& record = swims_.templates.emplace_back();
+            record.meet = meetNode_.attribute("name").value();
+            record.city = meetNode_.attribute("city").value();
+            record.start = firstDate_;
+            const std::string& sessionDate = meet_.sessions[session].date;
+            record.date = sessionDate.empty() ? firstDate_ : sessionDate;
+            record.course = sessionCourses_[session].empty() ? meetCourse : sessionCourses_[session];
+            record.event = event.id;
+            record.distance = event.distance;
+            record.stroke = event.stroke;
+            record.label = eventLabel(event.distance, event.stroke, 1);
+        }
     }
 
     void readClubs() {
@@ -328,7 +375,7 @@ private:
         if (pugi::xml_node athletes = xml::child(node, "ATHLETES")) {
             club.athletes.reserve(countChildren(athletes, "ATHLETE"));
             xml::forEachChild(athletes, "ATHLETE",
-                              [&](pugi::xml_node a) { readAthlete(a, club.athletes.emplace_back()); });
+                              [&](pugi::xml_node a) { readAthlete(a, club.athletes.emplace_back(), position); });
         }
         // A club of unattached swimmers may come without a name.
         bool unattached = std::string_view(node.attribute("type").value()) == "UNATTACHED";
@@ -338,7 +385,7 @@ private:
             club.name = required(node, "name", "клуб ", std::to_string(position + 1));
     }
 
-    void readAthlete(pugi::xml_node node, Athlete& athlete) {
+    void readAthlete(pugi::xml_node node, Athlete& athlete, size_t club) {
         std::string_view id = required(node, "athleteid", "спортсмен");
         if (!athleteIds_.insert(id).second) fail(concat({"Повторяющийся athleteid=", id, "."}));
         athlete.id = id;
@@ -351,7 +398,7 @@ private:
         athlete.namePrefix = orAbsent(node, "nameprefix");
         athlete.license = orAbsent(node, "license");
         if (mode_ == ReadMode::Results)
-            readSwims(node, athlete);
+            readSwims(node, athlete, club);
         else
             readEntries(node, athlete);
         ++athleteSerial_;
@@ -398,24 +445,18 @@ private:
         entry.entryCourse = orAbsent(node, "entrycourse");
     }
 
-    // Records are gathered in a scratch list and moved into a list of exactly their size:
-    // cheaper than a second pass to count them.
-    void readSwims(pugi::xml_node node, Athlete& athlete) {
-        auto& swims = athlete.swims.emplace();
+    void readSwims(pugi::xml_node node, Athlete& athlete, size_t club) {
+        athlete.swims.emplace();
         pugi::xml_node results = xml::child(node, "RESULTS");
         if (!results) return;
-        swimScratch_.clear();
-        xml::forEachChild(results, "RESULT", [&](pugi::xml_node r) { readSwim(r, swimScratch_); });
-        swims.assign(std::make_move_iterator(swimScratch_.begin()),
-                     std::make_move_iterator(swimScratch_.end()));
+        swims_.beginAthlete(club, meet_.clubs[club].athletes.size() - 1);
+        xml::forEachChild(results, "RESULT", [&](pugi::xml_node r) { readSwim(r); });
     }
 
-    void readSwim(pugi::xml_node node, std::vector<SwimRecord>& swims) {
+    void readSwim(pugi::xml_node node) {
         auto found = eventIndex_.find(node.attribute("eventid").value());
         if (found == eventIndex_.end()) return;
-        const Event& event = meet_.events[found->second];
-        if (relayCountOf(event) != 1) return;
-        const EventInfo& info = eventInfo_[found->second];
+        if (relayCountOf(meet_.events[found->second]) != 1) return;
 
         std::string_view time;
         for (const char* name : {"swimtime", "SWIMTIME", "swimTime", "resulttime"}) {
@@ -423,36 +464,23 @@ private:
             if (!time.empty()) break;
         }
         time = ascii::trim(time);
-
-        SwimRecord& record = swims.emplace_back();
-        record.meet = meetNameAsWritten_;
-        record.city = meetCity_;
-        record.start = firstDate_;
-        const std::string& sessionDate = meet_.sessions[info.session].date;
-        record.date = sessionDate.empty() ? firstDate_ : sessionDate;
-        record.course = sessionCourses_[info.session];
-        record.event = event.id;
-        record.distance = event.distance;
-        record.stroke = event.stroke;
-        record.label = info.label;
-        record.time = time.empty() || isZeroTime(time) ? "NT" : toMinutesForm(time);
-        record.status = ascii::upper(node.attribute("status").value());
+        swims_.add(found->second, time.empty() || isZeroTime(time) ? "NT" : toMinutesForm(time),
+                   ascii::upper(node.attribute("status").value()));
     }
 
     static constexpr size_t kNobody = static_cast<size_t>(-1);
 
     pugi::xml_node meetNode_;
     ReadMode mode_;
+    PendingSwims& swims_;
     Meet meet_;
     // Views into the parsed document, which outlives the reader.
     std::unordered_map<std::string_view, size_t> eventIndex_;
     std::unordered_set<std::string_view> athleteIds_;
-    std::vector<EventInfo> eventInfo_;
-    std::vector<SwimRecord> swimScratch_;
+    std::vector<size_t> eventSession_;  // per event, its session's index
     std::vector<std::string_view> sessionCourses_;
     std::string_view firstSessionCourse_;
     std::string firstDate_, lastDate_;
-    std::string_view meetNameAsWritten_, meetCity_;
     // Per event, the serial number of the last athlete entered on it: catches a repeated entry.
     std::vector<size_t> lastEntrantOfEvent_;
     size_t athleteSerial_ = 0;
@@ -505,11 +533,13 @@ pugi::xml_node findSingleMeet(const pugi::xml_document& doc) {
 
 Meet readLenex(std::string text, ReadMode mode) {
     Meet meet;
+    PendingSwims swims;
     {
         pugi::xml_document doc;
         parseLenexDocument(text, doc);
-        meet = Reader(findSingleMeet(doc), mode).read();
+        meet = Reader(findSingleMeet(doc), mode, swims).read();
     }
+    swims.fill(meet);
     meet.sourceXml = std::move(text);
     return meet;
 }

@@ -346,6 +346,15 @@ TEST(ReadLenex, ClubsAndAthletes) {
     EXPECT_EQ(meet.sourceXml, text);
 }
 
+TEST(ReadLenex, SourceXmlIsThePassedTextItself) {
+    std::string text = "\xEF\xBB\xBF" + lenex(club(athlete()));
+    const std::string expected = text;
+    const char* buffer = text.data();
+    Meet meet = readLenex(std::move(text), ReadMode::Entries);
+    EXPECT_EQ(meet.sourceXml, expected);
+    EXPECT_EQ(meet.sourceXml->data(), buffer);  // moved, not copied
+}
+
 TEST(ReadLenex, EntriesMarksAndStatuses) {
     struct EntryCase {
         std::string attrs;

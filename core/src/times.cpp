@@ -25,18 +25,6 @@ int toInt(std::string_view digits) {
     return value;
 }
 
-void appendTwoDigits(std::string& out, int value) {
-    out += static_cast<char>('0' + value / 10 % 10);
-    out += static_cast<char>('0' + value % 10);
-}
-
-// Minutes of a canonical hh:mm:ss.cc time counted with its hours.
-int totalMinutes(std::string_view canonical) {
-    return toInt(canonical.substr(0, 2)) * 60 + toInt(canonical.substr(3, 2));
-}
-
-std::string_view secondsPart(std::string_view canonical) { return canonical.substr(6); }
-
 bool isNoTime(std::string_view s) { return s.empty() || ascii::equalsUpper(s, "NT"); }
 
 struct Date {
@@ -47,12 +35,23 @@ Date splitDate(std::string_view checked) {
     return {toInt(checked.substr(0, 4)), toInt(checked.substr(5, 2)), toInt(checked.substr(8, 2))};
 }
 
-}  // namespace
+// A time above zero, hours carried out of the minutes.
+struct Clock {
+    int hours, minutes, seconds, hundredths;
 
-std::string normalizeEntryTime(std::string_view text) {
-    std::string s(ascii::trim(text));
-    if (auto comma = s.find(','); comma != std::string::npos) s[comma] = '.';
-    if (isNoTime(s)) return "NT";
+    int totalMinutes() const { return hours * 60 + minutes; }
+};
+
+// The checks of normalizeEntryTime; none for "NT". Messages quote `text` as given.
+std::optional<Clock> parseEntryTime(std::string_view text) {
+    std::string_view s = ascii::trim(text);
+    std::string withPoint;
+    if (auto comma = s.find(','); comma != std::string_view::npos) {
+        withPoint = s;
+        withPoint[comma] = '.';
+        s = withPoint;
+    }
+    if (isNoTime(s)) return std::nullopt;
     if (s.size() == 1 && (ascii::upper(s[0]) == 'X' || ascii::upper(s[0]) == 'H')) {
         std::string message = "Отметка ";
         message += ascii::upper(s[0]);
@@ -62,8 +61,7 @@ std::string normalizeEntryTime(std::string_view text) {
 
     std::array<std::string_view, 3> groups;
     size_t count = 0;
-    std::string_view rest = s;
-    for (;;) {
+    for (std::string_view rest = s;;) {
         auto colon = rest.find(':');
         if (count == groups.size()) badTime(text, kExample);
         groups[count++] = rest.substr(0, colon);
@@ -93,53 +91,69 @@ std::string normalizeEntryTime(std::string_view text) {
         (point != std::string_view::npos && !digitsOfLength(fraction, 1, 2)))
         badTime(text, kExample);
     int seconds = toInt(whole);
+    int hundredths = toInt(fraction) * (fraction.size() == 1 ? 10 : 1);
 
     if (seconds >= 60 || (count == 3 && minutes >= 60) || (count == 2 && minutes > 5999))
         badTime(text);
     hours += minutes / 60;
     minutes %= 60;
-    if (hours == 0 && minutes == 0 && seconds == 0 && toInt(fraction) == 0) {
+    if (hours == 0 && minutes == 0 && seconds == 0 && hundredths == 0) {
         std::string message = "Заявочное время должно быть больше нуля: ";
         message += text;
         throw LenexError(message);
     }
+    return Clock{hours, minutes, seconds, hundredths};
+}
 
-    std::string out;
-    out.reserve(11);
-    appendTwoDigits(out, hours);
-    out += ':';
-    appendTwoDigits(out, minutes);
-    out += ':';
-    appendTwoDigits(out, seconds);
+void appendTwoDigits(std::string& out, int value) {
+    out += static_cast<char>('0' + value / 10 % 10);
+    out += static_cast<char>('0' + value % 10);
+}
+
+// "ss.cc"
+void appendSeconds(std::string& out, const Clock& c) {
+    appendTwoDigits(out, c.seconds);
     out += '.';
-    out += fraction;
-    out.resize(11, '0');
+    appendTwoDigits(out, c.hundredths);
+}
+
+}  // namespace
+
+std::string normalizeEntryTime(std::string_view text) {
+    std::optional<Clock> c = parseEntryTime(text);
+    if (!c) return "NT";
+    std::string out;
+    appendTwoDigits(out, c->hours);
+    out += ':';
+    appendTwoDigits(out, c->minutes);
+    out += ':';
+    appendSeconds(out, *c);
     return out;
 }
 
 std::string toMinutesForm(std::string_view text) {
-    std::string_view trimmed = ascii::trim(text);
-    if (isNoTime(trimmed)) return "NT";
-    std::string canonical = normalizeEntryTime(trimmed);
-    int minutes = totalMinutes(canonical);
-    std::string out = minutes < 10 ? "0" : "";
-    out += std::to_string(minutes);
+    std::optional<Clock> c = parseEntryTime(ascii::trim(text));
+    if (!c) return "NT";
+    int minutes = c->totalMinutes();
+    std::string out;
+    if (minutes < 100) appendTwoDigits(out, minutes);
+    else out = std::to_string(minutes);
     out += ':';
-    out += secondsPart(canonical);
+    appendSeconds(out, *c);
     return out;
 }
 
 std::string toDisplayTime(std::string_view text) {
-    if (isNoTime(text) || ascii::equalsUpper(text, "N")) return "NT";
-    std::string canonical;
+    if (ascii::equalsUpper(text, "N")) return "NT";
+    std::optional<Clock> c;
     try {
-        canonical = normalizeEntryTime(text);
+        c = parseEntryTime(text);
     } catch (const LenexError&) {
         return std::string(text);
     }
-    int minutes = totalMinutes(canonical);
-    std::string out = minutes > 0 ? std::to_string(minutes) + ":" : std::string();
-    out += secondsPart(canonical);
+    if (!c) return "NT";
+    std::string out = c->totalMinutes() > 0 ? std::to_string(c->totalMinutes()) + ":" : std::string();
+    appendSeconds(out, *c);
     return out;
 }
 

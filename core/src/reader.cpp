@@ -102,7 +102,10 @@ bool isSupportedVersion(std::string_view v) {
 std::optional<double> parseNumber(std::string_view text) {
     text = ascii::trim(text);
     if (text.empty()) return 0.0;
-    if (text.front() == '+') text.remove_prefix(1);
+    if (text.front() == '+') {
+        text.remove_prefix(1);
+        if (text.empty() || text.front() == '-') return std::nullopt;
+    }
     double value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;

@@ -1,5 +1,7 @@
 // Reading a results document of just under 50 MiB with readLenex, against pugixml's bare
-// parse of the same text: time (best of several runs) and peak memory (each in its own child).
+// parse of the same text: best time of several runs and peak memory. Every run is a fresh
+// child process, as a real read is, so no run reuses memory an earlier one left mapped.
+// The text is taken as decoded UTF-8.
 //
 //   read_bench                 generate, measure, print the ratios
 //   read_bench --generate PATH only write the synthetic document

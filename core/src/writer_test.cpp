@@ -322,6 +322,31 @@ TEST(WriteLenex, NewClubsAndAthletes) {
         << out;
 }
 
+TEST(WriteLenex, SourceRecordUsedTwiceIsCopiedForEachUse) {
+    std::string source = kSource;
+    source.replace(source.find("athleteid=\"30\""), 14, "athleteid=\"A1\"");
+    source.replace(source.find("birthdate=\"2014\" />"), 19,
+                   "birthdate=\"2014\"><RESULTS><RESULT eventid=\"101\" swimtime=\"00:00:40.00\" /></RESULTS></ATHLETE>");
+    Meet meet = readLenex(source, ReadMode::Entries);
+    Club wave = meet.clubs[1];
+    ASSERT_EQ(wave.id, "source-club-1");
+    wave.athletes.push_back(wave.athletes[0]);  // both match ATHLETE A1
+    wave.athletes[1].firstName = "Павел";
+    meet.clubs = {wave, wave};
+    meet.clubs[1].name = "Волна-2";
+
+    const std::string athlete = "gender=\"M\" birthdate=\"2014-01-01\"><RESULTS><RESULT eventid=\"101\" "
+                                "swimtime=\"00:00:40.00\"/></RESULTS></ATHLETE>";
+    auto club = [&](const char* name, int first) {
+        return "<CLUB name=\"" + std::string(name) + "\" region=\"МОС\" swrid=\"4\"><ATHLETES>" +
+               "<ATHLETE athleteid=\"" + std::to_string(first) + "\" firstname=\"Пётр\" lastname=\"Орлов\" " +
+               athlete + "<ATHLETE athleteid=\"" + std::to_string(first + 1) +
+               "\" firstname=\"Павел\" lastname=\"Орлов\" " + athlete + "</ATHLETES></CLUB>";
+    };
+    EXPECT_EQ(between(writeLenex(meet), "<CLUBS>", "</CLUBS>"),
+              "<CLUBS><!-- a club without an id -->" + club("Волна", 1) + club("Волна-2", 3) + "</CLUBS>");
+}
+
 TEST(WriteLenex, AthleteNumbering) {
     struct Case {
         std::vector<std::string> ids;

@@ -22,8 +22,6 @@
 namespace lenex {
 namespace {
 
-// An organiser's invitation with two clubs already in it, written the way meet programs write:
-// CRLF line ends, " />" empty elements, entity references in attribute values.
 std::string crlf(std::string_view text) {
     std::string out;
     for (char c : text) {
@@ -33,6 +31,8 @@ std::string crlf(std::string_view text) {
     return out;
 }
 
+// An organiser's invitation with two clubs already in it, written the way meet programs write:
+// CRLF line ends, " />" empty elements, entity references in attribute values.
 const std::string kSource = crlf(R"(<?xml version="1.0" encoding="UTF-8"?>
 <LENEX version="3.0" revisiondate="2024-12-02">
   <!-- prepared by the organiser -->

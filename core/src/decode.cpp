@@ -20,7 +20,7 @@ bool isWordChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// A word boundary after position `at` - 1: the end of the text or a non-word character.
+// Whether a word that runs up to `at` ends there: at the end of the text or a non-word character.
 bool boundaryAt(std::string_view text, std::size_t at) {
     return at >= text.size() || !isWordChar(text[at]);
 }

@@ -13,7 +13,7 @@ namespace lenex {
 namespace {
 
 using fixture::buildZip;
-using fixture::ZipEntrySpec;
+using fixture::ZipEntryPlan;
 using testing_intake::readBytes;
 using testing_intake::replaced;
 using testing_intake::testData;
@@ -88,7 +88,7 @@ TEST(OpenLenexFile, ContentLargerThanItsStatedSizeStillFailsTheLimit) {
     EXPECT_EQ(sentenceOf([&] { openLenexFile("meet.lxf", 10, [&] { return bytes; }, ReadMode::Auto); }), kTooBig);
 }
 
-std::string lxf(std::vector<ZipEntrySpec> entries) { return buildZip(std::move(entries)); }
+std::string lxf(std::vector<ZipEntryPlan> entries) { return buildZip(std::move(entries)); }
 
 std::string incompressible(std::size_t n) {
     std::mt19937 rng(11);

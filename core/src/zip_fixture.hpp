@@ -28,7 +28,7 @@ inline std::string deflateRaw(std::string_view data, int level = 6) {
     return out;
 }
 
-struct ZipEntrySpec {
+struct ZipEntryPlan {
     std::string name;
     std::string content;
     int method = 8;  // 8: content deflated; any other value: content written as it is
@@ -48,9 +48,9 @@ inline void put32(std::string& out, std::uint32_t v) {
     put16(out, v >> 16);
 }
 
-inline std::string buildZip(const std::vector<ZipEntrySpec>& entries) {
+inline std::string buildZip(const std::vector<ZipEntryPlan>& entries) {
     std::string archive, directory;
-    for (const ZipEntrySpec& e : entries) {
+    for (const ZipEntryPlan& e : entries) {
         std::string data = e.method == 8 ? deflateRaw(e.content) : e.content;
         std::uint32_t crc = e.crc.value_or(static_cast<std::uint32_t>(
             crc32(0, reinterpret_cast<const Bytef*>(e.content.data()), static_cast<uInt>(e.content.size()))));

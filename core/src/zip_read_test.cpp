@@ -11,7 +11,7 @@ namespace lenex {
 namespace {
 
 using fixture::buildZip;
-using fixture::ZipEntrySpec;
+using fixture::ZipEntryPlan;
 
 std::string randomBytes(std::size_t n, unsigned seed = 7) {
     std::mt19937 rng(seed);

@@ -2,6 +2,7 @@
 // athletes and entries rewritten and every other byte kept; and the .lxf archive around it.
 #include "lenex/writer.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "lenex/reader.hpp"
 #include "lenex/times.hpp"
 #include "lenex/zip.hpp"
+#include "ascii.hpp"
 #include "xml.hpp"
 
 namespace lenex {
@@ -23,22 +25,12 @@ namespace {
 
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
+using ascii::trim;
 
 std::string_view trimOptional(const std::optional<std::string>& s) { return s ? trim(*s) : std::string_view{}; }
 
-bool allDigits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
+// Ids made only of digits are LENEX ids.
+bool isLenexId(std::string_view s) { return !s.empty() && ascii::allDigits(s); }
 
 bool present(const std::optional<std::string>& s) { return s && !s->empty(); }
 
@@ -86,7 +78,7 @@ std::vector<std::vector<std::string>> numberAthletes(const Meet& meet) {
     std::string_view largest;
     for (const Club& club : meet.clubs)
         for (const Athlete& athlete : club.athletes)
-            if (allDigits(athlete.id) && (largest.empty() || numericallyLess(largest, athlete.id)))
+            if (isLenexId(athlete.id) && (largest.empty() || numericallyLess(largest, athlete.id)))
                 largest = athlete.id;
     std::string next = largest.empty() ? "1" : plusOne(std::string(withoutLeadingZeros(largest)));
 
@@ -97,7 +89,7 @@ std::vector<std::vector<std::string>> numberAthletes(const Meet& meet) {
         auto& clubIds = ids.emplace_back();
         clubIds.reserve(club.athletes.size());
         for (const Athlete& athlete : club.athletes) {
-            if (allDigits(athlete.id)) {
+            if (isLenexId(athlete.id)) {
                 clubIds.push_back(athlete.id);
             } else {
                 clubIds.push_back(next);
@@ -244,26 +236,18 @@ std::string startTag(pugi::xml_node element) {
 // white space after it. Offsets in the parsed tree count from the end of it.
 std::size_t prologueLength(std::string_view text) {
     std::size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-    auto lowerAt = [&](std::size_t at, std::string_view word) {
-        if (at + word.size() > text.size()) return false;
-        for (std::size_t k = 0; k < word.size(); ++k) {
-            char c = text[at + k];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != word[k]) return false;
-        }
-        return true;
-    };
     auto skipSpace = [&](std::size_t at) {
-        while (at < text.size() && isSpace(text[at])) ++at;
+        while (at < text.size() && ascii::isSpace(text[at])) ++at;
         return at;
     };
-    if (!lowerAt(i, "<?xml")) return i;
-    std::size_t p = i + 5;
-    if (p >= text.size() || !isSpace(text[p])) return i;
-    p = skipSpace(p);
-    if (!lowerAt(p, "version")) return i;
+    auto wordAt = [&](std::size_t at, std::string_view upper) {
+        return ascii::equalsUpper(text.substr(std::min(at, text.size()), upper.size()), upper);
+    };
+    if (!wordAt(i, "<?XML")) return i;
+    std::size_t p = skipSpace(i + 5);
+    if (p == i + 5 || !wordAt(p, "VERSION")) return i;
     p = skipSpace(p + 7);
-    if (p >= text.size() || text[p] != '=') return i;
+    if (!wordAt(p, "=")) return i;
     p = skipSpace(p + 1);
     if (p + 5 > text.size()) return i;
     char quote = text[p];
@@ -518,7 +502,7 @@ private:
     static pugi::xml_node matchingClub(const std::string& id, const std::vector<pugi::xml_node>& sourceClubs,
                                        const std::unordered_map<std::string_view, pugi::xml_node>& byId) {
         constexpr std::string_view prefix = "source-club-";
-        if (id.starts_with(prefix) && allDigits(std::string_view(id).substr(prefix.size()))) {
+        if (id.starts_with(prefix) && isLenexId(std::string_view(id).substr(prefix.size()))) {
             std::string_view digits = withoutLeadingZeros(std::string_view(id).substr(prefix.size()));
             if (digits.size() > 18) return {};
             std::size_t position = std::stoull(std::string(digits));
@@ -537,7 +521,7 @@ private:
         setOrRemove(el, "nation", trimOptional(club.nation));
         setOrRemove(el, "region", trimOptional(club.region));
         if (!trimOptional(club.code).empty()) setAttribute(el, "code", trimOptional(club.code));
-        if (!source && allDigits(club.id)) setAttribute(el, "clubid", club.id);
+        if (!source && isLenexId(club.id)) setAttribute(el, "clubid", club.id);
 
         pugi::xml_node contact = xml::child(el, "CONTACT");
         if (present(club.city)) {
@@ -669,8 +653,7 @@ std::string buildLxfArchive(const Meet& meet, std::string_view innerName) {
     bool valid = innerName.size() >= 4;
     for (char c : innerName) valid = valid && isInnerNameChar(c);
     if (valid) {
-        std::string_view ext = innerName.substr(innerName.size() - 4);
-        valid = ext[0] == '.' && (ext[1] | 0x20) == 'l' && (ext[2] | 0x20) == 'e' && (ext[3] | 0x20) == 'f';
+        valid = ascii::equalsUpper(innerName.substr(innerName.size() - 4), ".LEF");
     }
     if (!valid) throw LenexError("Внутренний файл архива должен иметь расширение .lef.");
     return zip::writeSingleEntry(innerName, writeLenex(meet));

@@ -6,7 +6,8 @@ test("the core module opens an invitation in the browser", async ({ page }) => {
   const problems: string[] = [];
   page.on("pageerror", (error) => problems.push(error.message));
   page.on("console", (message) => {
-    if (message.type() === "error") problems.push(message.text());
+    // The page asks for no icon; the browser's own request for one is not the page's problem.
+    if (message.type() === "error" && !message.location().url.endsWith("/favicon.ico")) problems.push(message.text());
   });
   await page.goto("/__build/e2e/core-probe/index.html?file=/__fixtures/lenex/mytishchi-invite.lxf");
   await expect(page.locator("#events")).toHaveText("33");

@@ -35,7 +35,20 @@ const invitation = lenex(
   '<AGEDATE type="DATE" value="2026-12-19"/>',
   '<ENTRIES><ENTRY eventid="1" entrytime="00:01:02.50"/></ENTRIES>',
 );
-const results = lenex("", "", '<RESULTS><RESULT eventid="1" swimtime="00:01:05.30"/></RESULTS>');
+// Swims cross the boundary apart from the rest of the meet: every field differs somewhere here.
+const results = `<LENEX version="3.0"><MEETS><MEET name="Кубок Мытищ" city="Мытищи" course="LCM"><SESSIONS>
+<SESSION number="1" date="2026-12-19" course="SCM"><EVENTS>
+<EVENT eventid="1" number="1" gender="M"><SWIMSTYLE distance="100" stroke="BREAST"/></EVENT></EVENTS></SESSION>
+<SESSION number="2" date="2026-12-20"><EVENTS>
+<EVENT eventid="3" number="2"><SWIMSTYLE distance="50" stroke="FLY"/></EVENT></EVENTS></SESSION></SESSIONS>
+<CLUBS><CLUB name="Дельфин"><ATHLETES>
+<ATHLETE athleteid="5" firstname="Иван" lastname="Петров" birthdate="2014-12-31" gender="M"><RESULTS>
+<RESULT eventid="1" swimtime="00:01:05.30"/><RESULT eventid="3" swimtime="00:00:00.00" status="exh"/></RESULTS></ATHLETE>
+<ATHLETE athleteid="6" firstname="Пётр" lastname="Сидоров" birthdate="2013-01-01" gender="M"><RESULTS/></ATHLETE>
+</ATHLETES></CLUB><CLUB name="Волна"><ATHLETES>
+<ATHLETE athleteid="7" firstname="Анна" lastname="Иванова" birthdate="2012-02-02" gender="F"><RESULTS>
+<RESULT eventid="3" swimtime="00:00:31.20"/></RESULTS></ATHLETE>
+</ATHLETES></CLUB></CLUBS></MEET></MEETS></LENEX>`;
 
 describe("entry times, dates and labels", () => {
   it.each([
@@ -84,9 +97,19 @@ describe("reading", () => {
   });
 
   it.each(["results", "auto"] as const)("reads swims in %s mode", (mode) => {
-    const athlete = core.readLenex(results, mode).clubs[0].athletes[0];
-    expect(athlete.entries).toEqual([]);
-    expect(athlete.swims).toMatchObject([{ event: "1", time: "01:05.30", label: "100 м — Брасс" }]);
+    const meet = core.readLenex(results, mode);
+    const [petrov, sidorov] = meet.clubs[0].athletes;
+    const common = { meet: "Кубок Мытищ", city: "Мытищи", start: "2026-12-19" };
+    expect(petrov.entries).toEqual([]);
+    expect(petrov.swims).toEqual([
+      { ...common, date: "2026-12-19", course: "SCM", event: "1", distance: 100, stroke: "BREAST",
+        label: "100 м — Брасс", time: "01:05.30", status: "" },
+      { ...common, date: "2026-12-20", course: "LCM", event: "3", distance: 50, stroke: "FLY",
+        label: "50 м — Баттерфляй", time: "NT", status: "EXH" },
+    ]);
+    expect(sidorov.swims).toEqual([]);
+    expect(meet.clubs[1].athletes[0].swims).toMatchObject([{ event: "3", time: "00:31.20" }]);
+    expect(core.readLenex(results, "entries").clubs[0].athletes[0].swims).toBeUndefined();
   });
 
   it.each([

@@ -9,6 +9,7 @@ import type {
   ReadMode,
   ReckoningSettings,
   StrokeName,
+  SwimRecord,
 } from "./model";
 
 /** A binding's answer: status 0 done (`text` is the result), 1 the core's sentence, 2 any other failure. */
@@ -21,6 +22,7 @@ interface Answer {
 interface NativeBytes {
   data(): number;
   size(): number;
+  resize(size: number): void;
   delete(): void;
 }
 
@@ -28,7 +30,7 @@ interface NativeBytes {
 export interface LenexModule {
   HEAPU8: Uint8Array;
   Bytes: new (size: number) => NativeBytes;
-  readLenex(text: NativeBytes, mode: string, json: NativeBytes): Answer;
+  readLenex(text: NativeBytes, mode: string, json: NativeBytes, swims: NativeBytes): Answer;
   checkLenexFile(name: string, size: number): Answer;
   openLenexFile(
     name: string,
@@ -36,6 +38,7 @@ export interface LenexModule {
     content: NativeBytes,
     mode: string,
     json: NativeBytes,
+    swims: NativeBytes,
     sourceXml: NativeBytes,
   ): Answer;
   decodeLenexBytes(bytes: NativeBytes, text: NativeBytes): Answer;
@@ -97,7 +100,17 @@ class Transfer {
   }
 
   text(content: string): NativeBytes {
-    return this.bytes(encoder.encode(content));
+    // Encoded straight into the module's memory. LENEX text takes little more than a byte per
+    // UTF-16 unit; when the guess is short, the rest gets the worst case of three.
+    const buffer = this.out(content.length + (content.length >> 3) + 16);
+    let { read, written } = encoder.encodeInto(content, this.view(buffer));
+    if (read < content.length) {
+      buffer.resize(written + 3 * (content.length - read));
+      const rest = encoder.encodeInto(content.slice(read), this.view(buffer).subarray(written));
+      written += rest.written;
+    }
+    buffer.resize(written);
+    return buffer;
   }
 
   out(size = 0): NativeBytes {
@@ -129,10 +142,44 @@ function transfer<T>(work: (t: Transfer, m: LenexModule) => T): T {
   }
 }
 
-function withSource(json: string, sourceXml: string): Meet {
-  const meet = JSON.parse(json) as Meet;
+/** A meet read from a document: its JSON text, its swims table (see bindings.cpp), its source. */
+function readMeet(t: Transfer, json: NativeBytes, swims: NativeBytes, sourceXml: string): Meet {
+  const meet = JSON.parse(t.readText(json)) as Meet;
+  attachSwims(meet, t.view(swims).slice().buffer);
   meet.sourceXml = sourceXml;
   return meet;
+}
+
+function attachSwims(meet: Meet, table: ArrayBuffer): void {
+  const [athletes, swims] = new Uint32Array(table, 0, 2);
+  const counts = new Uint32Array(table, 8, athletes);
+  const cells = new Uint32Array(table, 8 + 4 * athletes, 11 * swims);
+  const lists = new Uint8Array(table, 8 + 4 * athletes + 44 * swims);
+  const { texts, numbers } = JSON.parse(decoder.decode(lists)) as { texts: string[]; numbers: number[] };
+  let athlete = 0;
+  let cell = 0;
+  for (const club of meet.clubs) {
+    for (const swimmer of club.athletes) {
+      if (!swimmer.swims) continue;
+      const records: SwimRecord[] = [];
+      for (let left = counts[athlete++]; left > 0; left--, cell += 11) {
+        records.push({
+          meet: texts[cells[cell]],
+          city: texts[cells[cell + 1]],
+          start: texts[cells[cell + 2]],
+          date: texts[cells[cell + 3]],
+          course: texts[cells[cell + 4]],
+          event: texts[cells[cell + 5]],
+          distance: numbers[cells[cell + 6]],
+          stroke: texts[cells[cell + 7]],
+          label: texts[cells[cell + 8]],
+          time: texts[cells[cell + 9]],
+          status: texts[cells[cell + 10]],
+        });
+      }
+      swimmer.swims = records;
+    }
+  }
 }
 
 /** The meet's JSON form and its source document, which crosses apart from it. */
@@ -145,8 +192,9 @@ function meetArguments(t: Transfer, meet: Meet): [NativeBytes, boolean, NativeBy
 export function readLenex(text: string, mode: ReadMode): Meet {
   return transfer((t, m) => {
     const json = t.out();
-    settle(m.readLenex(t.text(text), mode, json));
-    return withSource(t.readText(json), text);
+    const swims = t.out();
+    settle(m.readLenex(t.text(text), mode, json, swims));
+    return readMeet(t, json, swims, text);
   });
 }
 
@@ -161,9 +209,10 @@ export async function openLenexBytes(
   const content = await readBytes();
   return transfer((t, m) => {
     const json = t.out();
+    const swims = t.out();
     const source = t.out();
-    settle(m.openLenexFile(name, size, t.bytes(content), mode, json, source));
-    return withSource(t.readText(json), t.readText(source));
+    settle(m.openLenexFile(name, size, t.bytes(content), mode, json, swims, source));
+    return readMeet(t, json, swims, t.readText(source));
   });
 }
 

@@ -1,12 +1,17 @@
 // JavaScript bindings of the core. Every fallible function answers {status, text}: a failure is
 // caught here and its sentence handed over as plain data. A meet crosses as its JSON text; large
 // texts and bytes cross in Bytes buffers that JavaScript fills or reads in the module's memory.
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <emscripten/bind.h>
 #include <nlohmann/json.hpp>
@@ -34,8 +39,96 @@ struct Bytes {
     explicit Bytes(std::size_t size) : content(size, '\0') {}
     std::uintptr_t data() const { return reinterpret_cast<std::uintptr_t>(content.data()); }
     std::size_t size() const { return content.size(); }
+    void resize(std::size_t size) { content.resize(size); }
     std::string content;
 };
+
+// The swims of a results document would make most of its meet's JSON text, every record
+// repeating its meet, city, dates and label. They cross as a table instead: a count per athlete
+// that has swims (in club and athlete order), then per swim one index per field into the list
+// of distinct texts (the distance: into the list of distinct numbers), then those two lists as
+// JSON {"texts": [...], "numbers": [...]}. All counts and indexes are 32-bit little-endian.
+class SwimTable {
+public:
+    // Moves every athlete's swims into the table, leaving the lists present and empty.
+    explicit SwimTable(Meet& meet) {
+        for (Club& club : meet.clubs)
+            for (Athlete& athlete : club.athletes) {
+                if (!athlete.swims) continue;
+                counts_.push_back(static_cast<std::uint32_t>(athlete.swims->size()));
+                for (const SwimRecord& swim : *athlete.swims) add(swim);
+                athlete.swims->clear();
+            }
+    }
+
+    std::string bytes() const {
+        nlohmann::json texts = nlohmann::json::array();
+        for (const std::string& text : texts_) texts.push_back(text);
+        nlohmann::json numbers(numbers_);
+        std::string lists = nlohmann::json{{"texts", std::move(texts)}, {"numbers", std::move(numbers)}}.dump(
+            -1, ' ', false, nlohmann::json::error_handler_t::replace);
+        const std::vector<std::uint32_t> head = {static_cast<std::uint32_t>(counts_.size()),
+                                           static_cast<std::uint32_t>(cells_.size() / kFields)};
+        std::string out;
+        out.reserve(4 * (head.size() + counts_.size() + cells_.size()) + lists.size());
+        for (const auto* words : {&head, &counts_, &cells_})
+            out.append(reinterpret_cast<const char*>(words->data()), 4 * words->size());
+        out += lists;
+        return out;
+    }
+
+private:
+    static constexpr std::size_t kFields = 11;
+
+    void add(const SwimRecord& swim) {
+        const std::array<const std::string*, kFields - 1> texts = {
+            &swim.meet,  &swim.city,   &swim.start, &swim.date,  &swim.course,
+            &swim.event, &swim.stroke, &swim.label, &swim.time,  &swim.status};
+        for (std::size_t field = 0; field < texts.size(); ++field) {
+            if (field == 6) cells_.push_back(number(swim.distance));
+            cells_.push_back(text(field, *texts[field]));
+        }
+    }
+
+    // Neighbouring records mostly repeat a field's value: that is checked before the lookup.
+    std::uint32_t text(std::size_t field, const std::string& value) {
+        Last& last = last_[field];
+        if (last.value && *last.value == value) return last.index;
+        auto at = textIndex_.find(value);
+        if (at == textIndex_.end()) {
+            // Keys view the stored copies, which a deque never moves.
+            texts_.push_back(value);
+            at = textIndex_.emplace(texts_.back(), static_cast<std::uint32_t>(texts_.size() - 1)).first;
+        }
+        last = {&texts_[at->second], at->second};
+        return at->second;
+    }
+
+    std::uint32_t number(double value) {
+        for (std::size_t i = 0; i < numbers_.size(); ++i)
+            if (numbers_[i] == value) return static_cast<std::uint32_t>(i);
+        numbers_.push_back(value);
+        return static_cast<std::uint32_t>(numbers_.size() - 1);
+    }
+
+    struct Last {
+        const std::string* value = nullptr;
+        std::uint32_t index = 0;
+    };
+
+    std::vector<std::uint32_t> counts_;
+    std::vector<std::uint32_t> cells_;
+    std::deque<std::string> texts_;
+    std::unordered_map<std::string_view, std::uint32_t> textIndex_;
+    std::vector<double> numbers_;
+    std::array<Last, kFields - 1> last_{};
+};
+
+// A meet read from a document: its swims as a table, the rest as its JSON text.
+void handOver(Meet& meet, Bytes& json, Bytes& swims) {
+    swims.content = SwimTable(meet).bytes();
+    json.content = meetToJsonText(meet);
+}
 
 template <class Work>
 Answer answer(Work&& work) {
@@ -64,10 +157,11 @@ ReckoningSettings settingsOf(const std::string& type, const std::string& date) {
     return {type, date};
 }
 
-Answer readLenexBinding(Bytes& text, const std::string& mode, Bytes& json) {
+Answer readLenexBinding(Bytes& text, const std::string& mode, Bytes& json, Bytes& swims) {
     return answer([&] {
         ReadMode readMode = readModeFromName(mode);
-        json.content = meetToJsonText(readLenex(std::move(text.content), readMode));
+        Meet meet = readLenex(std::move(text.content), readMode);
+        handOver(meet, json, swims);
         return std::string();
     });
 }
@@ -80,12 +174,12 @@ Answer checkLenexFileBinding(const std::string& name, double size) {
 }
 
 Answer openLenexFileBinding(const std::string& name, double size, Bytes& content,
-                            const std::string& mode, Bytes& json, Bytes& sourceXml) {
+                            const std::string& mode, Bytes& json, Bytes& swims, Bytes& sourceXml) {
     return answer([&] {
         ReadMode readMode = readModeFromName(mode);
         Meet meet = openLenexFile(
             name, byteCount(size), [&] { return std::move(content.content); }, readMode);
-        json.content = meetToJsonText(meet);
+        handOver(meet, json, swims);
         sourceXml.content = std::move(meet.sourceXml).value_or(std::string());
         return std::string();
     });
@@ -174,7 +268,8 @@ EMSCRIPTEN_BINDINGS(lenex_core) {
     class_<Bytes>("Bytes")
         .constructor<std::size_t>()
         .function("data", &Bytes::data)
-        .function("size", &Bytes::size);
+        .function("size", &Bytes::size)
+        .function("resize", &Bytes::resize);
 
     function("readLenex", &readLenexBinding);
     function("checkLenexFile", &checkLenexFileBinding);

@@ -312,11 +312,11 @@ private:
         meet_.clubs.reserve(countChildren(clubs, "CLUB"));
         if (mode_ == ReadMode::Entries) lastEntrantOfEvent_.assign(meet_.events.size(), kNobody);
         size_t position = 0;
-        xml::forEachChild(clubs, "CLUB", [&](pugi::xml_node node) { readClub(node, position++); });
+        xml::forEachChild(clubs, "CLUB",
+                          [&](pugi::xml_node node) { readClub(node, position++, meet_.clubs.emplace_back()); });
     }
 
-    void readClub(pugi::xml_node node, size_t position) {
-        Club club;
+    void readClub(pugi::xml_node node, size_t position, Club& club) {
         std::string_view id = textOf(node.attribute("clubid"));
         club.id = id.empty() ? "source-club-" + std::to_string(position) : std::string(id);
         club.shortName = orAbsent(node, "shortname");
@@ -328,7 +328,7 @@ private:
         if (pugi::xml_node athletes = xml::child(node, "ATHLETES")) {
             club.athletes.reserve(countChildren(athletes, "ATHLETE"));
             xml::forEachChild(athletes, "ATHLETE",
-                              [&](pugi::xml_node a) { club.athletes.push_back(readAthlete(a)); });
+                              [&](pugi::xml_node a) { readAthlete(a, club.athletes.emplace_back()); });
         }
         // A club of unattached swimmers may come without a name.
         bool unattached = std::string_view(node.attribute("type").value()) == "UNATTACHED";
@@ -336,11 +336,9 @@ private:
             club.name.clear();
         else
             club.name = required(node, "name", "клуб ", std::to_string(position + 1));
-        meet_.clubs.push_back(std::move(club));
     }
 
-    Athlete readAthlete(pugi::xml_node node) {
-        Athlete athlete;
+    void readAthlete(pugi::xml_node node, Athlete& athlete) {
         std::string_view id = required(node, "athleteid", "спортсмен");
         if (!athleteIds_.insert(id).second) fail(concat({"Повторяющийся athleteid=", id, "."}));
         athlete.id = id;
@@ -357,19 +355,17 @@ private:
         else
             readEntries(node, athlete);
         ++athleteSerial_;
-        return athlete;
     }
 
     void readEntries(pugi::xml_node node, Athlete& athlete) {
         pugi::xml_node entries = xml::child(node, "ENTRIES");
         if (!entries) return;
         athlete.entries.reserve(countChildren(entries, "ENTRY"));
-        xml::forEachChild(entries, "ENTRY", [&](pugi::xml_node e) { athlete.entries.push_back(readEntry(e, athlete)); });
+        xml::forEachChild(entries, "ENTRY", [&](pugi::xml_node e) { readEntry(e, athlete, athlete.entries.emplace_back()); });
     }
 
-    Entry readEntry(pugi::xml_node node, const Athlete& athlete) {
+    void readEntry(pugi::xml_node node, const Athlete& athlete, Entry& entry) {
         auto athleteName = [&] { return athlete.lastName + " " + athlete.firstName; };
-        Entry entry;
         std::string_view eventId =
             required(node, "eventid", "заявка спортсмена ", athlete.lastName, " ", athlete.firstName);
         auto found = eventIndex_.find(eventId);
@@ -400,15 +396,18 @@ private:
             entry.status = std::move(status);
         entry.ageGroupId = orAbsent(node, "agegroupid");
         entry.entryCourse = orAbsent(node, "entrycourse");
-        return entry;
     }
 
+    // Records are gathered in a scratch list and moved into a list of exactly their size:
+    // cheaper than a second pass to count them.
     void readSwims(pugi::xml_node node, Athlete& athlete) {
         auto& swims = athlete.swims.emplace();
         pugi::xml_node results = xml::child(node, "RESULTS");
         if (!results) return;
-        swims.reserve(countChildren(results, "RESULT"));
-        xml::forEachChild(results, "RESULT", [&](pugi::xml_node r) { readSwim(r, swims); });
+        swimScratch_.clear();
+        xml::forEachChild(results, "RESULT", [&](pugi::xml_node r) { readSwim(r, swimScratch_); });
+        swims.assign(std::make_move_iterator(swimScratch_.begin()),
+                     std::make_move_iterator(swimScratch_.end()));
     }
 
     void readSwim(pugi::xml_node node, std::vector<SwimRecord>& swims) {
@@ -449,6 +448,7 @@ private:
     std::unordered_map<std::string_view, size_t> eventIndex_;
     std::unordered_set<std::string_view> athleteIds_;
     std::vector<EventInfo> eventInfo_;
+    std::vector<SwimRecord> swimScratch_;
     std::vector<std::string_view> sessionCourses_;
     std::string_view firstSessionCourse_;
     std::string firstDate_, lastDate_;

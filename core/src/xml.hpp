@@ -15,17 +15,20 @@ inline std::string_view localName(pugi::xml_node node) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-// `upper` is given in upper case already.
+// `upper` is given in upper case already. One pass over the name: this runs for every
+// element the reader visits.
 inline bool hasLocalName(pugi::xml_node node, std::string_view upper) {
-    if (node.type() != pugi::node_element) return false;
-    std::string_view name = localName(node);
-    if (name.size() != upper.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        char c = name[i];
+    const char* local = node.name();
+    const char* end = local;
+    for (; *end; ++end)
+        if (*end == ':') local = end + 1;
+    if (static_cast<size_t>(end - local) != upper.size()) return false;
+    for (size_t i = 0; i < upper.size(); ++i) {
+        char c = local[i];
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         if (c != upper[i]) return false;
     }
-    return true;
+    return node.type() == pugi::node_element;
 }
 
 // The first child element named `upper`.

@@ -3,7 +3,10 @@
 #include "lenex/writer.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,10 +39,17 @@ bool present(const std::optional<std::string>& s) { return s && !s->empty(); }
 
 // ---- attributes: a changed attribute keeps its place, a new one goes last ----
 
+void setValue(pugi::xml_node node, pugi::xml_attribute& attr, const char* name, std::string_view value) {
+    if (!attr)
+        attr = node.append_attribute(name);
+    else if (std::strncmp(attr.value(), value.data(), value.size()) == 0 && attr.value()[value.size()] == 0)
+        return;  // unchanged, as mostly: the tree keeps its string
+    attr.set_value(value.data(), value.size());
+}
+
 void setAttribute(pugi::xml_node node, const char* name, std::string_view value) {
     pugi::xml_attribute attr = node.attribute(name);
-    if (!attr) attr = node.append_attribute(name);
-    attr.set_value(value.data(), value.size());
+    setValue(node, attr, name, value);
 }
 
 void setOrRemove(pugi::xml_node node, const char* name, std::string_view value) {
@@ -48,6 +58,55 @@ void setOrRemove(pugi::xml_node node, const char* name, std::string_view value) 
     else
         setAttribute(node, name, value);
 }
+
+bool sameName(const char* a, const char* b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+// The attributes the writer sets on one element, found in one pass over the element's attributes.
+class Attributes {
+public:
+    Attributes(pugi::xml_node node, std::span<const char* const> names) : node_(node), names_(names) {
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            const char* name = a.name();
+            for (std::size_t k = 0; k < names.size(); ++k)
+                if (!found_[k] && sameName(name, names[k])) {
+                    found_[k] = a;
+                    break;
+                }
+        }
+    }
+
+    bool has(std::size_t k) const { return static_cast<bool>(found_[k]); }
+
+    void set(std::size_t k, std::string_view value) { setValue(node_, found_[k], names_[k], value); }
+
+    void setOrRemove(std::size_t k, std::string_view value) {
+        if (!value.empty())
+            set(k, value);
+        else if (found_[k]) {
+            node_.remove_attribute(found_[k]);
+            found_[k] = pugi::xml_attribute();
+        }
+    }
+
+private:
+    pugi::xml_node node_;
+    std::span<const char* const> names_;
+    std::array<pugi::xml_attribute, 8> found_{};
+};
+
+constexpr std::array<const char*, 6> kClubAttributes = {"name", "shortname", "nation", "region", "code", "clubid"};
+enum { kClubName, kShortName, kNation, kRegion, kCode, kClubId };
+
+constexpr std::array<const char*, 7> kAthleteAttributes = {"athleteid", "firstname", "lastname", "nameprefix",
+                                                           "gender",    "birthdate", "license"};
+enum { kAthleteId, kFirstName, kLastName, kNamePrefix, kGender, kBirthDate, kLicense };
+
+constexpr std::array<const char*, 5> kEntryAttributes = {"eventid", "entrytime", "status", "agegroupid",
+                                                         "entrycourse"};
+enum { kEventId, kEntryTime, kStatus, kAgeGroupId, kEntryCourse };
 
 // ---- athlete numbering: all-digit ids compared as numbers of any length ----
 
@@ -73,34 +132,33 @@ std::string plusOne(std::string digits) {
     return "1" + digits;
 }
 
-// Final athlete ids, club by club, in model order.
-std::vector<std::vector<std::string>> numberAthletes(const Meet& meet) {
+// Final athlete ids in model order, club after club.
+std::vector<std::string> numberAthletes(const Meet& meet) {
+    std::vector<std::string> ids;
+    std::vector<std::size_t> fresh;  // positions of the athletes numbered afresh
     std::string_view largest;
     for (const Club& club : meet.clubs)
-        for (const Athlete& athlete : club.athletes)
-            if (isLenexId(athlete.id) && (largest.empty() || numericallyLess(largest, athlete.id)))
-                largest = athlete.id;
-    std::string next = largest.empty() ? "1" : plusOne(std::string(withoutLeadingZeros(largest)));
-
-    std::vector<std::vector<std::string>> ids;
-    std::unordered_set<std::string_view> seen;
-    ids.reserve(meet.clubs.size());
-    for (const Club& club : meet.clubs) {
-        auto& clubIds = ids.emplace_back();
-        clubIds.reserve(club.athletes.size());
         for (const Athlete& athlete : club.athletes) {
             if (isLenexId(athlete.id)) {
-                clubIds.push_back(athlete.id);
+                if (largest.empty() || numericallyLess(largest, athlete.id)) largest = athlete.id;
+                ids.push_back(athlete.id);
             } else {
-                clubIds.push_back(next);
-                next = plusOne(std::move(next));
+                fresh.push_back(ids.size());
+                ids.emplace_back();
             }
         }
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(ids.size() - fresh.size());
+    for (const std::string& id : ids)
+        if (!id.empty() && !seen.insert(id).second)
+            throw LenexError("Дублируется идентификатор спортсмена: " + id);
+
+    // Fresh numbers are above every LENEX id, so they repeat none.
+    std::string next = largest.empty() ? "1" : plusOne(std::string(withoutLeadingZeros(largest)));
+    for (std::size_t position : fresh) {
+        ids[position] = next;
+        next = plusOne(std::move(next));
     }
-    for (const auto& clubIds : ids)
-        for (const std::string& id : clubIds)
-            if (!seen.insert(id).second)
-                throw LenexError("Дублируется идентификатор спортсмена: " + id);
     return ids;
 }
 
@@ -277,7 +335,6 @@ public:
             case pugi::node_declaration: lead = 2; break;
             case pugi::node_comment: lead = 4; break;
             case pugi::node_cdata: lead = 9; break;
-            case pugi::node_doctype: lead = 9; break;
             default: lead = 0; break;
         }
         if (offset < static_cast<std::ptrdiff_t>(lead)) throw Mismatch{};
@@ -401,21 +458,32 @@ public:
         std::vector<pugi::xml_node> sourceClubs;
         xml::forEachChild(clubsNode, "CLUB", [&](pugi::xml_node c) { sourceClubs.push_back(c); });
 
-        std::vector<std::vector<std::string>> athleteIds = numberAthletes(meet_);
+        std::vector<std::string> athleteIds = numberAthletes(meet_);
         for (const Event& event : meet_.events) events_.emplace(event.id, &event);
 
-        std::unordered_map<std::string_view, pugi::xml_node> clubsById;
-        for (pugi::xml_node c : sourceClubs) {
-            pugi::xml_attribute id = c.attribute("clubid");
-            if (id) clubsById.emplace(id.value(), c);
+        // A source element used once is taken over (moved); one used more often is copied.
+        std::unordered_map<std::string_view, std::size_t> clubsById;
+        for (std::size_t k = 0; k < sourceClubs.size(); ++k)
+            if (pugi::xml_attribute id = sourceClubs[k].attribute("clubid")) clubsById.emplace(id.value(), k);
+        std::vector<std::size_t> matches;
+        std::vector<int> uses(sourceClubs.size());
+        for (const Club& club : meet_.clubs) {
+            matches.push_back(matchingClub(club.id, sourceClubs.size(), clubsById));
+            if (matches.back() != kNone) ++uses[matches.back()];
         }
+        const std::string* ids = athleteIds.data();
         for (std::size_t i = 0; i < meet_.clubs.size(); ++i) {
             const Club& club = meet_.clubs[i];
             if (trim(club.name).empty()) throw LenexError("У клуба не заполнено название.");
-            pugi::xml_node source = matchingClub(club.id, sourceClubs, clubsById);
-            writeClub(clubsNode, club, source, athleteIds[i]);
+            std::size_t k = matches[i];
+            if (k == kNone)
+                writeClub(clubsNode, club, {}, false, ids);
+            else
+                writeClub(clubsNode, club, sourceClubs[k], uses[k] == 1, ids);
+            ids += club.athletes.size();
         }
-        for (pugi::xml_node c : sourceClubs) clubsNode.remove_child(c);
+        for (std::size_t k = 0; k < sourceClubs.size(); ++k)
+            if (uses[k] != 1) clubsNode.remove_child(sourceClubs[k]);
 
         std::string out(kDeclaration);
         if (layout_) {
@@ -499,29 +567,41 @@ private:
         }
     }
 
-    static pugi::xml_node matchingClub(const std::string& id, const std::vector<pugi::xml_node>& sourceClubs,
-                                       const std::unordered_map<std::string_view, pugi::xml_node>& byId) {
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    // Position of the source club a model club is written from, or kNone.
+    static std::size_t matchingClub(const std::string& id, std::size_t sourceCount,
+                                    const std::unordered_map<std::string_view, std::size_t>& byId) {
         constexpr std::string_view prefix = "source-club-";
         if (id.starts_with(prefix) && isLenexId(std::string_view(id).substr(prefix.size()))) {
             std::string_view digits = withoutLeadingZeros(std::string_view(id).substr(prefix.size()));
-            if (digits.size() > 18) return {};
+            if (digits.size() > 18) return kNone;
             std::size_t position = std::stoull(std::string(digits));
-            return position < sourceClubs.size() ? sourceClubs[position] : pugi::xml_node{};
+            return position < sourceCount ? position : kNone;
         }
         auto found = byId.find(id);
-        return found == byId.end() ? pugi::xml_node{} : found->second;
+        return found == byId.end() ? kNone : found->second;
     }
 
-    void writeClub(pugi::xml_node clubsNode, const Club& club, pugi::xml_node source,
-                   const std::vector<std::string>& athleteIds) {
-        pugi::xml_node el = source ? copyWithout(clubsNode, source, "ATHLETES", "ATHLETE")
-                                   : clubsNode.append_child("CLUB");
-        setAttribute(el, "name", trim(club.name));
-        setOrRemove(el, "shortname", trimOptional(club.shortName));
-        setOrRemove(el, "nation", trimOptional(club.nation));
-        setOrRemove(el, "region", trimOptional(club.region));
-        if (!trimOptional(club.code).empty()) setAttribute(el, "code", trimOptional(club.code));
-        if (!source && isLenexId(club.id)) setAttribute(el, "clubid", club.id);
+    // The element for a model record: new, the source element itself (`take`) or a copy of it
+    // without the `item` children of its first `container`, which the writer rebuilds.
+    static pugi::xml_node elementFor(pugi::xml_node parent, const char* name, pugi::xml_node source, bool take,
+                                     std::string_view container, std::string_view item) {
+        if (!source) return parent.append_child(name);
+        if (take) return parent.append_move(source);
+        return copyWithout(parent, source, container, item);
+    }
+
+    void writeClub(pugi::xml_node clubsNode, const Club& club, pugi::xml_node source, bool take,
+                   const std::string* athleteIds) {
+        pugi::xml_node el = elementFor(clubsNode, "CLUB", source, take, "ATHLETES", "ATHLETE");
+        Attributes attributes(el, kClubAttributes);
+        attributes.set(kClubName, trim(club.name));
+        attributes.setOrRemove(kShortName, trimOptional(club.shortName));
+        attributes.setOrRemove(kNation, trimOptional(club.nation));
+        attributes.setOrRemove(kRegion, trimOptional(club.region));
+        if (!trimOptional(club.code).empty()) attributes.set(kCode, trimOptional(club.code));
+        if (!source && isLenexId(club.id)) attributes.set(kClubId, club.id);
 
         pugi::xml_node contact = xml::child(el, "CONTACT");
         if (present(club.city)) {
@@ -534,53 +614,70 @@ private:
         pugi::xml_node athletesEl = xml::child(el, "ATHLETES");
         if (!athletesEl) athletesEl = el.append_child("ATHLETES");
 
-        std::unordered_map<std::string_view, pugi::xml_node> sourceAthletes;
-        if (source)
-            xml::forEachChild(xml::child(source, "ATHLETES"), "ATHLETE", [&](pugi::xml_node a) {
-                sourceAthletes.emplace(trimmedAttribute(a, "athleteid"), a);
-            });
-        for (std::size_t i = 0; i < club.athletes.size(); ++i) {
-            const Athlete& athlete = club.athletes[i];
-            auto found = sourceAthletes.find(athlete.id);
-            writeAthlete(athletesEl, athlete, athleteIds[i],
-                         found == sourceAthletes.end() ? pugi::xml_node{} : found->second);
+        // The source club's athletes; when the club was taken over they are still in athletesEl.
+        std::vector<pugi::xml_node> originals;
+        std::unordered_map<std::string_view, std::size_t> byId;
+        xml::forEachChild(xml::child(source, "ATHLETES"), "ATHLETE", [&](pugi::xml_node a) {
+            byId.emplace(trimmedAttribute(a, "athleteid"), originals.size());
+            originals.push_back(a);
+        });
+        std::vector<std::size_t> matches;
+        std::vector<int> uses(originals.size());
+        for (const Athlete& athlete : club.athletes) {
+            auto found = byId.find(athlete.id);
+            matches.push_back(found == byId.end() ? kNone : found->second);
+            if (found != byId.end()) ++uses[found->second];
         }
+        for (std::size_t i = 0; i < club.athletes.size(); ++i) {
+            std::size_t k = matches[i];
+            if (k == kNone)
+                writeAthlete(athletesEl, club.athletes[i], athleteIds[i], {}, false);
+            else
+                writeAthlete(athletesEl, club.athletes[i], athleteIds[i], originals[k], take && uses[k] == 1);
+        }
+        if (take)
+            for (std::size_t k = 0; k < originals.size(); ++k)
+                if (uses[k] != 1) athletesEl.remove_child(originals[k]);
     }
 
     void writeAthlete(pugi::xml_node athletesEl, const Athlete& athlete, const std::string& id,
-                      pugi::xml_node source) {
+                      pugi::xml_node source, bool take) {
         if (trim(athlete.firstName).empty() || trim(athlete.lastName).empty())
             throw LenexError("У спортсмена должны быть заполнены имя и фамилия.");
         if (athlete.gender != "M" && athlete.gender != "F" && athlete.gender != "N")
             throw LenexError("Неизвестный пол спортсмена " + athlete.lastName + ".");
 
-        pugi::xml_node el = source ? copyWithout(athletesEl, source, "ENTRIES", "ENTRY")
-                                   : athletesEl.append_child("ATHLETE");
-        setAttribute(el, "athleteid", id);
-        setAttribute(el, "firstname", trim(athlete.firstName));
-        setAttribute(el, "lastname", trim(athlete.lastName));
-        setOrRemove(el, "nameprefix", trimOptional(athlete.namePrefix));
-        setAttribute(el, "gender", athlete.gender);
-        setAttribute(el, "birthdate", checkDate(athlete.birthDate, "рождения спортсмена"));
-        setOrRemove(el, "license", trimOptional(athlete.license));
+        pugi::xml_node el = elementFor(athletesEl, "ATHLETE", source, take, "ENTRIES", "ENTRY");
+        Attributes attributes(el, kAthleteAttributes);
+        attributes.set(kAthleteId, id);
+        attributes.set(kFirstName, trim(athlete.firstName));
+        attributes.set(kLastName, trim(athlete.lastName));
+        attributes.setOrRemove(kNamePrefix, trimOptional(athlete.namePrefix));
+        attributes.set(kGender, athlete.gender);
+        attributes.set(kBirthDate, checkDate(athlete.birthDate, "рождения спортсмена"));
+        attributes.setOrRemove(kLicense, trimOptional(athlete.license));
 
-        pugi::xml_node entriesEl = xml::child(el, "ENTRIES");
-        if (athlete.entries.empty()) return;  // an existing ENTRIES has lost its ENTRY children
-        if (!entriesEl) entriesEl = el.append_child("ENTRIES");
-
-        pugi::xml_node sourceEntries = xml::child(source, "ENTRIES");
+        // The source athlete's entries; when the athlete was taken over they are still in el.
         // An athlete has a handful of entries: plain scans beat building maps here.
-        std::vector<std::string_view> entered;
-        for (const Entry& entry : athlete.entries) {
+        std::vector<std::pair<std::string_view, pugi::xml_node>>& originals = entryScratch_;
+        originals.clear();
+        pugi::xml_node sourceEntries = xml::child(source, "ENTRIES");
+        xml::forEachChild(sourceEntries, "ENTRY", [&](pugi::xml_node e) {
+            originals.emplace_back(trimmedAttribute(e, "eventid"), e);
+        });
+        pugi::xml_node entriesEl = take ? sourceEntries : xml::child(el, "ENTRIES");
+        if (!athlete.entries.empty() && !entriesEl) entriesEl = el.append_child("ENTRIES");
+
+        for (std::size_t i = 0; i < athlete.entries.size(); ++i) {
+            const Entry& entry = athlete.entries[i];
             auto found = events_.find(entry.eventId);
             if (found == events_.end())
                 throw LenexError("Заявка " + athlete.lastName + ": дистанция " + entry.eventId +
                                  " отсутствует.");
-            for (std::string_view e : entered)
-                if (e == entry.eventId)
+            for (std::size_t j = 0; j < i; ++j)
+                if (athlete.entries[j].eventId == entry.eventId)
                     throw LenexError("Дублируется заявка " + athlete.lastName + " на дистанцию " +
                                      entry.eventId + ".");
-            entered.push_back(entry.eventId);
 
             const Event& event = *found->second;
             Eligibility eligibility = checkEligibility(settings(), athlete, event);
@@ -588,20 +685,30 @@ private:
                 throw LenexError("Недопустимая заявка " + athlete.lastName + " " + athlete.firstName +
                                  " на дистанцию №" + event.number + ": " + eligibility.reason.value_or(""));
 
+            // Event ids differ between the athlete's entries, so each source entry is used once.
             pugi::xml_node sourceEntry;
-            xml::forEachChild(sourceEntries, "ENTRY", [&](pugi::xml_node e) {
-                if (!sourceEntry && trimmedAttribute(e, "eventid") == entry.eventId) sourceEntry = e;
-            });
-            pugi::xml_node built = writeEntry(entriesEl, entry, sourceEntry);
-            if (!present(entry.ageGroupId) && present(eligibility.ageGroupId) &&
-                !(sourceEntry && sourceEntry.attribute("agegroupid")))
-                setAttribute(built, "agegroupid", *eligibility.ageGroupId);
+            for (auto& [eventId, e] : originals)
+                if (e && eventId == entry.eventId) {
+                    sourceEntry = e;
+                    e = {};
+                    break;
+                }
+            writeEntry(entriesEl, entry, sourceEntry, take, eligibility.ageGroupId);
         }
+        if (take)
+            for (const auto& original : originals)
+                if (original.second) entriesEl.remove_child(original.second);
     }
 
-    static pugi::xml_node writeEntry(pugi::xml_node entriesEl, const Entry& entry, pugi::xml_node source) {
-        pugi::xml_node el = source ? entriesEl.append_copy(source) : entriesEl.append_child("ENTRY");
-        setAttribute(el, "eventid", entry.eventId);
+    // `eligibleGroup` is the age group the eligibility test found, if any.
+    static void writeEntry(pugi::xml_node entriesEl, const Entry& entry, pugi::xml_node source, bool take,
+                           const std::optional<std::string>& eligibleGroup) {
+        pugi::xml_node el = !source ? entriesEl.append_child("ENTRY")
+                            : take  ? entriesEl.append_move(source)
+                                    : entriesEl.append_copy(source);
+        Attributes attributes(el, kEntryAttributes);
+        const bool sourceHadGroup = attributes.has(kAgeGroupId);
+        attributes.set(kEventId, entry.eventId);
         if (entry.special == "H")
             throw LenexError("Отметка H в заявке на дистанцию " + entry.eventId +
                              " не имеет утверждённого соответствия в LENEX 3.0. Уточните её значение "
@@ -609,21 +716,24 @@ private:
         std::string_view typed = trim(entry.entryTime);
         if (typed == "X" || typed == "x" || typed == "H" || typed == "h")
             throw LenexError("Отметки X/H задаются отдельно от заявочного времени.");
-        setAttribute(el, "entrytime", normalizeEntryTime(entry.entryTime));
+        attributes.set(kEntryTime, normalizeEntryTime(entry.entryTime));
 
         if (entry.special == "X" || entry.status == "EXH") {
-            setAttribute(el, "status", "EXH");
+            attributes.set(kStatus, "EXH");
         } else if (present(entry.status)) {
             const std::string& s = *entry.status;
             if (s != "RJC" && s != "SICK" && s != "WDR")
                 throw LenexError("Неизвестный статус заявки: " + s);
-            setAttribute(el, "status", s);
+            attributes.set(kStatus, s);
         } else {
-            el.remove_attribute("status");
+            attributes.setOrRemove(kStatus, {});
         }
-        setOrRemove(el, "agegroupid", present(entry.ageGroupId) ? *entry.ageGroupId : std::string());
-        if (present(entry.entryCourse)) setAttribute(el, "entrycourse", *entry.entryCourse);
-        return el;
+        attributes.setOrRemove(kAgeGroupId, entry.ageGroupId ? std::string_view(*entry.ageGroupId) : "");
+        if (present(entry.entryCourse)) attributes.set(kEntryCourse, *entry.entryCourse);
+
+        // Age group completion: the group the athlete fits, unless the source entry named one.
+        if (!present(entry.ageGroupId) && present(eligibleGroup) && !sourceHadGroup)
+            attributes.set(kAgeGroupId, *eligibleGroup);
     }
 
     const ReckoningSettings& settings() {
@@ -638,6 +748,7 @@ private:
     Edits edits_;
     std::unordered_map<std::string_view, const Event*> events_;
     std::optional<ReckoningSettings> settings_;
+    std::vector<std::pair<std::string_view, pugi::xml_node>> entryScratch_;
 };
 
 bool isInnerNameChar(char c) {

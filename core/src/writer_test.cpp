@@ -22,8 +22,6 @@
 namespace lenex {
 namespace {
 
-// An organiser's invitation with two clubs already in it, written the way meet programs write:
-// CRLF line ends, " />" empty elements, entity references in attribute values.
 std::string crlf(std::string_view text) {
     std::string out;
     for (char c : text) {
@@ -33,6 +31,8 @@ std::string crlf(std::string_view text) {
     return out;
 }
 
+// An organiser's invitation with two clubs already in it, written the way meet programs write:
+// CRLF line ends, " />" empty elements, entity references in attribute values.
 const std::string kSource = crlf(R"(<?xml version="1.0" encoding="UTF-8"?>
 <LENEX version="3.0" revisiondate="2024-12-02">
   <!-- prepared by the organiser -->
@@ -320,6 +320,31 @@ TEST(WriteLenex, NewClubsAndAthletes) {
                        "<CLUB name=\"Клуб из базы\" clubid=\"815\"><ATHLETES/></CLUB></CLUBS>"),
               std::string::npos)
         << out;
+}
+
+TEST(WriteLenex, SourceRecordUsedTwiceIsCopiedForEachUse) {
+    std::string source = kSource;
+    source.replace(source.find("athleteid=\"30\""), 14, "athleteid=\"A1\"");
+    source.replace(source.find("birthdate=\"2014\" />"), 19,
+                   "birthdate=\"2014\"><RESULTS><RESULT eventid=\"101\" swimtime=\"00:00:40.00\" /></RESULTS></ATHLETE>");
+    Meet meet = readLenex(source, ReadMode::Entries);
+    Club wave = meet.clubs[1];
+    ASSERT_EQ(wave.id, "source-club-1");
+    wave.athletes.push_back(wave.athletes[0]);  // both match ATHLETE A1
+    wave.athletes[1].firstName = "Павел";
+    meet.clubs = {wave, wave};
+    meet.clubs[1].name = "Волна-2";
+
+    const std::string athlete = "gender=\"M\" birthdate=\"2014-01-01\"><RESULTS><RESULT eventid=\"101\" "
+                                "swimtime=\"00:00:40.00\"/></RESULTS></ATHLETE>";
+    auto club = [&](const char* name, int first) {
+        return "<CLUB name=\"" + std::string(name) + "\" region=\"МОС\" swrid=\"4\"><ATHLETES>" +
+               "<ATHLETE athleteid=\"" + std::to_string(first) + "\" firstname=\"Пётр\" lastname=\"Орлов\" " +
+               athlete + "<ATHLETE athleteid=\"" + std::to_string(first + 1) +
+               "\" firstname=\"Павел\" lastname=\"Орлов\" " + athlete + "</ATHLETES></CLUB>";
+    };
+    EXPECT_EQ(between(writeLenex(meet), "<CLUBS>", "</CLUBS>"),
+              "<CLUBS><!-- a club without an id -->" + club("Волна", 1) + club("Волна-2", 3) + "</CLUBS>");
 }
 
 TEST(WriteLenex, AthleteNumbering) {

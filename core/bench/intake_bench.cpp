@@ -4,6 +4,7 @@
 //   intake_bench                 generate, measure, print the ratios
 //   intake_bench --generate F    (child) write the archive to F
 //   intake_bench --open F        (child) open F in results mode
+//   intake_bench --load F        (child) only decode F's document
 //
 // The children are separate processes started while this one is still small, so that each
 // one's peak resident size is its own.
@@ -169,8 +170,9 @@ std::string readFile(const std::filesystem::path& path) {
     return bytes;
 }
 
-int openInChild(const char* path) {
+int openInChild(const char* path, bool read) {
     try {
+        if (!read) return lenex::loadLenexText(std::filesystem::path(path)).empty() ? 1 : 0;
         lenex::Meet meet = lenex::openLenexFile(std::filesystem::path(path), lenex::ReadMode::Results);
         return meet.clubs.empty() ? 1 : 0;
     } catch (const lenex::LenexError& e) {
@@ -183,7 +185,8 @@ int openInChild(const char* path) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--generate") == 0) return generateInChild(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "--open") == 0) return openInChild(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--open") == 0) return openInChild(argv[2], true);
+    if (argc == 3 && std::strcmp(argv[1], "--load") == 0) return openInChild(argv[2], false);
     if (argc == 2 && std::strcmp(argv[1], "--idle") == 0) return 0;
 
     std::filesystem::path path = std::filesystem::temp_directory_path() /
@@ -191,6 +194,7 @@ int main(int argc, char** argv) {
     if (childPeakKiB({"--generate", path.string()}) < 0) return 1;
     long idle = childPeakKiB({"--idle"});
     long peak = childPeakKiB({"--open", path.string()});
+    long loadPeak = childPeakKiB({"--load", path.string()});
 
     std::string archive = readFile(path);
     std::filesystem::remove(path);
@@ -216,5 +220,7 @@ int main(int argc, char** argv) {
     std::printf("openLenexFile peak memory: %.1f MiB (idle process %.1f MiB), archive + 2 x document %.1f MiB\n",
                 peak / 1024.0, idle / 1024.0, budget / 1024.0);
     std::printf("intake peak memory ratio: %.2f (against archive + 2 x document)\n", peak / budget);
+    std::printf("  of which up to the decoded text (loadLenexText, before readLenex): %.1f MiB, ratio %.2f\n",
+                loadPeak / 1024.0, loadPeak / budget);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "lenex/intake.hpp"
 
+#include <algorithm>
 #include <fstream>
 
 #include "decode.hpp"
@@ -31,10 +32,12 @@ std::string documentBytes(FileKind kind, const std::function<std::string()>& rea
 }
 
 // At most `limit` + 1 bytes, so that a file grown past its checked size still fails the limit.
-std::string readFile(const std::filesystem::path& path, std::uint64_t limit, const std::string& name) {
+std::string readFile(const std::filesystem::path& path, std::uint64_t size, std::uint64_t limit,
+                     const std::string& name) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes;
     constexpr std::size_t kChunk = 1 << 20;
+    bytes.reserve(static_cast<std::size_t>(std::min(size, limit)) + kChunk);
     while (in && bytes.size() <= limit) {
         std::size_t at = bytes.size();
         bytes.resize(at + kChunk);
@@ -91,7 +94,7 @@ std::string loadLenexText(const std::filesystem::path& path) {
         throw LenexError("Не удалось прочитать файл «" + name + "».");
     }
     FileKind kind = checkLenexFile(name, size);
-    return decodeOwnedLenexBytes(documentBytes(kind, [&] { return readFile(path, limitOf(kind), name); }));
+    return decodeOwnedLenexBytes(documentBytes(kind, [&] { return readFile(path, size, limitOf(kind), name); }));
 }
 
 Meet openLenexFile(std::string_view name, std::uint64_t size,

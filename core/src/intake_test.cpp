@@ -205,7 +205,11 @@ TEST(Regressions, ReplayedInputsEndInAMeetOrASentence) {
     const std::pair<const char*, std::function<void(const std::string&)>> targets[] = {
         {"intake", [](const std::string& bytes) { open("input.lxf", bytes); }},
         {"decode", [](const std::string& bytes) { decodeLenexBytes(bytes); }},
-        {"read", [](const std::string& bytes) { readLenex(bytes, ReadMode::Auto); }},
+        {"read",  // as the fuzzer gives it: the first byte picks the mode
+         [](const std::string& bytes) {
+             const ReadMode modes[] = {ReadMode::Auto, ReadMode::Entries, ReadMode::Results};
+             if (!bytes.empty()) readLenex(bytes.substr(1), modes[static_cast<unsigned char>(bytes[0]) % 3]);
+         }},
     };
     for (const auto& [target, run] : targets) {
         if (!std::filesystem::exists(root / target)) continue;

@@ -5,7 +5,7 @@
 //   the native `lenex read --mode results FILE` (which also produces the meet's JSON text).
 // Best of several runs each. Needs `make build` (the lenex tool, read_bench, the bench page).
 import { spawnSync } from "node:child_process";
-import { createReadStream, existsSync, statSync } from "node:fs";
+import { createReadStream, existsSync, mkdirSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { dirname, extname, join, normalize, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -32,6 +32,7 @@ function documentPath() {
   const generator = need(join(top, "build/bin/read_bench"), "make build");
   const path = join(top, "build/bench/results-50mib.lef");
   if (!existsSync(path) || statSync(path).mtimeMs < statSync(generator).mtimeMs) {
+    mkdirSync(dirname(path), { recursive: true });
     const made = spawnSync(generator, ["--generate", path], { stdio: "inherit" });
     if (made.status !== 0) process.exit(1);
   }

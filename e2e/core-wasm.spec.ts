@@ -9,7 +9,7 @@ test("the core module opens an invitation in the browser", async ({ page }) => {
     // The page asks for no icon; the browser's own request for one is not the page's problem.
     if (message.type() === "error" && !message.location().url.endsWith("/favicon.ico")) problems.push(message.text());
   });
-  await page.goto("/__build/e2e/core-probe/index.html?file=/__fixtures/lenex/mytishchi-invite.lxf");
+  await page.goto("/__build/e2e/core-probe/index.html");
   await expect(page.locator("#events")).toHaveText("33");
   await expect(page.locator("#failure")).toHaveText("");
   expect(problems).toEqual([]);

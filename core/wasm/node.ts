@@ -1,6 +1,6 @@
 // The core's face for Node (tests, scripts): the same functions as app/core, with the module
 // read from lenex-core.wasm beside this file and `openLenexFile` taking {name, bytes}.
-import { readFileSync } from "node:fs";
+import { readFile } from "node:fs/promises";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -27,12 +27,11 @@ export type Core = typeof core;
 let loading: Promise<Core> | undefined;
 
 export function loadCore(): Promise<Core> {
-  loading ??= createLenexModule({
+  loading ??= (async () => {
     // The glue predates Node's fetch: hand it the module's bytes.
-    wasmBinary: readFileSync(join(dirname(fileURLToPath(import.meta.url)), "lenex-core.wasm")),
-  }).then((module) => {
-    attachModule(module as LenexModule);
+    const wasmBinary = await readFile(join(dirname(fileURLToPath(import.meta.url)), "lenex-core.wasm"));
+    attachModule((await createLenexModule({ wasmBinary })) as LenexModule);
     return core;
-  });
+  })();
   return loading;
 }

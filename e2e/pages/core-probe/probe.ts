@@ -1,13 +1,12 @@
-// Opens the invitation given by ?file= through the core and shows its event count.
+// Opens a real invitation through the core, as a File made in the page, and shows its event count.
 import { loadCore, openLenexFile } from "../../../app/core";
 
-const address = new URLSearchParams(location.search).get("file") ?? "/__fixtures/lenex/mytishchi-invite.lxf";
+const address = "/__fixtures/lenex/mytishchi-invite.lxf";
 
 async function probe(): Promise<void> {
   await loadCore();
   const response = await fetch(address);
-  const name = address.slice(address.lastIndexOf("/") + 1);
-  const file = new File([await response.arrayBuffer()], name);
+  const file = new File([await response.arrayBuffer()], "mytishchi-invite.lxf");
   const meet = await openLenexFile(file, "entries");
   document.getElementById("events")!.textContent = String(meet.events.length);
 }

@@ -142,7 +142,7 @@ function transfer<T>(work: (t: Transfer, m: LenexModule) => T): T {
   }
 }
 
-/** A meet read from a document: its JSON text, its swims table (see bindings.cpp), its source. */
+/** A meet read from a document: its JSON text, its swims table, its source document. */
 function readMeet(t: Transfer, json: NativeBytes, swims: NativeBytes, sourceXml: string): Meet {
   const meet = JSON.parse(t.readText(json)) as Meet;
   attachSwims(meet, t.view(swims).slice().buffer);
@@ -150,6 +150,7 @@ function readMeet(t: Transfer, json: NativeBytes, swims: NativeBytes, sourceXml:
   return meet;
 }
 
+/** Puts back the swims that crossed as a table (SwimTable in core/wasm/bindings.cpp). */
 function attachSwims(meet: Meet, table: ArrayBuffer): void {
   const [athletes, swims] = new Uint32Array(table, 0, 2);
   const counts = new Uint32Array(table, 8, athletes);

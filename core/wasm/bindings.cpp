@@ -6,6 +6,7 @@
 #include <deque>
 #include <exception>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,15 +80,14 @@ public:
 
 private:
     static constexpr std::size_t kFields = 11;
+    static constexpr std::size_t kTextFields = 10;
 
+    // The fields in the order the face reads them (attachSwims in app/core/face.ts).
     void add(const SwimRecord& swim) {
-        const std::array<const std::string*, kFields - 1> texts = {
-            &swim.meet,  &swim.city,   &swim.start, &swim.date,  &swim.course,
-            &swim.event, &swim.stroke, &swim.label, &swim.time,  &swim.status};
-        for (std::size_t field = 0; field < texts.size(); ++field) {
-            if (field == 6) cells_.push_back(number(swim.distance));
-            cells_.push_back(text(field, *texts[field]));
-        }
+        cells_.insert(cells_.end(), {text(0, swim.meet), text(1, swim.city), text(2, swim.start),
+                                     text(3, swim.date), text(4, swim.course), text(5, swim.event),
+                                     number(swim.distance), text(6, swim.stroke), text(7, swim.label),
+                                     text(8, swim.time), text(9, swim.status)});
     }
 
     // Neighbouring records mostly repeat a field's value: that is checked before the lookup.
@@ -105,10 +105,9 @@ private:
     }
 
     std::uint32_t number(double value) {
-        for (std::size_t i = 0; i < numbers_.size(); ++i)
-            if (numbers_[i] == value) return static_cast<std::uint32_t>(i);
-        numbers_.push_back(value);
-        return static_cast<std::uint32_t>(numbers_.size() - 1);
+        auto [at, added] = numberIndex_.try_emplace(value, static_cast<std::uint32_t>(numbers_.size()));
+        if (added) numbers_.push_back(value);
+        return at->second;
     }
 
     struct Last {
@@ -121,7 +120,8 @@ private:
     std::deque<std::string> texts_;
     std::unordered_map<std::string_view, std::uint32_t> textIndex_;
     std::vector<double> numbers_;
-    std::array<Last, kFields - 1> last_{};
+    std::map<double, std::uint32_t> numberIndex_;
+    std::array<Last, kTextFields> last_{};
 };
 
 // A meet read from a document: its swims as a table, the rest as its JSON text.

@@ -1,0 +1,291 @@
+// JavaScript bindings of the core. Every fallible function answers {status, text}: a failure is
+// caught here and its sentence handed over as plain data. A meet crosses as its JSON text; large
+// texts and bytes cross in Bytes buffers that JavaScript fills or reads in the module's memory.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <emscripten/bind.h>
+#include <nlohmann/json.hpp>
+
+#include "lenex/error.hpp"
+#include "lenex/intake.hpp"
+#include "lenex/json.hpp"
+#include "lenex/model.hpp"
+#include "lenex/reader.hpp"
+#include "lenex/times.hpp"
+#include "lenex/writer.hpp"
+
+namespace {
+
+using namespace lenex;
+
+enum Status { kDone = 0, kLenexError = 1, kOtherFailure = 2 };
+
+struct Answer {
+    int status = kDone;
+    std::string text;
+};
+
+struct Bytes {
+    explicit Bytes(std::size_t size) : content(size, '\0') {}
+    std::uintptr_t data() const { return reinterpret_cast<std::uintptr_t>(content.data()); }
+    std::size_t size() const { return content.size(); }
+    void resize(std::size_t size) { content.resize(size); }
+    std::string content;
+};
+
+// The swims of a results document would make most of its meet's JSON text, every record
+// repeating its meet, city, dates and label. They cross as a table instead: a count per athlete
+// that has swims (in club and athlete order), then per swim one index per field into the list
+// of distinct texts (the distance: into the list of distinct numbers), then those two lists as
+// JSON {"texts": [...], "numbers": [...]}. All counts and indexes are 32-bit little-endian.
+class SwimTable {
+public:
+    // Moves every athlete's swims into the table, leaving the lists present and empty.
+    explicit SwimTable(Meet& meet) {
+        for (Club& club : meet.clubs)
+            for (Athlete& athlete : club.athletes) {
+                if (!athlete.swims) continue;
+                counts_.push_back(static_cast<std::uint32_t>(athlete.swims->size()));
+                for (const SwimRecord& swim : *athlete.swims) add(swim);
+                athlete.swims->clear();
+            }
+    }
+
+    std::string bytes() const {
+        nlohmann::json texts = nlohmann::json::array();
+        for (const std::string& text : texts_) texts.push_back(text);
+        nlohmann::json numbers(numbers_);
+        std::string lists = nlohmann::json{{"texts", std::move(texts)}, {"numbers", std::move(numbers)}}.dump(
+            -1, ' ', false, nlohmann::json::error_handler_t::replace);
+        const std::vector<std::uint32_t> head = {static_cast<std::uint32_t>(counts_.size()),
+                                           static_cast<std::uint32_t>(cells_.size() / kFields)};
+        std::string out;
+        out.reserve(4 * (head.size() + counts_.size() + cells_.size()) + lists.size());
+        for (const auto* words : {&head, &counts_, &cells_})
+            out.append(reinterpret_cast<const char*>(words->data()), 4 * words->size());
+        out += lists;
+        return out;
+    }
+
+private:
+    static constexpr std::size_t kFields = 11;
+    static constexpr std::size_t kTextFields = 10;
+
+    // The fields in the order the face reads them (attachSwims in app/core/face.ts).
+    void add(const SwimRecord& swim) {
+        cells_.insert(cells_.end(), {text(0, swim.meet), text(1, swim.city), text(2, swim.start),
+                                     text(3, swim.date), text(4, swim.course), text(5, swim.event),
+                                     number(swim.distance), text(6, swim.stroke), text(7, swim.label),
+                                     text(8, swim.time), text(9, swim.status)});
+    }
+
+    // Neighbouring records mostly repeat a field's value: that is checked before the lookup.
+    std::uint32_t text(std::size_t field, const std::string& value) {
+        Last& last = last_[field];
+        if (last.value && *last.value == value) return last.index;
+        auto at = textIndex_.find(value);
+        if (at == textIndex_.end()) {
+            // Keys view the stored copies, which a deque never moves.
+            texts_.push_back(value);
+            at = textIndex_.emplace(texts_.back(), static_cast<std::uint32_t>(texts_.size() - 1)).first;
+        }
+        last = {&texts_[at->second], at->second};
+        return at->second;
+    }
+
+    std::uint32_t number(double value) {
+        auto [at, added] = numberIndex_.try_emplace(value, static_cast<std::uint32_t>(numbers_.size()));
+        if (added) numbers_.push_back(value);
+        return at->second;
+    }
+
+    struct Last {
+        const std::string* value = nullptr;
+        std::uint32_t index = 0;
+    };
+
+    std::vector<std::uint32_t> counts_;
+    std::vector<std::uint32_t> cells_;
+    std::deque<std::string> texts_;
+    std::unordered_map<std::string_view, std::uint32_t> textIndex_;
+    std::vector<double> numbers_;
+    std::map<double, std::uint32_t> numberIndex_;
+    std::array<Last, kTextFields> last_{};
+};
+
+// A meet read from a document: its swims as a table, the rest as its JSON text.
+void handOver(Meet& meet, Bytes& json, Bytes& swims) {
+    swims.content = SwimTable(meet).bytes();
+    json.content = meetToJsonText(meet);
+}
+
+template <class Work>
+Answer answer(Work&& work) {
+    try {
+        return {kDone, work()};
+    } catch (const LenexError& error) {
+        return {kLenexError, error.what()};
+    } catch (const std::exception& error) {
+        return {kOtherFailure, error.what()};
+    }
+}
+
+// File sizes arrive as JavaScript numbers.
+std::uint64_t byteCount(double size) {
+    if (!(size > 0)) return 0;
+    if (size >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(size);
+}
+
+std::optional<std::string> takeSource(bool hasSource, Bytes& sourceXml) {
+    if (!hasSource) return std::nullopt;
+    return std::move(sourceXml.content);
+}
+
+ReckoningSettings settingsOf(const std::string& type, const std::string& date) {
+    return {type, date};
+}
+
+Answer readLenexBinding(Bytes& text, const std::string& mode, Bytes& json, Bytes& swims) {
+    return answer([&] {
+        ReadMode readMode = readModeFromName(mode);
+        Meet meet = readLenex(std::move(text.content), readMode);
+        handOver(meet, json, swims);
+        return std::string();
+    });
+}
+
+Answer checkLenexFileBinding(const std::string& name, double size) {
+    return answer([&] {
+        checkLenexFile(name, byteCount(size));
+        return std::string();
+    });
+}
+
+Answer openLenexFileBinding(const std::string& name, double size, Bytes& content,
+                            const std::string& mode, Bytes& json, Bytes& swims, Bytes& sourceXml) {
+    return answer([&] {
+        ReadMode readMode = readModeFromName(mode);
+        Meet meet = openLenexFile(
+            name, byteCount(size), [&] { return std::move(content.content); }, readMode);
+        handOver(meet, json, swims);
+        sourceXml.content = std::move(meet.sourceXml).value_or(std::string());
+        return std::string();
+    });
+}
+
+Answer decodeLenexBytesBinding(Bytes& bytes, Bytes& text) {
+    return answer([&] {
+        text.content = decodeLenexBytes(bytes.content);
+        return std::string();
+    });
+}
+
+Answer reckoningSettingsBinding(bool hasSource, Bytes& sourceXml, const std::string& startDate) {
+    return answer([&] {
+        ReckoningSettings settings = reckoningSettings(takeSource(hasSource, sourceXml), startDate);
+        return nlohmann::json{{"type", settings.type}, {"date", settings.date}}.dump();
+    });
+}
+
+Answer ageOnReckoningDateBinding(const std::string& type, const std::string& date,
+                                 const std::string& athlete) {
+    return answer([&] {
+        std::optional<int> age =
+            ageOnReckoningDate(settingsOf(type, date), athleteFromJson(nlohmann::json::parse(athlete)));
+        return age ? std::to_string(*age) : std::string("null");
+    });
+}
+
+Answer checkEligibilityBinding(const std::string& type, const std::string& date,
+                               const std::string& athlete, const std::string& event) {
+    return answer([&] {
+        Eligibility eligibility = checkEligibility(settingsOf(type, date),
+                                                   athleteFromJson(nlohmann::json::parse(athlete)),
+                                                   eventFromJson(nlohmann::json::parse(event)));
+        return toJson(eligibility).dump();
+    });
+}
+
+Answer writeLenexBinding(Bytes& meet, bool hasSource, Bytes& sourceXml, Bytes& out) {
+    return answer([&] {
+        out.content = writeLenex(meetFromJsonText(meet.content, takeSource(hasSource, sourceXml)));
+        return std::string();
+    });
+}
+
+Answer buildLxfArchiveBinding(Bytes& meet, bool hasSource, Bytes& sourceXml,
+                              const std::string& innerName, Bytes& out) {
+    return answer([&] {
+        out.content = buildLxfArchive(meetFromJsonText(meet.content, takeSource(hasSource, sourceXml)),
+                                      innerName);
+        return std::string();
+    });
+}
+
+// The text functions: one text in, one text out.
+template <std::string (*Fn)(std::string_view)>
+Answer textFunction(const std::string& text) {
+    return answer([&] { return Fn(text); });
+}
+
+Answer formatTypedDigitsBinding(const std::string& digits, double distance) {
+    return answer([&] { return formatTypedDigits(digits, distance); });
+}
+
+Answer checkDateBinding(const std::string& text, const std::string& label) {
+    return answer([&] { return checkDate(text, label); });
+}
+
+std::string eventLabelBinding(double distance, const std::string& stroke, int relayCount) {
+    return eventLabel(distance, stroke, relayCount);
+}
+
+std::string strokeNamesBinding() {
+    nlohmann::json rows = nlohmann::json::array();
+    for (const StrokeName& row : strokeNames()) rows.push_back({{"code", row.code}, {"name", row.name}});
+    return rows.dump();
+}
+
+std::string strokeNameBinding(const std::string& code) { return std::string(strokeName(code)); }
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(lenex_core) {
+    using namespace emscripten;
+    value_object<Answer>("Answer").field("status", &Answer::status).field("text", &Answer::text);
+    class_<Bytes>("Bytes")
+        .constructor<std::size_t>()
+        .function("data", &Bytes::data)
+        .function("size", &Bytes::size)
+        .function("resize", &Bytes::resize);
+
+    function("readLenex", &readLenexBinding);
+    function("checkLenexFile", &checkLenexFileBinding);
+    function("openLenexFile", &openLenexFileBinding);
+    function("decodeLenexBytes", &decodeLenexBytesBinding);
+    function("reckoningSettings", &reckoningSettingsBinding);
+    function("ageOnReckoningDate", &ageOnReckoningDateBinding);
+    function("checkEligibility", &checkEligibilityBinding);
+    function("writeLenex", &writeLenexBinding);
+    function("buildLxfArchive", &buildLxfArchiveBinding);
+    function("normalizeEntryTime", &textFunction<normalizeEntryTime>);
+    function("toMinutesForm", &textFunction<toMinutesForm>);
+    function("toDisplayTime", &textFunction<toDisplayTime>);
+    function("formatTypedDigits", &formatTypedDigitsBinding);
+    function("checkDate", &checkDateBinding);
+    function("eventLabel", &eventLabelBinding);
+    function("strokeNames", &strokeNamesBinding);
+    function("strokeName", &strokeNameBinding);
+}

@@ -1,0 +1,117 @@
+// The core in WebAssembly against native code and against the browser's own XML parser, on one
+// synthetic results document just under 50 MiB (or the LENEX document given as argument):
+//   readLenex in results mode in Chromium, complete until the Meet exists as JavaScript objects,
+//   DOMParser.parseFromString alone on the same text in the same page load,
+//   the native `lenex read --mode results FILE` (which also produces the meet's JSON text).
+// Best of several runs each. Needs `make build` (the lenex tool, read_bench, the bench page).
+import { spawnSync } from "node:child_process";
+import { createReadStream, existsSync, mkdirSync, statSync } from "node:fs";
+import { createServer } from "node:http";
+import { dirname, extname, join, normalize, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+const top = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const runs = 3;
+const bars = { wasmOverNative: 2.5, domParserOverWasm: 1.5 };
+
+function need(path, hint) {
+  if (!existsSync(path)) {
+    console.error(`wasm-bench: ${path} is missing (${hint})`);
+    process.exit(1);
+  }
+  return path;
+}
+
+const pages = need(join(top, "build/e2e/core-probe/bench.html"), "make wasm");
+const wasm = need(join(top, "build/wasm/lenex-core.wasm"), "make wasm");
+const lenexTool = need(join(top, "build/bin/lenex"), "make native");
+
+function documentPath() {
+  if (process.argv[2]) return resolve(process.argv[2]);
+  const generator = need(join(top, "build/bin/read_bench"), "make build");
+  const path = join(top, "build/bench/results-50mib.lef");
+  if (!existsSync(path) || statSync(path).mtimeMs < statSync(generator).mtimeMs) {
+    mkdirSync(dirname(path), { recursive: true });
+    const made = spawnSync(generator, ["--generate", path], { stdio: "inherit" });
+    if (made.status !== 0) process.exit(1);
+  }
+  return path;
+}
+
+function nativeRead(path) {
+  const times = [];
+  for (let run = 0; run < runs; run++) {
+    const start = performance.now();
+    const read = spawnSync(lenexTool, ["read", "--mode", "results", path], {
+      stdio: ["ignore", "ignore", "inherit"],
+    });
+    times.push(performance.now() - start);
+    if (read.status !== 0) {
+      console.error("wasm-bench: the native read failed");
+      process.exit(1);
+    }
+  }
+  return times;
+}
+
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+
+// Serves the bench page's folder at "/" and the document at "/document.lef", on loopback only.
+function serve(folder, path) {
+  const server = createServer((request, response) => {
+    const address = new URL(request.url ?? "/", "http://localhost").pathname;
+    const file = address === "/document.lef" ? path : join(folder, normalize(address));
+    if (file !== path && !file.startsWith(folder)) return void response.writeHead(403).end();
+    if (!existsSync(file) || !statSync(file).isFile()) return void response.writeHead(404).end();
+    response.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
+    createReadStream(file).pipe(response);
+  });
+  return new Promise((resolveServer) => server.listen(0, "127.0.0.1", () => resolveServer(server)));
+}
+
+async function browserRead(path) {
+  const folder = dirname(pages);
+  const server = await serve(folder, path);
+  const browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    args: ["--disable-background-networking", "--disable-component-update", "--no-first-run"],
+  });
+  try {
+    const page = await browser.newPage();
+    const failures = [];
+    page.on("pageerror", (error) => failures.push(error.message));
+    await page.goto(`http://127.0.0.1:${server.address().port}/bench.html`);
+    await page.waitForFunction(() => "measure" in window);
+    const times = await page.evaluate(([address, count]) => window.measure(address, count), ["/document.lef", runs]);
+    if (failures.length > 0) throw new Error(failures.join("\n"));
+    return times;
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+const path = documentPath();
+const best = (times) => Math.min(...times);
+const native = best(nativeRead(path));
+const page = await browserRead(path);
+const inWasm = best(page.readLenex);
+const domParser = best(page.domParser);
+
+const mib = (bytes) => (bytes / 1048576).toFixed(1);
+const ms = (value) => `${value.toFixed(0)} ms`;
+const verdict = (ok) => (ok ? "ok" : "OVER THE BAR");
+console.log(`document: ${path} (${mib(statSync(path).size)} MiB, ${page.swims} swims)`);
+console.log(`lenex-core.wasm: ${statSync(wasm).size} bytes`);
+console.log(`readLenex in WebAssembly (Chromium): ${ms(inWasm)}`);
+console.log(`native lenex read --mode results:    ${ms(native)}`);
+console.log(`DOMParser.parseFromString:           ${ms(domParser)}`);
+const wasmOverNative = inWasm / native;
+const domParserOverWasm = domParser / inWasm;
+console.log(
+  `WebAssembly / native:    ${wasmOverNative.toFixed(2)} (bar <= ${bars.wasmOverNative}) ${verdict(wasmOverNative <= bars.wasmOverNative)}`,
+);
+console.log(
+  `DOMParser / WebAssembly: ${domParserOverWasm.toFixed(2)} (bar >= ${bars.domParserOverWasm}) ${verdict(domParserOverWasm >= bars.domParserOverWasm)}`,
+);

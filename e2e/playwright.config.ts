@@ -1,0 +1,27 @@
+import { defineConfig } from "@playwright/test";
+
+// Parallel checkouts on one machine can move the server with E2E_PORT.
+const port = Number(process.env.E2E_PORT ?? 4317);
+
+export default defineConfig({
+  testDir: ".",
+  testMatch: "*.spec.ts",
+  workers: 4,
+  reporter: "list",
+  timeout: 30_000,
+  use: {
+    baseURL: `http://127.0.0.1:${port}`,
+    browserName: "chromium",
+    launchOptions: {
+      executablePath: "/usr/bin/chromium",
+      args: ["--disable-background-networking", "--disable-component-update", "--no-first-run", "--disable-gpu"],
+    },
+  },
+  webServer: {
+    command: `node scripts/serve.mjs build/site ${port} --mount /__build/=build/ --mount /__fixtures/=../shared/fixtures/`,
+    cwd: "..",
+    url: `http://127.0.0.1:${port}/`,
+    reuseExistingServer: false,
+    timeout: 10_000,
+  },
+});

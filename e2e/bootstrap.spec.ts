@@ -70,40 +70,41 @@ test.describe("where the interface runs", () => {
 });
 
 test.describe("module loading", () => {
-  function countRequests(page: Page) {
+  /** Counts the requests of each built asset by role; a font or asset asked for twice fails. */
+  function watchAssets(page: Page) {
     const counts = new Map<string, number>();
     page.on("request", (r) => {
       const path = new URL(r.url()).pathname;
       counts.set(path, (counts.get(path) ?? 0) + 1);
     });
-    return counts;
+    return () => {
+      expect([...counts].filter(([path, n]) => path.startsWith("/assets/") && n > 1)).toEqual([]);
+      return Object.fromEntries(
+        Object.entries(assets).flatMap(([role, path]) => (typeof path === "string" && counts.has(path) ? [[role, counts.get(path)]] : [])),
+      );
+    };
   }
 
   test("main editor, then the team section: every file requested once, the core not again", async ({ page }) => {
-    const counts = countRequests(page);
+    const requested = watchAssets(page);
     await page.goto("/?e2e");
     await waitForEditor(page);
-    const atStart = ["startup", "core", "coreWasm", "sheet", "sheetStyle"].map((role) => assets[role]);
-    expect(atStart.map((path) => counts.get(path))).toEqual([1, 1, 1, 1, 1]);
-    expect(counts.has(assets.team)).toBe(false);
+    const atStart = { startup: 1, core: 1, coreWasm: 1, sheet: 1, sheetStyle: 1 };
+    expect(requested()).toEqual(atStart);
 
     await page.evaluate(async () => {
       await window.__kviltaTest!.loadModule("team");
       await window.__kviltaTest!.loadModule("team");
     });
-    const all = [...atStart, assets.team, assets.teamStyle];
-    expect(all.map((path) => counts.get(path))).toEqual([1, 1, 1, 1, 1, 1, 1]);
-    expect([...counts].filter(([path, n]) => path.startsWith("/assets/") && n > 1)).toEqual([]);
+    expect(requested()).toEqual({ ...atStart, team: 1, teamStyle: 1 });
     await expect(page.locator(`link[rel="stylesheet"][href$="${assets.teamStyle}"]`)).toHaveCount(1);
   });
 
   test("classic editor loads its own files and the core, nothing of the main editor", async ({ page }) => {
-    const counts = countRequests(page);
+    const requested = watchAssets(page);
     await page.goto("/?legacy=1");
     await waitForEditor(page);
-    const expected = ["startup", "core", "coreWasm", "legacy", "legacyStyle"].map((role) => assets[role]);
-    expect(expected.map((path) => counts.get(path))).toEqual([1, 1, 1, 1, 1]);
-    expect([assets.sheet, assets.sheetStyle].filter((path) => counts.has(path))).toEqual([]);
+    expect(requested()).toEqual({ startup: 1, core: 1, coreWasm: 1, legacy: 1, legacyStyle: 1 });
   });
 
   const broken: [what: string, role: string][] = [

@@ -27,6 +27,7 @@ const lookups: [path: string, status: number, type: string, contains?: string][]
   [assets.fonts[0], 200, "font/woff2"],
   ["/__build/site/asset-manifest.json", 200, "application/json; charset=utf-8", '"startup"'],
   ["/__build/no-such-file", 404, "text/plain; charset=utf-8"],
+  ["/__fixtures/lenex/mytishchi-invite.lxf", 200, "application/zip"],
 ];
 
 test.describe("static server", () => {

@@ -9,7 +9,7 @@ export function RootView() {
         <h1 className="sg-brand">Квилта</h1>
       </header>
       <p className="sg-note" data-testid="stroke-count">
-        Стилей плавания: {Object.keys(strokeNames()).length}
+        Стилей плавания: {strokeNames().length}
       </p>
     </main>
   );

@@ -20,8 +20,6 @@ const chunkRoles: Record<string, string> = {
 };
 const styledRoles = new Set(["legacy", "sheet", "team"]);
 
-export type AssetManifest = Record<string, string> & { fonts: string[] };
-
 // Names every built asset by its role in build/site/asset-manifest.json and fails the build when the
 // output holds anything else, so a new chunk or a split vendor chunk cannot slip in unnoticed.
 function assetManifest(): Plugin {
@@ -43,7 +41,7 @@ function assetManifest(): Plugin {
         if (!role) continue;
         claim(role, item.fileName);
         const css = [...(item.viteMetadata?.importedCss ?? [])];
-        if (styledRoles.has(role) !== (css.length === 1) || css.length > 1) {
+        if (css.length !== (styledRoles.has(role) ? 1 : 0)) {
           this.error(`${role} has style sheets ${JSON.stringify(css)}`);
         }
         if (css.length === 1) claim(`${role}Style`, css[0]);

@@ -105,12 +105,14 @@ class Shell final : public platform::Shell {
   }
 
   bool build(std::string& error) {
+    g_set_prgname(settings_.identifier.c_str());  // the window's class, matching the desktop entry
+    g_set_application_name(settings_.product_name.c_str());
     if (!gtk_init_check(nullptr, nullptr)) {
       error = "не удалось подключиться к дисплею";
       return false;
     }
-    gchar* data = g_build_filename(g_get_user_data_dir(), settings_.storage_name.c_str(), "webview", nullptr);
-    gchar* cache = g_build_filename(g_get_user_cache_dir(), settings_.storage_name.c_str(), "webview", nullptr);
+    gchar* data = g_build_filename(g_get_user_data_dir(), settings_.identifier.c_str(), "webview", nullptr);
+    gchar* cache = g_build_filename(g_get_user_cache_dir(), settings_.identifier.c_str(), "webview", nullptr);
     const bool made = g_mkdir_with_parents(data, 0700) == 0;
     if (!made) error = std::string("не удалось создать папку «") + data + "»: " + std::strerror(errno);
     WebKitWebsiteDataManager* storage = made ? webkit_website_data_manager_new("base-data-directory", data,
@@ -250,7 +252,12 @@ Window::Window(Shell& shell, const WindowConfig& config, const std::string& url)
   // drops are left to the web view, which hands them to the page.
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string own_pages = settings.origin + "/*";
+  // Patterns of the allow list name no port; the host checks the full origin of every call.
+  std::string own_pages;
+  if (GUri* origin = g_uri_parse(settings.origin.c_str(), G_URI_FLAGS_NONE, nullptr)) {
+    own_pages.append(g_uri_get_scheme(origin)).append("://").append(g_uri_get_host(origin)).append("/*");
+    g_uri_unref(origin);
+  }
   const char* allow[] = {own_pages.c_str(), nullptr};
   const std::string script(platform::injected_script().text);
   WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

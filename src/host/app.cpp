@@ -24,7 +24,8 @@ int run_host(std::vector<std::string> command_line, const HostOptions& options) 
   };
   std::optional<Channel> channel;
   platform::ShellSettings settings{
-      .storage_name = std::string(config.identity.identifier),
+      .identifier = std::string(config.identity.identifier),
+      .product_name = std::string(config.identity.product_name),
       .scheme = std::string(config.scheme),
       .origin = std::string(kOrigin),
       .channel = std::string(config.channel),

@@ -67,7 +67,8 @@ struct InjectedScript {
 InjectedScript injected_script();
 
 struct ShellSettings {
-  std::string storage_name;           // names the per-user folder of the web view's storage
+  std::string identifier;             // the program's name; names the web view's storage folder
+  std::string product_name;
   std::string scheme;                 // served by `serve`
   std::string origin;                 // pages of this origin get the injected script
   std::string channel;

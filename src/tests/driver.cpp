@@ -1,11 +1,12 @@
 // Test driver: runs the host as the program does and looks into its page.
 //
 //   kvilta_driver [--site built|standin] [--dialog cancel|PATH]... [--console]
-//                 [--eval BODY | --foreign]... [-- host arguments]
+//                 [--eval BODY | --load URL | --foreign]... [-- host arguments]
 //
 // After the start page has loaded, runs the steps in order and prints one line each:
 // --eval runs BODY as an async function in the page and prints its result as JSON;
-// --foreign loads a page of another origin past the navigation guard. Each --dialog
+// --load loads URL as the host would; --foreign loads a page of another origin past the
+// navigation guard. Each --dialog
 // answers one save dialog in place of the system's (a path, or cancel) and prints what the
 // dialog was asked to show; without them the real dialog opens. Timings go to stderr.
 #include <time.h>
@@ -62,15 +63,28 @@ class ScriptedDialog final : public kvilta::platform::SaveDialog {
 };
 
 struct Step {
-  enum { Eval, Foreign } kind;
+  enum { Eval, Load, Foreign } kind;
   std::string body;
 };
+
+constexpr auto guard_match = GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA);
 
 struct Driver {
   WebWindow* window = nullptr;
   std::deque<Step> steps;
   bool started = false;
   bool waiting_for_load = false;
+  bool guard_blocked = false;
+
+  // Steps start outside the web view's signal handlers.
+  void next_later() {
+    g_idle_add(
+        [](gpointer self) {
+          static_cast<Driver*>(self)->next();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
 
   void next() {
     if (steps.empty()) {
@@ -80,10 +94,16 @@ struct Driver {
     Step step = std::move(steps.front());
     steps.pop_front();
     WebKitWebView* view = window->web_view();
+    if (step.kind == Step::Load) {
+      waiting_for_load = true;
+      webkit_web_view_load_uri(view, step.body.c_str());
+      return;
+    }
     if (step.kind == Step::Foreign) {
       const guint id = g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW);
-      g_signal_handlers_block_matched(view, G_SIGNAL_MATCH_ID, id, 0, nullptr, nullptr, nullptr);
-      waiting_for_load = true;
+      // The guard is the view's decide-policy handler whose data is the window.
+      g_signal_handlers_block_matched(view, guard_match, id, 0, nullptr, nullptr, window);
+      guard_blocked = waiting_for_load = true;
       webkit_web_view_load_html(view, "<!doctype html><title>foreign</title><p>foreign", "http://foreign.invalid/");
       return;
     }
@@ -112,13 +132,16 @@ struct Driver {
     if (!driver->started) {
       driver->started = true;
       std::cerr << "load-finished-ms " << ms_since_start() << std::endl;
-      driver->next();
+      driver->next_later();
     } else if (driver->waiting_for_load) {
       driver->waiting_for_load = false;
-      const guint id = g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW);
-      g_signal_handlers_unblock_matched(view, G_SIGNAL_MATCH_ID, id, 0, nullptr, nullptr, nullptr);
+      if (driver->guard_blocked) {
+        const guint id = g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW);
+        g_signal_handlers_unblock_matched(view, guard_match, id, 0, nullptr, nullptr, driver->window);
+        driver->guard_blocked = false;
+      }
       std::cout << kvilta::Json{{"loaded", webkit_web_view_get_uri(view)}}.dump() << std::endl;
-      driver->next();
+      driver->next_later();
     }
   }
 };
@@ -145,6 +168,8 @@ int main(int argc, char** argv) {
       options.save_dialog = &dialog;
     } else if (arg == "--eval" && has_value) {
       driver.steps.push_back({Step::Eval, argv[++i]});
+    } else if (arg == "--load" && has_value) {
+      driver.steps.push_back({Step::Load, argv[++i]});
     } else if (arg == "--foreign") {
       driver.steps.push_back({Step::Foreign, {}});
     } else if (arg == "--console") {

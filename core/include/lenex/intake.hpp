@@ -25,7 +25,12 @@ Meet openLenexFile(std::string_view name, std::uint64_t size,
 // The same for a file on disk (the command-line tool).
 Meet openLenexFile(const std::filesystem::path& path, ReadMode mode);
 
-// The one LENEX document inside .lxf archive bytes (after the PK check).
+// Every step of opening up to the decoded text of the file's document (no reading of LENEX).
+std::string loadLenexText(std::string_view name, std::uint64_t size,
+                          const std::function<std::string()>& readContent);
+std::string loadLenexText(const std::filesystem::path& path);
+
+// The one LENEX document inside .lxf archive bytes, the PK check included.
 std::string extractLenexDocument(std::string_view archiveBytes);
 
 // Bytes of a LENEX document to its text (UTF-8).

@@ -1,0 +1,44 @@
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { HostBridge } from "./host/HostBridge.ts";
+import { loadEditor, loadModule, type Editor } from "./loader.ts";
+
+export const desktopTitle = "Квилта — редактор заявок";
+
+/** Exactly `legacy=1` chooses the classic editor. */
+export function chooseEditor(search: string): Editor {
+  return new URLSearchParams(search).get("legacy") === "1" ? "legacy" : "sheet";
+}
+
+/** The offline cache serves the web edition only, and only over HTTPS. */
+export function registerOfflineCache(hostPresent: boolean, protocol: string, nav: Navigator): void {
+  if (hostPresent || protocol !== "https:" || !("serviceWorker" in nav)) return;
+  nav.serviceWorker.register("/sw.js").catch(() => {
+    console.warn("Офлайн-режим недоступен.");
+  });
+}
+
+declare global {
+  interface Window {
+    __kviltaTest?: { loadModule: typeof loadModule; nativeSave: () => Promise<typeof import("./core/nativeSave.ts")> };
+  }
+}
+
+/** Mounts the chosen editor into #root; until it has loaded, the page stays empty. */
+export async function boot(): Promise<void> {
+  const hostPresent = HostBridge.isPresent();
+  if (hostPresent) document.title = desktopTitle;
+  const editor = chooseEditor(location.search);
+  const loading = loadEditor(editor);
+  registerOfflineCache(hostPresent, location.protocol, navigator);
+  // End-to-end tests reach the module loader and the save bridge through this.
+  if (new URLSearchParams(location.search).has("e2e")) {
+    window.__kviltaTest = { loadModule, nativeSave: () => import("./core/nativeSave.ts") };
+  }
+  const { RootView } = await loading;
+  createRoot(document.getElementById("root")!).render(
+    <StrictMode>
+      <RootView />
+    </StrictMode>,
+  );
+}

@@ -1,0 +1,180 @@
+// The face of the core through its Node build, against the real WebAssembly module: every
+// function is wired, answers cross intact, and failures arrive as LenexError with the sentence.
+import { describe, expect, it } from "vitest";
+import { LenexError, loadCore, type Meet } from "../../build/wasm/lenex-core.mjs";
+
+const core = await loadCore();
+
+function sentenceOf(run: () => unknown): string {
+  try {
+    run();
+  } catch (error) {
+    expect(error).toBeInstanceOf(LenexError);
+    expect((error as Error).name).toBe("LenexError");
+    return (error as Error).message;
+  }
+  throw new Error("no failure");
+}
+
+const declaration = '<?xml version="1.0" encoding="UTF-8"?>\n';
+
+function lenex(meetAttributes: string, meetBody: string, athleteBody: string): string {
+  return `${declaration}<LENEX version="3.0"><MEETS><MEET name="Кубок Мытищ" city="Мытищи" ${meetAttributes}>${meetBody}
+<SESSIONS><SESSION number="1" date="2026-12-19"><EVENTS>
+<EVENT eventid="1" number="1" gender="M"><SWIMSTYLE distance="100" stroke="BREAST"/>
+<AGEGROUPS><AGEGROUP agegroupid="11" agemin="9" agemax="18"/><AGEGROUP agegroupid="12" agemin="19" agemax="-1"/></AGEGROUPS></EVENT>
+<EVENT eventid="2" number="2"><SWIMSTYLE distance="50" stroke="FREE" relaycount="4"/></EVENT>
+</EVENTS></SESSION></SESSIONS>
+<CLUBS><CLUB name="Дельфин"><ATHLETES>
+<ATHLETE athleteid="5" firstname="Иван" lastname="Петров" birthdate="2014-12-31" gender="M">${athleteBody}</ATHLETE>
+</ATHLETES></CLUB></CLUBS></MEET></MEETS></LENEX>`;
+}
+
+const invitation = lenex(
+  'course="SCM"',
+  '<AGEDATE type="DATE" value="2026-12-19"/>',
+  '<ENTRIES><ENTRY eventid="1" entrytime="00:01:02.50"/></ENTRIES>',
+);
+const results = lenex("", "", '<RESULTS><RESULT eventid="1" swimtime="00:01:05.30"/></RESULTS>');
+
+describe("entry times, dates and labels", () => {
+  it.each([
+    ["normalizeEntryTime", ["34,21"], "00:00:34.21"],
+    ["normalizeEntryTime", [" nt "], "NT"],
+    ["toMinutesForm", ["01:05:00.00"], "65:00.00"],
+    ["toDisplayTime", ["0:05.1"], "05.10"],
+    ["toDisplayTime", ["abc"], "abc"],
+    ["formatTypedDigits", ["3421", 50], "34.21"],
+    ["formatTypedDigits", ["3421", 100], "3:42.1"],
+    ["checkDate", ["2024", "рождения"], "2024-01-01"],
+    ["eventLabel", [100, "BREAST"], "100 м — Брасс"],
+    ["eventLabel", [12.5, "FREE", 4], "4 × 12.5 м — Вольный стиль"],
+    ["eventLabel", [50, "SURFACE", 1], "50 м — SURFACE"],
+    ["strokeName", ["FLY"], "Баттерфляй"],
+    ["strokeName", ["SURFACE"], "SURFACE"],
+  ] as const)("%s(%j) gives %j", (name, args, expected) => {
+    const fn = core[name] as (...a: readonly unknown[]) => string;
+    expect(fn(...args)).toBe(expected);
+  });
+
+  it("lists the stroke names in their fixed order", () => {
+    const names = core.strokeNames();
+    expect(names.map((row) => row.code)).toEqual(["FREE", "BACK", "BREAST", "FLY", "MEDLEY", "IMRELAY", "UNKNOWN"]);
+    expect(names[6]).toEqual({ code: "UNKNOWN", name: "Неизвестный стиль" });
+  });
+
+  it.each([
+    [() => core.normalizeEntryTime("x"), "Отметка X вводится отдельно от времени."],
+    [() => core.toMinutesForm("12.345"), "Неверное заявочное время: 12.345. Пример: 01:23.45"],
+    [() => core.checkDate("2023-02-29", "рождения"), "Неверная дата рождения: 2023-02-29"],
+  ])("refuses with the core's sentence (%#)", (run, sentence) => {
+    expect(sentenceOf(run)).toBe(sentence);
+  });
+});
+
+describe("reading", () => {
+  it("reads entries, keeping the text as sourceXml unchanged", () => {
+    const meet = core.readLenex(invitation, "entries");
+    expect(meet.sourceXml).toBe(invitation);
+    expect(meet).toMatchObject({ name: "Кубок Мытищ", city: "Мытищи", course: "SCM", startDate: "2026-12-19" });
+    expect(meet.events.map((event) => event.name)).toEqual(["100 м — Брасс", "4 × 50 м — Вольный стиль"]);
+    const athlete = meet.clubs[0].athletes[0];
+    expect(athlete.entries).toEqual([{ eventId: "1", entryTime: "01:02.50" }]);
+    expect(athlete.swims).toBeUndefined();
+  });
+
+  it.each(["results", "auto"] as const)("reads swims in %s mode", (mode) => {
+    const athlete = core.readLenex(results, mode).clubs[0].athletes[0];
+    expect(athlete.entries).toEqual([]);
+    expect(athlete.swims).toMatchObject([{ event: "1", time: "01:05.30", label: "100 м — Брасс" }]);
+  });
+
+  it.each([
+    ["", "LENEX-файл пуст."],
+    [
+      `<LENEX><MEETS><MEET name="a"/><MEET name="b"/></MEETS></LENEX>`,
+      "Файл содержит несколько соревнований. Импортируйте LENEX с одним MEET.",
+    ],
+  ])("refuses a bad document with the reader's sentence (%#)", (text, sentence) => {
+    expect(sentenceOf(() => core.readLenex(text, "entries"))).toBe(sentence);
+  });
+
+  it("decodes bytes by their byte-order mark", () => {
+    const utf16 = new Uint8Array([0xff, 0xfe, ...[..."<LENEX/>"].flatMap((c) => [c.charCodeAt(0), 0])]);
+    expect(core.decodeLenexBytes(utf16)).toBe("<LENEX/>");
+    expect(sentenceOf(() => core.decodeLenexBytes(new Uint8Array()))).toBe("LENEX-файл пуст.");
+  });
+});
+
+describe("age reckoning and eligibility", () => {
+  const meet = core.readLenex(invitation, "entries");
+  const [event, relay] = meet.events;
+  const petrov = meet.clubs[0].athletes[0];
+
+  it("takes the reckoning from the source document and follows it to a new one", () => {
+    expect(core.reckoningSettings(meet)).toEqual({ type: "DATE", date: "2026-12-19" });
+    expect(core.ageOnReckoningDate(meet, petrov)).toBe(11);
+    const yearly = { ...meet, sourceXml: invitation.replace('type="DATE"', 'type="YEAR"') };
+    expect(core.reckoningSettings(yearly)).toEqual({ type: "YEAR", date: "2026-12-19" });
+    expect(core.ageOnReckoningDate(yearly, petrov)).toBe(12);
+    const undated: Meet = { ...meet, sourceXml: undefined, startDate: "" };
+    expect(core.ageOnReckoningDate(undated, petrov)).toBeNull();
+  });
+
+  it.each([
+    ["a group by age", petrov, event, { eligible: true, age: 11, ageGroupId: "11" }],
+    ["the second group", { ...petrov, birthDate: "2007-01-01" }, event, { eligible: true, age: 19, ageGroupId: "12" }],
+    ["a relay", petrov, relay, { eligible: false, reason: "Эстафеты заявляются отдельно." }],
+    ["the other gender", { ...petrov, gender: "F" }, event, { eligible: false, reason: "Дистанция для другого пола." }],
+  ])("answers for %s", (_case, athlete, target, expected) => {
+    expect(core.checkEligibility(meet, athlete, target)).toEqual(expected);
+  });
+
+  it("passes a failure of the reckoning through", () => {
+    const lower = { ...meet, sourceXml: invitation.replace('type="DATE"', 'type="date"') };
+    expect(sentenceOf(() => core.checkEligibility(lower, petrov, event))).toBe(
+      "Способ расчёта возраста date требует отдельной проверки правил соревнований.",
+    );
+  });
+});
+
+describe("writing and files", () => {
+  const meet = core.readLenex(invitation, "entries");
+
+  it("writes the source document with the edited entries and reads back", () => {
+    const [club] = meet.clubs;
+    const athlete = { ...club.athletes[0], entries: [{ eventId: "1", entryTime: "1:01.2" }] };
+    const text = core.writeLenex({ ...meet, clubs: [{ ...club, athletes: [athlete] }] });
+    expect(text.startsWith(declaration)).toBe(true);
+    const written = core.readLenex(text, "entries");
+    expect(written.clubs[0].athletes[0].entries[0].entryTime).toBe("01:01.20");
+    expect(core.reckoningSettings(written)).toEqual({ type: "DATE", date: "2026-12-19" });
+  });
+
+  it("writes a fresh document for a meet without a source and refuses a blank name", () => {
+    const fresh: Meet = { ...meet, sourceXml: undefined };
+    expect(core.readLenex(core.writeLenex(fresh), "entries").events).toHaveLength(2);
+    expect(sentenceOf(() => core.writeLenex({ ...fresh, name: " " }))).toBe("Введите название соревнований.");
+  });
+
+  it("packs an archive that opens as the same meet", async () => {
+    const archive = core.buildLxfArchive(meet);
+    expect(archive).toBeInstanceOf(Uint8Array);
+    expect([archive[0], archive[1]]).toEqual([0x50, 0x4b]);
+    const opened = await core.openLenexFile({ name: "ЗАЯВКА.LXF", bytes: archive }, "auto");
+    expect(opened.clubs[0].athletes[0]).toMatchObject({ id: "5", lastName: "Петров" });
+    expect(opened.sourceXml).toBe(core.writeLenex(meet));
+    expect(sentenceOf(() => core.buildLxfArchive(meet, "entries.xml"))).toBe(
+      "Внутренний файл архива должен иметь расширение .lef.",
+    );
+  });
+
+  it.each([
+    ["meet.txt", invitation, "Выберите файл .lef, .xml или .lxf."],
+    ["meet.lxf", invitation, "Файл .lxf повреждён: ожидался архив ZIP."],
+  ])("refuses %s with the intake's sentence", async (name, text, sentence) => {
+    const opening = core.openLenexFile({ name, bytes: new TextEncoder().encode(text) }, "entries");
+    await expect(opening).rejects.toBeInstanceOf(LenexError);
+    await expect(opening).rejects.toMatchObject({ name: "LenexError", message: sentence });
+  });
+});

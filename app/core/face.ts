@@ -1,0 +1,289 @@
+// The typed face of the WebAssembly core: every call is synchronous once the module is attached,
+// except opening a file, which must first read its bytes.
+import { LenexError } from "./error";
+import type {
+  Athlete,
+  Eligibility,
+  Event,
+  Meet,
+  ReadMode,
+  ReckoningSettings,
+  StrokeName,
+} from "./model";
+
+/** A binding's answer: status 0 done (`text` is the result), 1 the core's sentence, 2 any other failure. */
+interface Answer {
+  status: number;
+  text: string;
+}
+
+/** A byte buffer owned by the module; large texts cross through these instead of as strings. */
+interface NativeBytes {
+  data(): number;
+  size(): number;
+  delete(): void;
+}
+
+/** What the bindings export. */
+export interface LenexModule {
+  HEAPU8: Uint8Array;
+  Bytes: new (size: number) => NativeBytes;
+  readLenex(text: NativeBytes, mode: string, json: NativeBytes): Answer;
+  checkLenexFile(name: string, size: number): Answer;
+  openLenexFile(
+    name: string,
+    size: number,
+    content: NativeBytes,
+    mode: string,
+    json: NativeBytes,
+    sourceXml: NativeBytes,
+  ): Answer;
+  decodeLenexBytes(bytes: NativeBytes, text: NativeBytes): Answer;
+  reckoningSettings(hasSource: boolean, sourceXml: NativeBytes, startDate: string): Answer;
+  ageOnReckoningDate(type: string, date: string, athlete: string): Answer;
+  checkEligibility(type: string, date: string, athlete: string, event: string): Answer;
+  writeLenex(meet: NativeBytes, hasSource: boolean, sourceXml: NativeBytes, out: NativeBytes): Answer;
+  buildLxfArchive(
+    meet: NativeBytes,
+    hasSource: boolean,
+    sourceXml: NativeBytes,
+    innerName: string,
+    out: NativeBytes,
+  ): Answer;
+  normalizeEntryTime(text: string): Answer;
+  toMinutesForm(text: string): Answer;
+  toDisplayTime(text: string): Answer;
+  formatTypedDigits(digits: string, distance: number): Answer;
+  checkDate(text: string, label: string): Answer;
+  eventLabel(distance: number, stroke: string, relayCount: number): string;
+  strokeNames(): string;
+  strokeName(code: string): string;
+}
+
+let attached: LenexModule | undefined;
+let strokeTable: readonly StrokeName[] | undefined;
+
+export function attachModule(module: LenexModule): void {
+  attached = module;
+  strokeTable = undefined;
+  memo = undefined;
+}
+
+function wasm(): LenexModule {
+  if (!attached) throw new Error("The LENEX core is not loaded yet: await loadCore() first.");
+  return attached;
+}
+
+function settle(answer: Answer): string {
+  if (answer.status === 0) return answer.text;
+  if (answer.status === 1) throw new LenexError(answer.text);
+  throw new Error(answer.text);
+}
+
+const encoder = new TextEncoder();
+// Keeps a leading byte-order mark: texts cross unchanged.
+const decoder = new TextDecoder("utf-8", { ignoreBOM: true });
+
+/** Buffers of one call, all released when it ends. */
+class Transfer {
+  private readonly held: NativeBytes[] = [];
+  constructor(readonly module: LenexModule) {}
+
+  bytes(content: Uint8Array): NativeBytes {
+    const buffer = this.out(content.length);
+    // Read HEAPU8 only now: allocating may have grown the memory.
+    this.module.HEAPU8.set(content, buffer.data());
+    return buffer;
+  }
+
+  text(content: string): NativeBytes {
+    return this.bytes(encoder.encode(content));
+  }
+
+  out(size = 0): NativeBytes {
+    const buffer = new this.module.Bytes(size);
+    this.held.push(buffer);
+    return buffer;
+  }
+
+  view(buffer: NativeBytes): Uint8Array {
+    const start = buffer.data();
+    return this.module.HEAPU8.subarray(start, start + buffer.size());
+  }
+
+  readText(buffer: NativeBytes): string {
+    return decoder.decode(this.view(buffer));
+  }
+
+  release(): void {
+    for (const buffer of this.held) buffer.delete();
+  }
+}
+
+function transfer<T>(work: (t: Transfer, m: LenexModule) => T): T {
+  const t = new Transfer(wasm());
+  try {
+    return work(t, t.module);
+  } finally {
+    t.release();
+  }
+}
+
+function withSource(json: string, sourceXml: string): Meet {
+  const meet = JSON.parse(json) as Meet;
+  meet.sourceXml = sourceXml;
+  return meet;
+}
+
+/** The meet's JSON form and its source document, which crosses apart from it. */
+function meetArguments(t: Transfer, meet: Meet): [NativeBytes, boolean, NativeBytes] {
+  const { sourceXml, ...model } = meet;
+  const source = sourceXml === undefined ? t.out() : t.text(sourceXml);
+  return [t.text(JSON.stringify(model)), sourceXml !== undefined, source];
+}
+
+export function readLenex(text: string, mode: ReadMode): Meet {
+  return transfer((t, m) => {
+    const json = t.out();
+    settle(m.readLenex(t.text(text), mode, json));
+    return withSource(t.readText(json), text);
+  });
+}
+
+/** Opens a file given by name and size; `readBytes` runs only after the name and size pass. */
+export async function openLenexBytes(
+  name: string,
+  size: number,
+  readBytes: () => Promise<Uint8Array> | Uint8Array,
+  mode: ReadMode,
+): Promise<Meet> {
+  settle(wasm().checkLenexFile(name, size));
+  const content = await readBytes();
+  return transfer((t, m) => {
+    const json = t.out();
+    const source = t.out();
+    settle(m.openLenexFile(name, size, t.bytes(content), mode, json, source));
+    return withSource(t.readText(json), t.readText(source));
+  });
+}
+
+export function decodeLenexBytes(bytes: Uint8Array): string {
+  return transfer((t, m) => {
+    const text = t.out();
+    settle(m.decodeLenexBytes(t.bytes(bytes), text));
+    return t.readText(text);
+  });
+}
+
+// The reckoning settings of the last meet asked about, so that testing many athlete–event
+// pairs parses its source document once. A failure is kept as well: it would only repeat.
+let memo:
+  | { sourceXml: string | undefined; startDate: string; settings?: ReckoningSettings; failure?: unknown }
+  | undefined;
+
+export function reckoningSettings(meet: Meet): ReckoningSettings {
+  const m = wasm();
+  if (!memo || memo.sourceXml !== meet.sourceXml || memo.startDate !== meet.startDate) {
+    memo = { sourceXml: meet.sourceXml, startDate: meet.startDate };
+    try {
+      const answer = transfer((t) => {
+        const source = meet.sourceXml === undefined ? t.out() : t.text(meet.sourceXml);
+        return m.reckoningSettings(meet.sourceXml !== undefined, source, meet.startDate);
+      });
+      memo.settings = Object.freeze(JSON.parse(settle(answer)) as ReckoningSettings);
+    } catch (failure) {
+      memo.failure = failure;
+    }
+  }
+  if (memo.failure !== undefined) throw memo.failure;
+  return memo.settings!;
+}
+
+export function ageOnReckoningDate(meet: Meet, athlete: Athlete): number | null {
+  const settings = reckoningSettings(meet);
+  return JSON.parse(
+    settle(wasm().ageOnReckoningDate(settings.type, settings.date, JSON.stringify(athlete))),
+  ) as number | null;
+}
+
+export function checkEligibility(meet: Meet, athlete: Athlete, event: Event): Eligibility {
+  const settings = reckoningSettings(meet);
+  const answer = wasm().checkEligibility(
+    settings.type,
+    settings.date,
+    JSON.stringify(athlete),
+    JSON.stringify(event),
+  );
+  return JSON.parse(settle(answer)) as Eligibility;
+}
+
+export function writeLenex(meet: Meet): string {
+  return transfer((t, m) => {
+    const out = t.out();
+    settle(m.writeLenex(...meetArguments(t, meet), out));
+    return t.readText(out);
+  });
+}
+
+/** The bytes of an .lxf archive holding writeLenex(meet) as `innerName`. */
+export function buildLxfArchive(meet: Meet, innerName = "entries.lef"): Uint8Array {
+  return transfer((t, m) => {
+    const out = t.out();
+    settle(m.buildLxfArchive(...meetArguments(t, meet), innerName, out));
+    return t.view(out).slice();
+  });
+}
+
+export function normalizeEntryTime(text: string): string {
+  return settle(wasm().normalizeEntryTime(text));
+}
+
+export function toMinutesForm(text: string): string {
+  return settle(wasm().toMinutesForm(text));
+}
+
+export function toDisplayTime(text: string): string {
+  return settle(wasm().toDisplayTime(text));
+}
+
+export function formatTypedDigits(digits: string, distance: number): string {
+  return settle(wasm().formatTypedDigits(digits, distance));
+}
+
+export function checkDate(text: string, label: string): string {
+  return settle(wasm().checkDate(text, label));
+}
+
+export function eventLabel(distance: number, stroke: string, relayCount = 1): string {
+  return wasm().eventLabel(distance, stroke, relayCount);
+}
+
+export function strokeNames(): readonly StrokeName[] {
+  strokeTable ??= Object.freeze(
+    (JSON.parse(wasm().strokeNames()) as StrokeName[]).map((row) => Object.freeze(row)),
+  );
+  return strokeTable;
+}
+
+export function strokeName(code: string): string {
+  return wasm().strokeName(code);
+}
+
+/** Every function of the face except opening a file, whose argument differs by host. */
+export const coreFunctions = {
+  readLenex,
+  decodeLenexBytes,
+  reckoningSettings,
+  ageOnReckoningDate,
+  checkEligibility,
+  writeLenex,
+  buildLxfArchive,
+  normalizeEntryTime,
+  toMinutesForm,
+  toDisplayTime,
+  formatTypedDigits,
+  checkDate,
+  eventLabel,
+  strokeNames,
+  strokeName,
+};

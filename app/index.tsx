@@ -1,0 +1,5 @@
+import { boot } from "./bootstrap.tsx";
+
+boot().catch((error: unknown) => {
+  console.error(error);
+});

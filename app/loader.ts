@@ -1,0 +1,25 @@
+// Interface modules loaded on first use. Each import brings its own style sheet and the modules it
+// needs; the module runs only after its style sheets have loaded, and a style sheet or script that
+// fails to load makes the whole load fail. The browser keeps every loaded module, so a second load
+// requests nothing again.
+const modules = {
+  core: () => import("./core/index.ts"),
+  sheet: () => import("./sheet-entry/index.tsx"),
+  legacy: () => import("./legacy-entry/index.tsx"),
+  team: () => import("./TeamManager/index.tsx"),
+};
+
+export type ModuleName = keyof typeof modules;
+
+export function loadModule<Name extends ModuleName>(name: Name): ReturnType<(typeof modules)[Name]> {
+  return modules[name]() as ReturnType<(typeof modules)[Name]>;
+}
+
+export type Editor = "sheet" | "legacy";
+
+/** The editor's module with the core started, ready to mount. */
+export async function loadEditor(editor: Editor) {
+  const [module, core] = await Promise.all([loadModule(editor), loadModule("core")]);
+  await core.loadCore();
+  return module;
+}

@@ -1,0 +1,153 @@
+#include "lenex/json.hpp"
+
+#include <gtest/gtest.h>
+
+#include "lenex/error.hpp"
+
+namespace lenex {
+namespace {
+
+using nlohmann::json;
+
+// A draft as the interface stores it: every field of the model once.
+const json kDraft = json::parse(R"({
+  "name": "Кубок города", "city": "Мытищи", "startDate": "2026-03-01", "endDate": "2026-03-02",
+  "course": "SCM",
+  "sessions": [
+    {"id": "1", "number": "1", "name": "Сессия 1", "date": "2026-03-01", "startTime": "10:00"},
+    {"id": "session-2", "number": "2", "name": "", "date": ""}
+  ],
+  "events": [
+    {"id": "11", "number": "1", "name": "50 м — Вольный стиль", "distance": 50, "stroke": "FREE",
+     "gender": "X", "sessionId": "1",
+     "ageGroups": [{"id": "101", "minAge": 9, "maxAge": 12, "name": "9–12", "gender": "A"}, {}]},
+    {"id": "12", "number": "2", "name": "4 × 12.5 м — Брасс", "distance": 12.5, "stroke": "BREAST",
+     "gender": "F", "sessionId": "session-2", "relayCount": 4}
+  ],
+  "clubs": [
+    {"id": "source-club-0", "name": "Дельфин", "shortName": "Дельф", "city": "Мытищи",
+     "region": "МОС", "nation": "RUS", "code": "DLF",
+     "athletes": [
+       {"id": "5", "firstName": "Анна", "lastName": "Иванова", "namePrefix": "Петровна",
+        "birthDate": "2014-05-06", "gender": "F", "license": "II",
+        "entries": [{"eventId": "11", "entryTime": "00:34.21", "special": "X", "status": "EXH",
+                     "ageGroupId": "101", "entryCourse": "LCM"}],
+        "swims": [{"meet": "Кубок", "city": "Мытищи", "start": "2025-03-01", "date": "2025-03-02",
+                   "course": "SCM", "event": "11", "distance": 50, "stroke": "FREE",
+                   "label": "50 м — Вольный стиль", "time": "00:35.10", "status": ""}],
+        "teamId": "c0ffee-1"},
+       {"id": "a-2", "firstName": "Б", "lastName": "В", "birthDate": "2013-01-01", "gender": "M",
+        "entries": [{"eventId": "11", "entryTime": "NT"}], "swims": []},
+       {"id": "a-3", "firstName": "Г", "lastName": "Д", "birthDate": "2013-01-01", "gender": "N",
+        "entries": []}
+     ]}
+  ]
+})");
+
+TEST(MeetJson, ReadsEveryFieldAndWritesTheSameForm) {
+    Meet meet = meetFromJson(kDraft);
+    EXPECT_EQ(meet.city, "Мытищи");
+    ASSERT_EQ(meet.events.size(), 2u);
+    EXPECT_EQ(meet.events[1].distance, 12.5);
+    EXPECT_EQ(meet.events[1].relayCount, 4);
+    EXPECT_FALSE(meet.events[1].ageGroups);
+    ASSERT_TRUE(meet.events[0].ageGroups);
+    EXPECT_EQ((*meet.events[0].ageGroups)[0].maxAge, 12);
+    EXPECT_FALSE((*meet.events[0].ageGroups)[1].minAge);
+    const auto& athletes = meet.clubs.at(0).athletes;
+    ASSERT_EQ(athletes.size(), 3u);
+    EXPECT_EQ(athletes[0].entries.at(0).special, "X");
+    EXPECT_EQ(athletes[0].swims->at(0).time, "00:35.10");
+    EXPECT_TRUE(athletes[1].swims && athletes[1].swims->empty());
+    EXPECT_FALSE(athletes[2].swims);
+    EXPECT_FALSE(athletes[2].namePrefix);
+
+    EXPECT_EQ(toJson(meet), kDraft);
+    EXPECT_TRUE(toJson(meet)["events"][0]["distance"].is_number_integer());
+}
+
+TEST(MeetJson, SpecialNullReadsAsNoMark) {
+    json draft = kDraft;
+    draft["clubs"][0]["athletes"][0]["entries"][0]["special"] = nullptr;
+    Meet meet = meetFromJson(draft);
+    EXPECT_FALSE(meet.clubs[0].athletes[0].entries[0].special);
+    EXPECT_FALSE(toJson(meet)["clubs"][0]["athletes"][0]["entries"][0].contains("special"));
+}
+
+TEST(MeetJson, SourceXmlTravelsBesideTheJson) {
+    std::string source = "<LENEX/>";
+    Meet meet = meetFromJsonText(kDraft.dump(), source);
+    EXPECT_EQ(meet.sourceXml, source);
+    EXPECT_EQ(meetToJsonText(meet).find("sourceXml"), std::string::npos);
+    EXPECT_EQ(json::parse(meetToJsonText(meet)), kDraft);
+    EXPECT_FALSE(meetFromJsonText(kDraft.dump()).sourceXml);
+}
+
+TEST(MeetJson, WrongShapesAreRefusedWithThePlace) {
+    struct ShapeCase {
+        json::json_pointer where;
+        json value;  // null removes the field
+        std::string message;
+    };
+    const std::string p = "Некорректные данные заявки: ";
+    const ShapeCase cases[] = {
+        {json::json_pointer("/name"), 5, p + "поле «name» должно быть строкой."},
+        {json::json_pointer("/city"), nullptr, p + "нет поля «city»."},
+        {json::json_pointer("/sessions"), json::object(), p + "поле «sessions» должно быть списком."},
+        {json::json_pointer("/sessions/1/startTime"), 10, p + "поле «sessions[1].startTime» должно быть строкой."},
+        {json::json_pointer("/events/0/distance"), "50", p + "поле «events[0].distance» должно быть положительным числом."},
+        {json::json_pointer("/events/0/distance"), 0, p + "поле «events[0].distance» должно быть положительным числом."},
+        {json::json_pointer("/events/1/relayCount"), 1.5, p + "поле «events[1].relayCount» должно быть целым числом."},
+        {json::json_pointer("/events/0/ageGroups/0/minAge"), "9", p + "поле «events[0].ageGroups[0].minAge» должно быть целым числом."},
+        {json::json_pointer("/events/0/ageGroups/1"), 3, p + "поле «events[0].ageGroups[1]» должно быть объектом."},
+        {json::json_pointer("/clubs/0/athletes/0/entries/0/eventId"), nullptr, p + "нет поля «clubs[0].athletes[0].entries[0].eventId»."},
+        {json::json_pointer("/clubs/0/athletes/0/entries/0/status"), json::array(), p + "поле «clubs[0].athletes[0].entries[0].status» должно быть строкой."},
+        {json::json_pointer("/clubs/0/athletes/0/swims/0/distance"), nullptr, p + "нет поля «clubs[0].athletes[0].swims[0].distance»."},
+        {json::json_pointer("/clubs/0/athletes/2/teamId"), false, p + "поле «clubs[0].athletes[2].teamId» должно быть строкой."},
+    };
+    for (const auto& c : cases) {
+        json draft = kDraft;
+        if (c.value.is_null())
+            draft[c.where.parent_pointer()].erase(c.where.back());
+        else
+            draft[c.where] = c.value;
+        try {
+            meetFromJson(draft);
+            ADD_FAILURE() << c.where.to_string() << " accepted";
+        } catch (const LenexError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST(MeetJson, TextThatIsNotAMeetObject) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"{", "Некорректные данные заявки: текст не является JSON."},
+        {"[]", "Некорректные данные заявки: ожидается объект JSON."},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            meetFromJsonText(text);
+            ADD_FAILURE() << text << " accepted";
+        } catch (const LenexError& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+    }
+}
+
+TEST(EligibilityJson, LeavesOutAbsentFields) {
+    EXPECT_EQ(toJson(Eligibility{true, 12, "g2", std::nullopt}),
+              json::parse(R"({"eligible": true, "age": 12, "ageGroupId": "g2"})"));
+    EXPECT_EQ(toJson(Eligibility{false, std::nullopt, std::nullopt, "Дистанция для другого пола."}),
+              json::parse(R"({"eligible": false, "reason": "Дистанция для другого пола."})"));
+}
+
+TEST(AthleteAndEventJson, ReadBackWhatTheyWrite) {
+    const json& athlete = kDraft["clubs"][0]["athletes"][0];
+    EXPECT_EQ(toJson(athleteFromJson(athlete)), athlete);
+    const json& event = kDraft["events"][0];
+    EXPECT_EQ(toJson(eventFromJson(event)), event);
+}
+
+}  // namespace
+}  // namespace lenex

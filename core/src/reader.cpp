@@ -1,0 +1,517 @@
+#include "lenex/reader.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "ascii.hpp"
+#include "lenex/error.hpp"
+#include "lenex/times.hpp"
+#include "xml.hpp"
+
+namespace lenex {
+namespace {
+
+constexpr size_t kMaxCharacters = 52428800;
+constexpr size_t kMaxDiagnosticCharacters = 180;
+
+// Comments, PIs and declarations are kept for the writer; a DTD is never processed.
+constexpr unsigned kParseOptions = pugi::parse_full & ~pugi::parse_doctype;
+
+[[noreturn]] void fail(std::string message) { throw LenexError(message); }
+
+bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+size_t countCharacters(std::string_view text) {
+    size_t n = 0;
+    for (char c : text) n += !isUtf8Continuation(c);
+    return n;
+}
+
+// The first `limit` characters of UTF-8 text, never cutting a character in two.
+std::string_view firstCharacters(std::string_view text, size_t limit) {
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (isUtf8Continuation(text[i])) continue;
+        if (chars++ == limit) return text.substr(0, i);
+    }
+    return text;
+}
+
+bool isWordChar(char c) {
+    return ascii::isDigit(c) || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// "<!" then optional white space then DOCTYPE or ENTITY as a whole word, anywhere in the text.
+bool declaresDtd(std::string_view text) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '!', end - p)));) {
+        ++p;
+        if (p - 2 < begin || p[-2] != '<') continue;
+        const char* q = p;
+        while (q < end && ascii::isSpace(*q)) ++q;
+        for (std::string_view word : {"DOCTYPE", "ENTITY"}) {
+            if (static_cast<size_t>(end - q) < word.size() ||
+                !ascii::equalsUpper({q, word.size()}, word))
+                continue;
+            const char* after = q + word.size();
+            if (after == end || !isWordChar(*after)) return true;
+        }
+    }
+    return false;
+}
+
+// Length of a leading <?xml version="1.x"...?> declaration and the white space after it.
+size_t xmlDeclarationLength(std::string_view text) {
+    size_t i = 0;
+    auto skipSpace = [&] {
+        size_t from = i;
+        while (i < text.size() && ascii::isSpace(text[i])) ++i;
+        return i > from;
+    };
+    auto take = [&](std::string_view upperWord) {
+        if (!ascii::equalsUpper(text.substr(i, upperWord.size()), upperWord)) return false;
+        i += upperWord.size();
+        return true;
+    };
+    if (!take("<?XML") || !skipSpace() || !take("VERSION")) return 0;
+    skipSpace();
+    if (!take("=")) return 0;
+    skipSpace();
+    if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) return 0;
+    const char quote = text[i++];
+    if (!take("1.0") && !take("1.1")) return 0;
+    if (i >= text.size() || text[i] != quote) return 0;
+    auto close = text.find("?>", i);
+    if (close == std::string_view::npos) return 0;
+    i = close + 2;
+    skipSpace();
+    return i;
+}
+
+bool isSupportedVersion(std::string_view v) {
+    if (v == "3") return true;
+    return v.size() > 2 && v.substr(0, 2) == "3." && ascii::allDigits(v.substr(2));
+}
+
+// A number written in decimal, as in "50", " 12.5", "1e2"; empty text is 0.
+std::optional<double> parseNumber(std::string_view text) {
+    text = ascii::trim(text);
+    if (text.empty()) return 0.0;
+    if (text.front() == '+') text.remove_prefix(1);
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<int> asWholeInt(std::optional<double> v) {
+    if (!v || !std::isfinite(*v) || std::trunc(*v) != *v) return std::nullopt;
+    if (*v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*v);
+}
+
+std::string concat(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (auto p : parts) out += p;
+    return out;
+}
+
+// A required attribute, trimmed; the context is put together only for the failure.
+template <class... Context>
+std::string_view required(pugi::xml_node node, const char* name, const Context&... context) {
+    std::string_view value = ascii::trim(node.attribute(name).value());
+    if (value.empty())
+        fail(concat({"Некорректный LENEX: ", std::string_view(context)..., " — отсутствует ", name,
+                     "."}));
+    return value;
+}
+
+// An optional attribute as written; absent or empty gives none.
+std::optional<std::string> orAbsent(pugi::xml_node node, const char* name) {
+    const char* value = node.attribute(name).value();
+    if (!*value) return std::nullopt;
+    return std::string(value);
+}
+
+// An attribute's text as written, empty when absent. Fallback chains ("X, else Y") move on
+// when this is empty.
+std::string_view textOf(pugi::xml_attribute a) { return a.value(); }
+
+size_t countChildren(pugi::xml_node parent, std::string_view upperName) {
+    size_t n = 0;
+    xml::forEachChild(parent, upperName, [&](pugi::xml_node) { ++n; });
+    return n;
+}
+
+bool isZeroTime(std::string_view t) {
+    // 0+ (:0+)* (.0+)?
+    size_t i = 0;
+    auto zeros = [&] {
+        size_t from = i;
+        while (i < t.size() && t[i] == '0') ++i;
+        return i > from;
+    };
+    if (!zeros()) return false;
+    while (i < t.size() && t[i] == ':') {
+        ++i;
+        if (!zeros()) return false;
+    }
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        if (!zeros()) return false;
+    }
+    return i == t.size();
+}
+
+// "00:00:00", optionally followed by "." and one or two zeros.
+bool isZeroEntryTime(std::string_view t) {
+    if (t.substr(0, 8) != "00:00:00") return false;
+    t.remove_prefix(8);
+    return t.empty() || t == ".0" || t == ".00";
+}
+
+bool isMarkLetter(std::string_view t) {
+    return t.size() == 1 && (ascii::upper(t[0]) == 'X' || ascii::upper(t[0]) == 'H');
+}
+
+struct EventInfo {
+    size_t session;     // index into the meet's sessions
+    std::string label;  // eventLabel for one swimmer, shared by every swim of the event
+};
+
+class Reader {
+public:
+    Reader(pugi::xml_node meetNode, ReadMode mode) : meetNode_(meetNode), mode_(mode) {}
+
+    Meet read() {
+        readSessions();
+        if (mode_ == ReadMode::Auto)
+            mode_ = xml::hasDescendant(meetNode_, "RESULT") ? ReadMode::Results : ReadMode::Entries;
+        prepareSwimContext();
+        readClubs();
+        meet_.name = required(meetNode_, "name", "соревнование");
+        meet_.city = meetNode_.attribute("city").value();
+        std::string_view course = textOf(meetNode_.attribute("course"));
+        meet_.course = course.empty() ? firstSessionCourse_ : course;
+        meet_.startDate = firstDate_;
+        meet_.endDate = lastDate_;
+        return std::move(meet_);
+    }
+
+private:
+    void readSessions() {
+        pugi::xml_node sessions = xml::child(meetNode_, "SESSIONS");
+        if (!sessions) fail("В LENEX отсутствует расписание SESSIONS.");
+        std::unordered_set<std::string> sessionIds;
+        xml::forEachChild(sessions, "SESSION", [&](pugi::xml_node node) {
+            Session session;
+            session.number = required(node, "number", "сессия");
+            std::string_view id = textOf(node.attribute("sessionid"));
+            session.id = id.empty() ? "session-" + session.number : std::string(id);
+            if (!sessionIds.insert(session.id).second)
+                fail("Повторяющийся идентификатор сессии: " + session.id);
+            session.date = node.attribute("date").value();
+            if (!session.date.empty()) checkDate(session.date, "сессии " + session.number);
+            pugi::xml_attribute name = node.attribute("name");
+            session.name = name ? std::string(name.value()) : "Сессия " + session.number;
+            session.startTime = orAbsent(node, "daytime");
+            sessionCourses_.emplace_back(textOf(node.attribute("course")));
+            if (meet_.sessions.empty()) firstSessionCourse_ = sessionCourses_.back();
+            if (!session.date.empty()) {
+                if (firstDate_.empty() || session.date < firstDate_) firstDate_ = session.date;
+                if (lastDate_.empty() || session.date > lastDate_) lastDate_ = session.date;
+            }
+            meet_.sessions.push_back(std::move(session));
+            if (pugi::xml_node events = xml::child(node, "EVENTS"))
+                xml::forEachChild(events, "EVENT", [&](pugi::xml_node e) { readEvent(e); });
+        });
+        if (meet_.sessions.empty() || meet_.events.empty())
+            fail("В LENEX нет сессий с дистанциями.");
+    }
+
+    void readEvent(pugi::xml_node node) {
+        const size_t sessionIndex = meet_.sessions.size() - 1;
+        Event event;
+        std::string_view id = required(node, "eventid", "дистанция");
+        event.id = id;
+        if (!eventIndex_.emplace(id, meet_.events.size()).second)
+            fail(concat({"Повторяющийся eventid=", id, "."}));
+
+        pugi::xml_node style = xml::child(node, "SWIMSTYLE");
+        if (!style) fail(concat({"Дистанция ", id, " не содержит SWIMSTYLE."}));
+        std::optional<double> distance = parseNumber(required(style, "distance", "дистанция ", id));
+        pugi::xml_attribute relayAttr = style.attribute("relaycount");
+        std::optional<int> relayCount = asWholeInt(relayAttr ? parseNumber(relayAttr.value()) : 1.0);
+        if (!distance || !std::isfinite(*distance) || *distance <= 0 || !relayCount || *relayCount < 1)
+            fail(concat({"Неверные параметры SWIMSTYLE для дистанции ", id, "."}));
+        event.distance = *distance;
+        event.relayCount = *relayCount;
+        event.stroke = ascii::upper(required(style, "stroke", "дистанция ", id));
+
+        pugi::xml_attribute genderAttr = node.attribute("gender");
+        std::string gender = genderAttr ? ascii::upper(genderAttr.value()) : "A";
+        if (gender != "M" && gender != "F" && gender != "A" && gender != "X")
+            fail("Неизвестный пол дистанции: " + gender);
+        event.gender = gender == "A" ? "X" : gender;
+
+        event.number = required(node, "number", "дистанция ", id);
+        event.sessionId = meet_.sessions[sessionIndex].id;
+        if (pugi::xml_node groups = xml::child(node, "AGEGROUPS")) {
+            event.ageGroups.emplace();
+            xml::forEachChild(groups, "AGEGROUP",
+                              [&](pugi::xml_node g) { event.ageGroups->push_back(readAgeGroup(g)); });
+        }
+
+        std::string_view name = textOf(node.attribute("name"));
+        if (name.empty()) name = textOf(style.attribute("name"));
+        event.name = name.empty() ? eventLabel(event.distance, event.stroke, *relayCount)
+                                  : std::string(name);
+        eventInfo_.push_back({sessionIndex, mode_ == ReadMode::Entries
+                                                ? std::string()
+                                                : eventLabel(event.distance, event.stroke, 1)});
+        meet_.events.push_back(std::move(event));
+    }
+
+    static AgeGroup readAgeGroup(pugi::xml_node node) {
+        AgeGroup group;
+        group.id = orAbsent(node, "agegroupid");
+        auto bound = [&](const char* name) -> std::optional<int> {
+            const char* value = node.attribute(name).value();
+            if (!*value) return std::nullopt;
+            std::optional<int> age = asWholeInt(parseNumber(value));
+            if (!age) fail("Некорректный возрастной диапазон в AGEGROUP.");
+            if (*age == -1) return std::nullopt;
+            return age;
+        };
+        group.minAge = bound("agemin");
+        group.maxAge = bound("agemax");
+        group.name = orAbsent(node, "name");
+        std::string gender = ascii::upper(node.attribute("gender").value());
+        if (gender == "M" || gender == "F" || gender == "X" || gender == "A") group.gender = gender;
+        return group;
+    }
+
+    void prepareSwimContext() {
+        if (mode_ != ReadMode::Results) return;
+        std::string_view meetCourse = textOf(meetNode_.attribute("course"));
+        for (auto& course : sessionCourses_)
+            if (course.empty()) course = meetCourse;
+        meetNameAsWritten_ = meetNode_.attribute("name").value();
+        meetCity_ = meetNode_.attribute("city").value();
+    }
+
+    void readClubs() {
+        pugi::xml_node clubs = xml::child(meetNode_, "CLUBS");
+        if (!clubs) return;
+        meet_.clubs.reserve(countChildren(clubs, "CLUB"));
+        if (mode_ == ReadMode::Entries) lastEntrantOfEvent_.assign(meet_.events.size(), kNobody);
+        size_t position = 0;
+        xml::forEachChild(clubs, "CLUB", [&](pugi::xml_node node) { readClub(node, position++); });
+    }
+
+    void readClub(pugi::xml_node node, size_t position) {
+        Club club;
+        std::string_view id = textOf(node.attribute("clubid"));
+        club.id = id.empty() ? "source-club-" + std::to_string(position) : std::string(id);
+        club.shortName = orAbsent(node, "shortname");
+        club.region = orAbsent(node, "region");
+        club.nation = orAbsent(node, "nation");
+        club.code = orAbsent(node, "code");
+        pugi::xml_node contact = xml::child(node, "CONTACT");
+        club.city = orAbsent(contact ? contact : node, "city");
+        if (pugi::xml_node athletes = xml::child(node, "ATHLETES")) {
+            club.athletes.reserve(countChildren(athletes, "ATHLETE"));
+            xml::forEachChild(athletes, "ATHLETE",
+                              [&](pugi::xml_node a) { club.athletes.push_back(readAthlete(a)); });
+        }
+        // A club of unattached swimmers may come without a name.
+        bool unattached = std::string_view(node.attribute("type").value()) == "UNATTACHED";
+        if (unattached && ascii::trim(node.attribute("name").value()).empty())
+            club.name.clear();
+        else
+            club.name = required(node, "name", "клуб ", std::to_string(position + 1));
+        meet_.clubs.push_back(std::move(club));
+    }
+
+    Athlete readAthlete(pugi::xml_node node) {
+        Athlete athlete;
+        std::string_view id = required(node, "athleteid", "спортсмен");
+        if (!athleteIds_.insert(id).second) fail(concat({"Повторяющийся athleteid=", id, "."}));
+        athlete.id = id;
+        athlete.firstName = required(node, "firstname", "спортсмен ", id);
+        athlete.lastName = required(node, "lastname", "спортсмен ", id);
+        athlete.birthDate = checkDate(required(node, "birthdate", "спортсмен ", id), athlete.lastName);
+        athlete.gender = ascii::upper(node.attribute("gender").value());
+        if (athlete.gender != "M" && athlete.gender != "F" && athlete.gender != "N")
+            fail("Неизвестный пол спортсмена " + athlete.lastName + ": " + athlete.gender);
+        athlete.namePrefix = orAbsent(node, "nameprefix");
+        athlete.license = orAbsent(node, "license");
+        if (mode_ == ReadMode::Results)
+            readSwims(node, athlete);
+        else
+            readEntries(node, athlete);
+        ++athleteSerial_;
+        return athlete;
+    }
+
+    void readEntries(pugi::xml_node node, Athlete& athlete) {
+        pugi::xml_node entries = xml::child(node, "ENTRIES");
+        if (!entries) return;
+        athlete.entries.reserve(countChildren(entries, "ENTRY"));
+        xml::forEachChild(entries, "ENTRY", [&](pugi::xml_node e) { athlete.entries.push_back(readEntry(e, athlete)); });
+    }
+
+    Entry readEntry(pugi::xml_node node, const Athlete& athlete) {
+        auto athleteName = [&] { return athlete.lastName + " " + athlete.firstName; };
+        Entry entry;
+        std::string_view eventId =
+            required(node, "eventid", "заявка спортсмена ", athlete.lastName, " ", athlete.firstName);
+        auto found = eventIndex_.find(eventId);
+        if (found == eventIndex_.end())
+            fail(concat({"Заявка спортсмена ", athleteName(), " ссылается на отсутствующую дистанцию ",
+                         eventId, "."}));
+        size_t& lastEntrant = lastEntrantOfEvent_[found->second];
+        if (lastEntrant == athleteSerial_)
+            fail(concat({"У спортсмена ", athleteName(), " несколько заявок на дистанцию ", eventId, "."}));
+        lastEntrant = athleteSerial_;
+        entry.eventId = eventId;
+
+        std::string status = ascii::upper(node.attribute("status").value());
+        bool known = status.empty() || status == "EXH" || status == "RJC" || status == "SICK" ||
+                     status == "WDR" || status == "X" || status == "H";
+        if (!known) fail(concat({"Неизвестный статус заявки: ", status, " (", athleteName(), ")."}));
+
+        pugi::xml_attribute timeAttr = node.attribute("entrytime");
+        std::string_view time = timeAttr ? timeAttr.value() : "NT";
+        std::string upperTime = ascii::upper(time);
+        if (status == "H" || upperTime == "H")
+            entry.special = "H";
+        else if (status == "EXH" || status == "X" || upperTime == "X")
+            entry.special = "X";
+
+        entry.entryTime = isMarkLetter(time) || isZeroEntryTime(time) ? "NT" : toMinutesForm(time);
+        if (status == "EXH" || status == "RJC" || status == "SICK" || status == "WDR")
+            entry.status = std::move(status);
+        entry.ageGroupId = orAbsent(node, "agegroupid");
+        entry.entryCourse = orAbsent(node, "entrycourse");
+        return entry;
+    }
+
+    void readSwims(pugi::xml_node node, Athlete& athlete) {
+        auto& swims = athlete.swims.emplace();
+        pugi::xml_node results = xml::child(node, "RESULTS");
+        if (!results) return;
+        swims.reserve(countChildren(results, "RESULT"));
+        xml::forEachChild(results, "RESULT", [&](pugi::xml_node r) { readSwim(r, swims); });
+    }
+
+    void readSwim(pugi::xml_node node, std::vector<SwimRecord>& swims) {
+        auto found = eventIndex_.find(node.attribute("eventid").value());
+        if (found == eventIndex_.end()) return;
+        const Event& event = meet_.events[found->second];
+        if (relayCountOf(event) != 1) return;
+        const EventInfo& info = eventInfo_[found->second];
+
+        std::string_view time;
+        for (const char* name : {"swimtime", "SWIMTIME", "swimTime", "resulttime"}) {
+            time = node.attribute(name).value();
+            if (!time.empty()) break;
+        }
+        time = ascii::trim(time);
+
+        SwimRecord& record = swims.emplace_back();
+        record.meet = meetNameAsWritten_;
+        record.city = meetCity_;
+        record.start = firstDate_;
+        const std::string& sessionDate = meet_.sessions[info.session].date;
+        record.date = sessionDate.empty() ? firstDate_ : sessionDate;
+        record.course = sessionCourses_[info.session];
+        record.event = event.id;
+        record.distance = event.distance;
+        record.stroke = event.stroke;
+        record.label = info.label;
+        record.time = time.empty() || isZeroTime(time) ? "NT" : toMinutesForm(time);
+        record.status = ascii::upper(node.attribute("status").value());
+    }
+
+    static constexpr size_t kNobody = static_cast<size_t>(-1);
+
+    pugi::xml_node meetNode_;
+    ReadMode mode_;
+    Meet meet_;
+    // Views into the parsed document, which outlives the reader.
+    std::unordered_map<std::string_view, size_t> eventIndex_;
+    std::unordered_set<std::string_view> athleteIds_;
+    std::vector<EventInfo> eventInfo_;
+    std::vector<std::string_view> sessionCourses_;
+    std::string_view firstSessionCourse_;
+    std::string firstDate_, lastDate_;
+    std::string_view meetNameAsWritten_, meetCity_;
+    // Per event, the serial number of the last athlete entered on it: catches a repeated entry.
+    std::vector<size_t> lastEntrantOfEvent_;
+    size_t athleteSerial_ = 0;
+};
+
+}  // namespace
+
+ReadMode readModeFromName(std::string_view name) {
+    if (name == "entries") return ReadMode::Entries;
+    if (name == "results") return ReadMode::Results;
+    if (name == "auto") return ReadMode::Auto;
+    fail(concat({"Неизвестный режим чтения LENEX: ", name, "."}));
+}
+
+pugi::xml_node parseLenexDocument(std::string_view text, pugi::xml_document& doc) {
+    if (ascii::trim(text).empty()) fail("LENEX-файл пуст.");
+    if (text.size() > kMaxCharacters && countCharacters(text) > kMaxCharacters)
+        fail("LENEX-файл слишком большой (максимум 50 МБ).");
+    if (declaresDtd(text)) fail("LENEX с DTD или внешними сущностями не поддерживается.");
+
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    text.remove_prefix(xmlDeclarationLength(text));
+
+    pugi::xml_parse_result parsed =
+        doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+    if (!parsed) {
+        std::string_view diagnostic = firstCharacters(ascii::trim(parsed.description()),
+                                                      kMaxDiagnosticCharacters);
+        fail(concat({"Ошибка XML: ", diagnostic.empty() ? "некорректная структура" : diagnostic}));
+    }
+
+    pugi::xml_node root = doc.document_element();
+    if (!root || !xml::hasLocalName(root, "LENEX"))
+        fail("Это не LENEX: ожидается корневой элемент <LENEX>.");
+    std::string_view version = root.attribute("version").value();
+    if (!version.empty() && !isSupportedVersion(version))
+        fail(concat({"Версия LENEX ", version, " не поддерживается. Ожидается LENEX 3.x."}));
+    return root;
+}
+
+pugi::xml_node findSingleMeet(const pugi::xml_document& doc) {
+    pugi::xml_node meets = xml::child(doc.document_element(), "MEETS");
+    pugi::xml_node meet = xml::child(meets, "MEET");
+    if (!meet) fail("В LENEX отсутствует раздел MEETS/MEET.");
+    for (pugi::xml_node n = meet.next_sibling(); n; n = n.next_sibling())
+        if (xml::hasLocalName(n, "MEET"))
+            fail("Файл содержит несколько соревнований. Импортируйте LENEX с одним MEET.");
+    return meet;
+}
+
+Meet readLenex(std::string text, ReadMode mode) {
+    Meet meet;
+    {
+        pugi::xml_document doc;
+        parseLenexDocument(text, doc);
+        meet = Reader(findSingleMeet(doc), mode).read();
+    }
+    meet.sourceXml = std::move(text);
+    return meet;
+}
+
+}  // namespace lenex

@@ -1,0 +1,565 @@
+#include "lenex/reader.hpp"
+
+#include <gtest/gtest.h>
+#include <unzip.h>
+
+#include <filesystem>
+
+#include "lenex/error.hpp"
+#include "lenex/times.hpp"
+
+namespace lenex {
+namespace {
+
+// ---- Small documents ----
+
+const std::string kEvent =
+    R"(<EVENT eventid="1" number="1" gender="F"><SWIMSTYLE distance="100" stroke="FREE"/></EVENT>)";
+
+std::string session(const std::string& attrs = R"(number="1" date="2026-03-01")",
+                    const std::string& events = kEvent) {
+    return "<SESSION " + attrs + "><EVENTS>" + events + "</EVENTS></SESSION>";
+}
+
+const std::string kAnna =
+    R"(athleteid="5" firstname="Анна" lastname="Иванова" birthdate="2014-05-06" gender="F")";
+
+std::string athlete(const std::string& attrs = kAnna, const std::string& inner = "") {
+    return "<ATHLETE " + attrs + ">" + inner + "</ATHLETE>";
+}
+
+std::string club(const std::string& athletes, const std::string& attrs = R"(name="Дельфин")") {
+    return "<CLUB " + attrs + "><ATHLETES>" + athletes + "</ATHLETES></CLUB>";
+}
+
+std::string entries(const std::string& entryElements) {
+    return "<ENTRIES>" + entryElements + "</ENTRIES>";
+}
+
+// A document with one meet; `clubs` are CLUB elements, `sessions` SESSION elements.
+std::string lenex(const std::string& clubs = "", const std::string& sessions = session(),
+                  const std::string& meetAttrs = R"(name="Кубок" city="Мытищи")") {
+    return R"(<?xml version="1.0" encoding="UTF-8"?>)"
+           "\n<LENEX version=\"3.0\"><MEETS><MEET " +
+           meetAttrs + "><SESSIONS>" + sessions + "</SESSIONS>" +
+           (clubs.empty() ? "" : "<CLUBS>" + clubs + "</CLUBS>") + "</MEET></MEETS></LENEX>";
+}
+
+std::string failureOf(const std::string& text, ReadMode mode = ReadMode::Entries) {
+    try {
+        readLenex(text, mode);
+    } catch (const LenexError& e) {
+        return e.what();
+    }
+    return "(read)";
+}
+
+// ---- Failures ----
+
+struct FailureCase {
+    const char* what;
+    std::string text;
+    std::string message;
+    ReadMode mode = ReadMode::Entries;
+};
+
+TEST(ReadLenex, DocumentCheckFailures) {
+    const std::string meets = "<MEETS><MEET name=\"M\"><SESSIONS/></MEET></MEETS>";
+    const FailureCase cases[] = {
+        {"empty", "", "LENEX-файл пуст."},
+        {"white space", " \r\n\t ", "LENEX-файл пуст."},
+        {"doctype", "<!DOCTYPE LENEX><LENEX/>", "LENEX с DTD или внешними сущностями не поддерживается."},
+        {"doctype in a comment", "<LENEX><!-- <! doctype x> --></LENEX>",
+         "LENEX с DTD или внешними сущностями не поддерживается."},
+        {"entity", "<LENEX><!ENTITY\n e 'x'></LENEX>", "LENEX с DTD или внешними сущностями не поддерживается."},
+        {"not a whole word", "<LENEX><!ENTITYX></LENEX>", "Ошибка XML: Could not determine tag type"},
+        {"tags mismatch", "<LENEX><MEETS></LENEX>", "Ошибка XML: Start-end tags mismatch"},
+        {"only a declaration", "\xEF\xBB\xBF<?xml version='1.0'?>\n", "Ошибка XML: No document element found"},
+        {"other root", "<ROOT/>", "Это не LENEX: ожидается корневой элемент <LENEX>."},
+        {"version 2.0", "<LENEX version=\"2.0\"/>", "Версия LENEX 2.0 не поддерживается. Ожидается LENEX 3.x."},
+        {"version 3.x", "<LENEX version=\"3.x\"/>", "Версия LENEX 3.x не поддерживается. Ожидается LENEX 3.x."},
+        {"version 3.", "<LENEX version=\"3.\"/>", "Версия LENEX 3. не поддерживается. Ожидается LENEX 3.x."},
+        {"no MEETS", "<LENEX version=\"3.0\"/>", "В LENEX отсутствует раздел MEETS/MEET."},
+        {"empty MEETS", "<LENEX><MEETS/></LENEX>", "В LENEX отсутствует раздел MEETS/MEET."},
+        {"second MEET empty", "<LENEX><MEETS><MEET name=\"M\"><SESSIONS/></MEET><MEET/></MEETS></LENEX>",
+         "Файл содержит несколько соревнований. Импортируйте LENEX с одним MEET."},
+        {"no SESSIONS", "<LENEX><MEETS><MEET name=\"M\"/></MEETS></LENEX>",
+         "В LENEX отсутствует расписание SESSIONS."},
+        {"no sessions", "<LENEX>" + meets + "</LENEX>", "В LENEX нет сессий с дистанциями."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(failureOf(c.text, c.mode), c.message) << c.what;
+}
+
+TEST(ReadLenex, AcceptedRootsAndVersions) {
+    const std::string meets = "<MEETS><MEET name=\"M\"><SESSIONS>" + session() + "</SESSIONS></MEET></MEETS>";
+    const std::pair<std::string, std::string> roots[] = {
+        {"<LENEX version=\"3.0\">", "</LENEX>"}, {"<LENEX version=\"3\">", "</LENEX>"},
+        {"<LENEX version=\"3.10\">", "</LENEX>"}, {"<LENEX version=\"\">", "</LENEX>"},
+        {"<lenex>", "</lenex>"},                  {"<lx:LENEX xmlns:lx=\"urn:x\">", "</lx:LENEX>"},
+    };
+    for (const auto& [open, close] : roots)
+        EXPECT_EQ(failureOf(open + meets + close), "(read)") << open;
+}
+
+TEST(ReadLenex, SessionAndEventFailuresInCheckOrder) {
+    const std::string noEvents = "<SESSION number=\"1\"><EVENTS/></SESSION>";
+    const FailureCase cases[] = {
+        {"sessions without events", lenex("", noEvents + "<SESSION number=\"2\"/>"),
+         "В LENEX нет сессий с дистанциями."},
+        {"session number", lenex("", session(R"(number="  ")")), "Некорректный LENEX: сессия — отсутствует number."},
+        {"repeated generated session id", lenex("", session(R"(number="2")") + session(R"(number="2")", "")),
+         "Повторяющийся идентификатор сессии: session-2"},
+        {"session id repeats a generated one",
+         lenex("", session(R"(number="1")") + session(R"(number="2" sessionid="session-1")", "")),
+         "Повторяющийся идентификатор сессии: session-1"},
+        {"session date", lenex("", session(R"(number="3" date="2026-02-30")")),
+         "Неверная дата сессии 3: 2026-02-30"},
+        {"session date before its events", lenex("", session(R"(number="3" date="1.3.2026")", "<EVENT/>")),
+         "Неверная дата сессии 3: 1.3.2026"},
+        {"event id", lenex("", session(R"(number="1")", "<EVENT number=\"1\"/>")),
+         "Некорректный LENEX: дистанция — отсутствует eventid."},
+        {"event id repeated in a later session",
+         lenex("", session(R"(number="1")") + session(R"(number="2")", kEvent)), "Повторяющийся eventid=1."},
+        {"no SWIMSTYLE before gender", lenex("", session(R"(number="1")", "<EVENT eventid=\"4\" gender=\"W\"/>")),
+         "Дистанция 4 не содержит SWIMSTYLE."},
+        {"distance", lenex("", session(R"(number="1")", "<EVENT eventid=\"4\"><SWIMSTYLE stroke=\"FREE\"/></EVENT>")),
+         "Некорректный LENEX: дистанция 4 — отсутствует distance."},
+        {"stroke after distance", lenex("", session(R"(number="1")", "<EVENT eventid=\"4\"><SWIMSTYLE distance=\"0\"/></EVENT>")),
+         "Неверные параметры SWIMSTYLE для дистанции 4."},
+        {"stroke", lenex("", session(R"(number="1")", "<EVENT eventid=\"4\"><SWIMSTYLE distance=\"50\"/></EVENT>")),
+         "Некорректный LENEX: дистанция 4 — отсутствует stroke."},
+        {"gender before number",
+         lenex("", session(R"(number="1")", "<EVENT eventid=\"4\" gender=\"w\"><SWIMSTYLE distance=\"50\" stroke=\"FREE\"/></EVENT>")),
+         "Неизвестный пол дистанции: W"},
+        {"empty gender",
+         lenex("", session(R"(number="1")", "<EVENT eventid=\"4\" gender=\"\"><SWIMSTYLE distance=\"50\" stroke=\"FREE\"/></EVENT>")),
+         "Неизвестный пол дистанции: "},
+        {"event number", lenex("", session(R"(number="1")", "<EVENT eventid=\"4\"><SWIMSTYLE distance=\"50\" stroke=\"FREE\"/></EVENT>")),
+         "Некорректный LENEX: дистанция 4 — отсутствует number."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(failureOf(c.text, c.mode), c.message) << c.what;
+}
+
+TEST(ReadLenex, SwimStyleNumbers) {
+    struct StyleCase {
+        std::string attrs;
+        bool valid;
+    };
+    const StyleCase cases[] = {
+        {R"(distance="50")", true},          {R"(distance=" 12.5 ")", true},
+        {R"(distance="50" relaycount="4")", true}, {R"(distance="50" relaycount="4.0")", true},
+        {R"(distance="0")", false},          {R"(distance="-50")", false},
+        {R"(distance="50m")", false},        {R"(distance="inf")", false},
+        {R"(distance="nan")", false},        {R"(distance="50" relaycount="")", false},
+        {R"(distance="50" relaycount="0")", false}, {R"(distance="50" relaycount="1.5")", false},
+        {R"(distance="50" relaycount="x")", false},
+    };
+    for (const auto& c : cases) {
+        std::string event = "<EVENT eventid=\"4\" number=\"1\"><SWIMSTYLE stroke=\"FREE\" " + c.attrs + "/></EVENT>";
+        std::string got = failureOf(lenex("", session(R"(number="1")", event)));
+        EXPECT_EQ(got, c.valid ? "(read)" : "Неверные параметры SWIMSTYLE для дистанции 4.") << c.attrs;
+    }
+}
+
+TEST(ReadLenex, AgeGroupBounds) {
+    auto withGroup = [](const std::string& attrs) {
+        return lenex("", session(R"(number="1")",
+                                 R"(<EVENT eventid="1" number="1"><SWIMSTYLE distance="50" stroke="FREE"/><AGEGROUPS><AGEGROUP )" +
+                                     attrs + "/></AGEGROUPS></EVENT>"));
+    };
+    for (std::string bad : {R"(agemin="9.5")", R"(agemax="x")", R"(agemin="10" agemax="1e400")"})
+        EXPECT_EQ(failureOf(withGroup(bad)), "Некорректный возрастной диапазон в AGEGROUP.") << bad;
+    struct BoundCase {
+        std::string attrs;
+        std::optional<int> min, max;
+    };
+    const BoundCase cases[] = {
+        {R"(agemin="-1" agemax="-1")", std::nullopt, std::nullopt},
+        {R"(agemin="12.0" agemax=" 14 ")", 12, 14},
+        {R"(agemin="" agemax="")", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const AgeGroup& g = readLenex(withGroup(c.attrs), ReadMode::Entries).events[0].ageGroups->at(0);
+        EXPECT_EQ(g.minAge, c.min) << c.attrs;
+        EXPECT_EQ(g.maxAge, c.max) << c.attrs;
+    }
+}
+
+TEST(ReadLenex, ClubAndAthleteFailuresInCheckOrder) {
+    const std::string p = "Некорректный LENEX: ";
+    const FailureCase cases[] = {
+        {"athlete id", lenex(club(athlete(R"(firstname="A")"))), p + "спортсмен — отсутствует athleteid."},
+        {"athlete id repeated in another club", lenex(club(athlete()) + club(athlete())), "Повторяющийся athleteid=5."},
+        {"first name", lenex(club(athlete(R"(athleteid="7" lastname="Л")"))), p + "спортсмен 7 — отсутствует firstname."},
+        {"last name", lenex(club(athlete(R"(athleteid="7" firstname="И")"))), p + "спортсмен 7 — отсутствует lastname."},
+        {"blank birth date", lenex(club(athlete(R"(athleteid="7" firstname="И" lastname="Л" birthdate=" ")"))),
+         p + "спортсмен 7 — отсутствует birthdate."},
+        {"birth date", lenex(club(athlete(R"(athleteid="7" firstname="И" lastname="Л" birthdate="2014-13-01")"))),
+         "Неверная дата Л: 2014-13-01"},
+        {"gender", lenex(club(athlete(R"(athleteid="7" firstname="И" lastname="Л" birthdate="2014" gender="x")"))),
+         "Неизвестный пол спортсмена Л: X"},
+        {"no gender", lenex(club(athlete(R"(athleteid="7" firstname="И" lastname="Л" birthdate="2014")"))),
+         "Неизвестный пол спортсмена Л: "},
+        {"club name after its athletes", lenex(club(athlete(R"(athleteid="7")"), "")),
+         p + "спортсмен 7 — отсутствует firstname."},
+        {"club name", lenex(club("") + club(athlete(), R"(name=" ")")), p + "клуб 2 — отсутствует name."},
+        {"unattached club needs a name in lower case", lenex(club(athlete(), R"(type="unattached")")),
+         p + "клуб 1 — отсутствует name."},
+        {"meet name last", lenex(club(athlete(), ""), session(), ""), p + "клуб 1 — отсутствует name."},
+        {"meet name", lenex(club(athlete()), session(), R"(city="Мытищи")"), p + "соревнование — отсутствует name."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(failureOf(c.text, c.mode), c.message) << c.what;
+}
+
+TEST(ReadLenex, EntryFailures) {
+    auto withEntries = [](const std::string& e) { return lenex(club(athlete(kAnna, entries(e)))); };
+    const FailureCase cases[] = {
+        {"event id", withEntries("<ENTRY entrytime=\"1:00.00\"/>"),
+         "Некорректный LENEX: заявка спортсмена Иванова Анна — отсутствует eventid."},
+        {"unknown event", withEntries("<ENTRY eventid=\"99\"/>"),
+         "Заявка спортсмена Иванова Анна ссылается на отсутствующую дистанцию 99."},
+        {"second entry", withEntries("<ENTRY eventid=\"1\"/><ENTRY eventid=\" 1 \"/>"),
+         "У спортсмена Иванова Анна несколько заявок на дистанцию 1."},
+        {"status", withEntries("<ENTRY eventid=\"1\" status=\"dns\"/>"), "Неизвестный статус заявки: DNS (Иванова Анна)."},
+        {"status before time", withEntries("<ENTRY eventid=\"1\" status=\"DSQ\" entrytime=\"abc\"/>"),
+         "Неизвестный статус заявки: DSQ (Иванова Анна)."},
+        {"time", withEntries("<ENTRY eventid=\"1\" entrytime=\"1:60\"/>"), "Неверное заявочное время: 1:60"},
+        {"zero time not of the zero form", withEntries("<ENTRY eventid=\"1\" entrytime=\"0:00.00\"/>"),
+         "Заявочное время должно быть больше нуля: 0:00.00"},
+        {"result time in results mode",
+         lenex(club(athlete(kAnna, "<RESULTS><RESULT eventid=\"1\" swimtime=\"12.345\"/></RESULTS>"))),
+         "Неверное заявочное время: 12.345. Пример: 01:23.45", ReadMode::Results},
+    };
+    for (const auto& c : cases) EXPECT_EQ(failureOf(c.text, c.mode), c.message) << c.what;
+}
+
+TEST(ReadLenex, SizeLimitCountsCharacters) {
+    const std::string head = "<LENEX><!--", tail = "--></LENEX>";
+    // 2-byte characters: more bytes than the limit, fewer characters.
+    std::string text = head;
+    const size_t fill = 30000000;
+    text.reserve(head.size() + 2 * fill + tail.size());
+    for (size_t i = 0; i < fill; ++i) text += "я";
+    text += tail;
+    EXPECT_EQ(failureOf(text), "В LENEX отсутствует раздел MEETS/MEET.");
+    text = head + std::string(52428800, 'a') + tail;
+    EXPECT_EQ(failureOf(text), "LENEX-файл слишком большой (максимум 50 МБ).");
+}
+
+// ---- What is read ----
+
+TEST(ReadLenex, MeetSessionsEventsAndAgeGroups) {
+    const std::string sessions =
+        session(R"(number="1" date="2026-03-02" daytime="" course="LCM")",
+                R"(<EVENT eventid="10" number="1" name="Финал"><SWIMSTYLE distance="50" stroke="free" name="Вольный"/></EVENT>)"
+                R"(<EVENT eventid="11" number="2" gender="a"><SWIMSTYLE distance="100" stroke="BACK" name="Спина"/>)"
+                R"(<AGEGROUPS><AGEGROUP agegroupid="7" agemin="9" agemax="12" name="9–12" gender="a"/>)"
+                R"(<AGEGROUP agegroupid="" gender="W"/></AGEGROUPS></EVENT>)") +
+        session(R"(number="2" sessionid="S2" name="" date="2024" daytime="09:30")",
+                R"(<EVENT eventid="12" number="3" gender="m"><SWIMSTYLE distance="50" stroke="FREE" relaycount="4"/><AGEGROUPS/></EVENT>)") +
+        session(R"(number="3")", R"(<EVENT eventid="13" number="4" name=""><SWIMSTYLE distance="200" stroke="SURFACE"/></EVENT>)");
+    Meet meet = readLenex(lenex("", sessions, R"(name=" Кубок " )"), ReadMode::Entries);
+
+    EXPECT_EQ(meet.name, "Кубок");
+    EXPECT_EQ(meet.city, "");
+    EXPECT_EQ(meet.course, "LCM");  // from the first session
+    EXPECT_EQ(meet.startDate, "2024");
+    EXPECT_EQ(meet.endDate, "2026-03-02");
+    ASSERT_EQ(meet.sessions.size(), 3u);
+    EXPECT_EQ(meet.sessions[0].id, "session-1");
+    EXPECT_EQ(meet.sessions[0].name, "Сессия 1");
+    EXPECT_FALSE(meet.sessions[0].startTime);
+    EXPECT_EQ(meet.sessions[1].id, "S2");
+    EXPECT_EQ(meet.sessions[1].name, "");
+    EXPECT_EQ(meet.sessions[1].date, "2024");
+    EXPECT_EQ(meet.sessions[1].startTime, "09:30");
+    EXPECT_EQ(meet.sessions[2].date, "");
+
+    ASSERT_EQ(meet.events.size(), 4u);
+    const Event& final50 = meet.events[0];
+    EXPECT_EQ(final50.name, "Финал");
+    EXPECT_EQ(final50.gender, "X");
+    EXPECT_EQ(final50.stroke, "FREE");
+    EXPECT_EQ(final50.sessionId, "session-1");
+    EXPECT_EQ(final50.relayCount, 1);
+    EXPECT_FALSE(final50.ageGroups);
+    const Event& back = meet.events[1];
+    EXPECT_EQ(back.name, "Спина");
+    EXPECT_EQ(back.gender, "X");
+    ASSERT_EQ(back.ageGroups->size(), 2u);
+    const AgeGroup& g = back.ageGroups->at(0);
+    EXPECT_EQ(g.id, "7");
+    EXPECT_EQ(g.minAge, 9);
+    EXPECT_EQ(g.maxAge, 12);
+    EXPECT_EQ(g.name, "9–12");
+    EXPECT_EQ(g.gender, "A");
+    EXPECT_FALSE(back.ageGroups->at(1).id);
+    EXPECT_FALSE(back.ageGroups->at(1).gender);
+    const Event& relay = meet.events[2];
+    EXPECT_EQ(relay.name, "4 × 50 м — Вольный стиль");
+    EXPECT_EQ(relay.gender, "M");
+    EXPECT_EQ(relay.relayCount, 4);
+    EXPECT_EQ(relay.sessionId, "S2");
+    EXPECT_TRUE(relay.ageGroups && relay.ageGroups->empty());
+    EXPECT_EQ(meet.events[3].name, "200 м — SURFACE");
+}
+
+TEST(ReadLenex, ClubsAndAthletes) {
+    const std::string clubs =
+        club(athlete(R"(athleteid=" 5 " firstname=" Анна " lastname="Иванова" birthdate="2010" gender="f" nameprefix="Петровна" license="")"),
+             R"(clubid="31" name="Дельфин" shortname="Дельф" region="МОС" nation="RUS" code="DLF" city="Клин")") +
+        "<CLUB name=\"Без контакта\" city=\"Клин\"/>" +
+        "<CLUB name=\"Контакт без города\" city=\"Клин\" clubid=\"\"><CONTACT email=\"a@b\"/></CLUB>" +
+        club(athlete(R"(athleteid="6" firstname="Б" lastname="В" birthdate="2011-02-03" gender="N")"),
+             R"(type="UNATTACHED")");
+    const std::string text = lenex(clubs);
+    Meet meet = readLenex(text, ReadMode::Entries);
+
+    ASSERT_EQ(meet.clubs.size(), 4u);
+    const Club& dolphin = meet.clubs[0];
+    EXPECT_EQ(dolphin.id, "31");
+    EXPECT_EQ(dolphin.shortName, "Дельф");
+    EXPECT_EQ(dolphin.region, "МОС");
+    EXPECT_EQ(dolphin.nation, "RUS");
+    EXPECT_EQ(dolphin.code, "DLF");
+    EXPECT_EQ(dolphin.city, "Клин");
+    const Athlete& anna = dolphin.athletes.at(0);
+    EXPECT_EQ(anna.id, "5");
+    EXPECT_EQ(anna.firstName, "Анна");
+    EXPECT_EQ(anna.birthDate, "2010-01-01");
+    EXPECT_EQ(anna.gender, "F");
+    EXPECT_EQ(anna.namePrefix, "Петровна");
+    EXPECT_FALSE(anna.license);
+    EXPECT_TRUE(anna.entries.empty());
+    EXPECT_FALSE(anna.swims);
+
+    EXPECT_EQ(meet.clubs[1].id, "source-club-1");
+    EXPECT_EQ(meet.clubs[1].city, "Клин");
+    EXPECT_FALSE(meet.clubs[1].shortName);
+    EXPECT_EQ(meet.clubs[2].id, "source-club-2");
+    EXPECT_FALSE(meet.clubs[2].city);
+    // Unattached swimmers come in a club without a name.
+    EXPECT_EQ(meet.clubs[3].name, "");
+    EXPECT_EQ(meet.clubs[3].athletes.at(0).gender, "N");
+
+    EXPECT_EQ(meet.sourceXml, text);
+}
+
+TEST(ReadLenex, EntriesMarksAndStatuses) {
+    struct EntryCase {
+        std::string attrs;
+        std::string entryTime;
+        std::optional<std::string> special, status;
+    };
+    const EntryCase cases[] = {
+        {R"(entrytime="x")", "NT", "X", std::nullopt},
+        {R"(entrytime="1:02.5" status="EXH")", "01:02.50", "X", "EXH"},
+        {R"(entrytime="00:01:05.3" status="x")", "01:05.30", "X", std::nullopt},
+        {R"(entrytime="h" status="EXH")", "NT", "H", "EXH"},
+        {R"(entrytime="00:00:34.21" status="h")", "00:34.21", "H", std::nullopt},
+        {R"(entrytime="00:00:00.00")", "NT", std::nullopt, std::nullopt},
+        {R"(entrytime="00:00:00")", "NT", std::nullopt, std::nullopt},
+        {R"(entrytime="")", "NT", std::nullopt, std::nullopt},
+        {"", "NT", std::nullopt, std::nullopt},
+        {R"(entrytime="NT" status="wdr")", "NT", std::nullopt, "WDR"},
+        {R"(entrytime="01:40:00.00" status="SICK")", "100:00.00", std::nullopt, "SICK"},
+        {R"(status="RJC")", "NT", std::nullopt, "RJC"},
+    };
+    for (const auto& c : cases) {
+        std::string e = "<ENTRY eventid=\"1\" " + c.attrs + "/>";
+        Meet meet = readLenex(lenex(club(athlete(kAnna, entries(e)))), ReadMode::Entries);
+        const Entry& entry = meet.clubs[0].athletes[0].entries.at(0);
+        EXPECT_EQ(entry.eventId, "1");
+        EXPECT_EQ(entry.entryTime, c.entryTime) << c.attrs;
+        EXPECT_EQ(entry.special, c.special) << c.attrs;
+        EXPECT_EQ(entry.status, c.status) << c.attrs;
+    }
+    Meet meet = readLenex(
+        lenex(club(athlete(kAnna, entries(R"(<ENTRY eventid="1" agegroupid="3" entrycourse="LCM"/>)")))),
+        ReadMode::Entries);
+    EXPECT_EQ(meet.clubs[0].athletes[0].entries[0].ageGroupId, "3");
+    EXPECT_EQ(meet.clubs[0].athletes[0].entries[0].entryCourse, "LCM");
+}
+
+TEST(ReadLenex, SwimRecordsInResultsMode) {
+    const std::string sessions =
+        session(R"(number="1" date="2026-03-02" course="LCM")",
+                R"(<EVENT eventid="1" number="1" name="Финал"><SWIMSTYLE distance="100" stroke="BREAST"/></EVENT>)"
+                R"(<EVENT eventid="2" number="2"><SWIMSTYLE distance="50" stroke="FREE" relaycount="4"/></EVENT>)") +
+        session(R"(number="2" date="2026-03-01")",
+                R"(<EVENT eventid="3" number="3"><SWIMSTYLE distance="12.5" stroke="fly"/></EVENT>)") +
+        session(R"(number="3" course="")",
+                R"(<EVENT eventid="4" number="4"><SWIMSTYLE distance="200" stroke="MEDLEY"/></EVENT>)");
+    const std::string results =
+        "<RESULTS>"
+        R"(<RESULT eventid="1" swimtime="00:01:05.30" status="dsq"><SPLITS><SPLIT distance="50" swimtime="00:00:30.00"/></SPLITS></RESULT>)"
+        R"(<RESULT eventid="2" swimtime="00:04:00.00"/>)"  // relay: skipped
+        R"(<RESULT eventid="99" swimtime="00:04:00.00"/>)"  // no such event: skipped
+        R"(<RESULT eventid="3" swimtime="" SWIMTIME=" 00:00:00.00 "/>)"
+        R"(<RESULT eventid="4" resulttime="02:10.5"/>)"
+        "</RESULTS>";
+    const std::string text = lenex(
+        club(athlete(kAnna, entries("<ENTRY eventid=\"7\" status=\"DNS\"/>") + results) +
+             athlete(R"(athleteid="6" firstname="Б" lastname="В" birthdate="2011" gender="M")")),
+        sessions, R"(name="Кубок" city="Мытищи" course="SCM")");
+
+    for (ReadMode mode : {ReadMode::Results, ReadMode::Auto}) {
+        Meet meet = readLenex(text, mode);
+        const Athlete& anna = meet.clubs[0].athletes[0];
+        EXPECT_TRUE(anna.entries.empty());
+        ASSERT_TRUE(anna.swims);
+        ASSERT_EQ(anna.swims->size(), 3u);
+        const SwimRecord& first = anna.swims->at(0);
+        EXPECT_EQ(first.meet, "Кубок");
+        EXPECT_EQ(first.city, "Мытищи");
+        EXPECT_EQ(first.start, "2026-03-01");
+        EXPECT_EQ(first.date, "2026-03-02");
+        EXPECT_EQ(first.course, "LCM");
+        EXPECT_EQ(first.event, "1");
+        EXPECT_EQ(first.distance, 100);
+        EXPECT_EQ(first.stroke, "BREAST");
+        EXPECT_EQ(first.label, "100 м — Брасс");
+        EXPECT_EQ(first.time, "01:05.30");
+        EXPECT_EQ(first.status, "DSQ");
+        const SwimRecord& fly = anna.swims->at(1);
+        EXPECT_EQ(fly.time, "NT");
+        EXPECT_EQ(fly.course, "SCM");
+        EXPECT_EQ(fly.label, "12.5 м — Баттерфляй");
+        EXPECT_EQ(fly.status, "");
+        const SwimRecord& medley = anna.swims->at(2);
+        EXPECT_EQ(medley.time, "02:10.50");
+        EXPECT_EQ(medley.date, "2026-03-01");  // the session has no date
+        EXPECT_EQ(medley.course, "SCM");
+        // An athlete without RESULTS still marks a results document.
+        EXPECT_TRUE(meet.clubs[0].athletes[1].swims && meet.clubs[0].athletes[1].swims->empty());
+    }
+}
+
+TEST(ReadLenex, ModeDecidesWhatAthletesCarry) {
+    const std::string entryAndResult = entries(R"(<ENTRY eventid="1" entrytime="1:00.00"/>)") +
+                                       R"(<RESULTS><RESULT eventid="1" swimtime="00:01:01.00"/></RESULTS>)";
+    const std::string withBoth = lenex(club(athlete(kAnna, entryAndResult)));
+    const std::string entriesOnly = lenex(club(athlete(kAnna, entries(R"(<ENTRY eventid="1"/>)"))));
+    // A RESULT anywhere inside MEET makes auto mode read results.
+    const std::string resultElsewhere =
+        lenex(club(athlete(kAnna, entries(R"(<ENTRY eventid="1"/>)")) +
+                   "<RELAYS><RELAY><RESULTS><RESULT eventid=\"1\"/></RESULTS></RELAY></RELAYS>"));
+    struct ModeCase {
+        const char* what;
+        const std::string& text;
+        ReadMode mode;
+        size_t entries;
+        std::optional<size_t> swims;
+    };
+    const ModeCase cases[] = {
+        {"entries", withBoth, ReadMode::Entries, 1, std::nullopt},
+        {"results", withBoth, ReadMode::Results, 0, 1},
+        {"auto with a result", withBoth, ReadMode::Auto, 0, 1},
+        {"auto without results", entriesOnly, ReadMode::Auto, 1, std::nullopt},
+        {"results without results", entriesOnly, ReadMode::Results, 0, 0},
+        {"auto, relay result only", resultElsewhere, ReadMode::Auto, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Meet meet = readLenex(c.text, c.mode);
+        const Athlete& a = meet.clubs.at(0).athletes.at(0);
+        EXPECT_EQ(a.entries.size(), c.entries) << c.what;
+        EXPECT_EQ(a.swims ? std::optional<size_t>(a.swims->size()) : std::nullopt, c.swims) << c.what;
+    }
+}
+
+TEST(ReadModeFromName, KnownNames) {
+    EXPECT_EQ(readModeFromName("entries"), ReadMode::Entries);
+    EXPECT_EQ(readModeFromName("results"), ReadMode::Results);
+    EXPECT_EQ(readModeFromName("auto"), ReadMode::Auto);
+    EXPECT_THROW(readModeFromName("Auto"), LenexError);
+}
+
+TEST(ParseLenexDocument, KeepsCommentsAndInstructionsAfterTheDeclaration) {
+    pugi::xml_document doc;
+    pugi::xml_node root = parseLenexDocument(
+        "\xEF\xBB\xBF<?XML version = \"1.0\" encoding=\"windows-1251\"?>\r\n<!-- c --><?pi x?><LENEX/>", doc);
+    EXPECT_STREQ(root.name(), "LENEX");
+    EXPECT_EQ(doc.first_child().type(), pugi::node_comment);
+    EXPECT_EQ(doc.first_child().next_sibling().type(), pugi::node_pi);
+}
+
+// ---- The real files ----
+
+std::string innerDocument(const std::string& archiveName) {
+    std::string path = std::string(LENEX_FIXTURES) + "/" + archiveName;
+    unzFile zip = unzOpen(path.c_str());
+    if (!zip) throw std::runtime_error("cannot open " + path);
+    std::string content;
+    unz_file_info info{};
+    if (unzGoToFirstFile(zip) == UNZ_OK && unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
+        unzOpenCurrentFile(zip) == UNZ_OK) {
+        content.resize(info.uncompressed_size);
+        int got = unzReadCurrentFile(zip, content.data(), static_cast<unsigned>(content.size()));
+        unzCloseCurrentFile(zip);
+        if (got != static_cast<int>(content.size())) content.clear();
+    }
+    unzClose(zip);
+    if (content.empty()) throw std::runtime_error("cannot read " + path);
+    return content;
+}
+
+// Counts of what was read, or the failure's sentence.
+std::string summary(const std::string& text, ReadMode mode) {
+    try {
+        Meet meet = readLenex(text, mode);
+        size_t athletes = 0, entries = 0, swims = 0, withSwims = 0;
+        for (const auto& c : meet.clubs)
+            for (const auto& a : c.athletes) {
+                ++athletes;
+                entries += a.entries.size();
+                if (a.swims) ++withSwims, swims += a.swims->size();
+            }
+        return std::to_string(meet.sessions.size()) + " sessions, " + std::to_string(meet.events.size()) +
+               " events, " + std::to_string(meet.clubs.size()) + " clubs, " + std::to_string(athletes) +
+               " athletes, " + std::to_string(entries) + " entries, " + std::to_string(swims) + " swims in " +
+               std::to_string(withSwims) + " lists";
+    } catch (const LenexError& e) {
+        return e.what();
+    }
+}
+
+TEST(ReadLenex, RealFilesInEveryMode) {
+    const std::string dnsVanderLeek = "Неизвестный статус заявки: DNS (Vander Leek Teagan).";
+    const std::string noBirthDate = "Некорректный LENEX: спортсмен 4024 — отсутствует birthdate.";
+    const std::string noMeet = "В LENEX отсутствует раздел MEETS/MEET.";
+    const std::string exampleEntries = "14 sessions, 142 events, 150 clubs, 865 athletes, 0 entries, 0 swims in 865 lists";
+    const std::string exampleResults = "14 sessions, 142 events, 150 clubs, 865 athletes, 0 entries, 3088 swims in 865 lists";
+    const std::string exampleNoEntries = "14 sessions, 142 events, 150 clubs, 865 athletes, 0 entries, 0 swims in 0 lists";
+    const std::string invite = "1 sessions, 33 events, 0 clubs, 0 athletes, 0 entries, 0 swims in 0 lists";
+    struct FileCase {
+        const char* file;
+        std::string entries, results, automatic;
+    };
+    const FileCase cases[] = {
+        {"example-entries.lxf", dnsVanderLeek, exampleEntries, dnsVanderLeek},
+        {"example-startlist.lxf", dnsVanderLeek, exampleEntries, dnsVanderLeek},
+        {"example-results.lxf", exampleNoEntries, exampleResults, exampleResults},
+        {"example-records.lxf", noMeet, noMeet, noMeet},
+        {"mytishchi-invite.lxf", invite, invite, invite},
+        {"mytishchi-entries.lxf", "Неизвестный статус заявки: DNS (Бесхлебнов Роман).", noBirthDate,
+         "Неизвестный статус заявки: DNS (Бесхлебнов Роман)."},
+        {"mytishchi-results.lxf", noBirthDate, noBirthDate, noBirthDate},
+    };
+    for (const auto& c : cases) {
+        const std::string text = innerDocument(c.file);
+        EXPECT_EQ(summary(text, ReadMode::Entries), c.entries) << c.file;
+        EXPECT_EQ(summary(text, ReadMode::Results), c.results) << c.file;
+        EXPECT_EQ(summary(text, ReadMode::Auto), c.automatic) << c.file;
+    }
+}
+
+TEST(ReckoningSettings, RealInvitationReckonsByYear) {
+    Meet meet = readLenex(innerDocument("mytishchi-invite.lxf"), ReadMode::Entries);
+    ReckoningSettings settings = reckoningSettings(meet);
+    EXPECT_EQ(settings.type, "YEAR");
+    EXPECT_FALSE(settings.date.empty());
+}
+
+}  // namespace
+}  // namespace lenex

@@ -1,0 +1,257 @@
+#include "lenex/times.hpp"
+
+#include <array>
+
+#include "ascii.hpp"
+#include "lenex/error.hpp"
+#include "lenex/reader.hpp"
+#include "xml.hpp"
+
+namespace lenex {
+namespace {
+
+constexpr std::string_view kExample = ". Пример: 01:23.45";
+
+[[noreturn]] void badTime(std::string_view text, std::string_view tail = {}) {
+    std::string message = "Неверное заявочное время: ";
+    message += text;
+    message += tail;
+    throw LenexError(message);
+}
+
+int toInt(std::string_view digits) {
+    int value = 0;
+    for (char c : digits) value = value * 10 + (c - '0');
+    return value;
+}
+
+void appendTwoDigits(std::string& out, int value) {
+    out += static_cast<char>('0' + value / 10 % 10);
+    out += static_cast<char>('0' + value % 10);
+}
+
+// Minutes of a canonical hh:mm:ss.cc time counted with its hours.
+int totalMinutes(std::string_view canonical) {
+    return toInt(canonical.substr(0, 2)) * 60 + toInt(canonical.substr(3, 2));
+}
+
+std::string_view secondsPart(std::string_view canonical) { return canonical.substr(6); }
+
+bool isNoTime(std::string_view s) { return s.empty() || ascii::equalsUpper(s, "NT"); }
+
+struct Date {
+    int year, month, day;
+};
+
+Date splitDate(std::string_view checked) {
+    return {toInt(checked.substr(0, 4)), toInt(checked.substr(5, 2)), toInt(checked.substr(8, 2))};
+}
+
+}  // namespace
+
+std::string normalizeEntryTime(std::string_view text) {
+    std::string s(ascii::trim(text));
+    if (auto comma = s.find(','); comma != std::string::npos) s[comma] = '.';
+    if (isNoTime(s)) return "NT";
+    if (s.size() == 1 && (ascii::upper(s[0]) == 'X' || ascii::upper(s[0]) == 'H')) {
+        std::string message = "Отметка ";
+        message += ascii::upper(s[0]);
+        message += " вводится отдельно от времени.";
+        throw LenexError(message);
+    }
+
+    std::array<std::string_view, 3> groups;
+    size_t count = 0;
+    std::string_view rest = s;
+    for (;;) {
+        auto colon = rest.find(':');
+        if (count == groups.size()) badTime(text, kExample);
+        groups[count++] = rest.substr(0, colon);
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+
+    auto digitsOfLength = [](std::string_view g, size_t min, size_t max) {
+        return g.size() >= min && g.size() <= max && ascii::allDigits(g);
+    };
+    int hours = 0, minutes = 0;
+    if (count == 3) {
+        if (!digitsOfLength(groups[0], 1, 2) || !digitsOfLength(groups[1], 1, 2)) badTime(text);
+        hours = toInt(groups[0]);
+        minutes = toInt(groups[1]);
+    } else if (count == 2) {
+        if (!digitsOfLength(groups[0], 1, 4)) badTime(text);
+        minutes = toInt(groups[0]);
+    }
+
+    std::string_view secondsGroup = groups[count - 1];
+    auto point = secondsGroup.find('.');
+    std::string_view whole = secondsGroup.substr(0, point);
+    std::string_view fraction =
+        point == std::string_view::npos ? std::string_view{} : secondsGroup.substr(point + 1);
+    if (!digitsOfLength(whole, 1, 2) ||
+        (point != std::string_view::npos && !digitsOfLength(fraction, 1, 2)))
+        badTime(text, kExample);
+    int seconds = toInt(whole);
+
+    if (seconds >= 60 || (count == 3 && minutes >= 60) || (count == 2 && minutes > 5999))
+        badTime(text);
+    hours += minutes / 60;
+    minutes %= 60;
+    if (hours == 0 && minutes == 0 && seconds == 0 && toInt(fraction) == 0) {
+        std::string message = "Заявочное время должно быть больше нуля: ";
+        message += text;
+        throw LenexError(message);
+    }
+
+    std::string out;
+    out.reserve(11);
+    appendTwoDigits(out, hours);
+    out += ':';
+    appendTwoDigits(out, minutes);
+    out += ':';
+    appendTwoDigits(out, seconds);
+    out += '.';
+    out += fraction;
+    out.resize(11, '0');
+    return out;
+}
+
+std::string toMinutesForm(std::string_view text) {
+    std::string_view trimmed = ascii::trim(text);
+    if (isNoTime(trimmed)) return "NT";
+    std::string canonical = normalizeEntryTime(trimmed);
+    int minutes = totalMinutes(canonical);
+    std::string out = minutes < 10 ? "0" : "";
+    out += std::to_string(minutes);
+    out += ':';
+    out += secondsPart(canonical);
+    return out;
+}
+
+std::string toDisplayTime(std::string_view text) {
+    if (isNoTime(text) || ascii::equalsUpper(text, "N")) return "NT";
+    std::string canonical;
+    try {
+        canonical = normalizeEntryTime(text);
+    } catch (const LenexError&) {
+        return std::string(text);
+    }
+    int minutes = totalMinutes(canonical);
+    std::string out = minutes > 0 ? std::to_string(minutes) + ":" : std::string();
+    out += secondsPart(canonical);
+    return out;
+}
+
+std::string formatTypedDigits(std::string_view digits, double distance) {
+    std::string_view d = digits.substr(0, 8);
+    const size_t n = d.size();
+    auto join = [](std::string_view a, std::string_view sep, std::string_view b) {
+        std::string out(a);
+        out += sep;
+        out += b;
+        return out;
+    };
+    if (n <= 2) return std::string(d);
+    if (distance > 50 && n == 3) return join(d.substr(0, 1), ":", d.substr(1));
+    if (distance > 50 && n == 4) return join(d.substr(0, 1), ":", join(d.substr(1, 2), ".", d.substr(3)));
+    if (n <= 4) return join(d.substr(0, 2), ".", d.substr(2));
+    return join(d.substr(0, n - 4), ":", join(d.substr(n - 4, 2), ".", d.substr(n - 2)));
+}
+
+std::string checkDate(std::string_view text, std::string_view label) {
+    if (text.size() == 4 && ascii::allDigits(text)) return std::string(text) + "-01-01";
+    bool shaped = text.size() == 10 && text[4] == '-' && text[7] == '-' &&
+                  ascii::allDigits(text.substr(0, 4)) && ascii::allDigits(text.substr(5, 2)) &&
+                  ascii::allDigits(text.substr(8, 2));
+    if (shaped) {
+        auto [year, month, day] = splitDate(text);
+        bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        if (month >= 1 && month <= 12 && day >= 1 &&
+            day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0))
+            return std::string(text);
+    }
+    std::string message = "Неверная дата ";
+    message += label;
+    message += ": ";
+    message += text;
+    throw LenexError(message);
+}
+
+ReckoningSettings reckoningSettings(const std::optional<std::string>& sourceXml,
+                                    std::string_view startDate) {
+    ReckoningSettings settings{"YEAR", std::string(startDate)};
+    if (!sourceXml) return settings;
+    pugi::xml_document doc;
+    parseLenexDocument(*sourceXml, doc);
+    pugi::xml_node ageDate = xml::child(findSingleMeet(doc), "AGEDATE");
+    if (!ageDate) return settings;
+    if (auto type = ageDate.attribute("type")) settings.type = type.value();
+    if (auto value = ageDate.attribute("value")) settings.date = value.value();
+    return settings;
+}
+
+ReckoningSettings reckoningSettings(const Meet& meet) {
+    return reckoningSettings(meet.sourceXml, meet.startDate);
+}
+
+std::optional<int> ageOnReckoningDate(const ReckoningSettings& settings, const Athlete& athlete) {
+    if (athlete.birthDate.empty()) return std::nullopt;
+    Date birth = splitDate(checkDate(athlete.birthDate, "рождения"));
+    if (settings.date.empty()) return std::nullopt;
+    Date on = splitDate(checkDate(settings.date, "расчёта возраста"));
+    if (settings.type != "DATE" && settings.type != "YEAR")
+        throw LenexError("Способ расчёта возраста " + settings.type +
+                         " требует отдельной проверки правил соревнований.");
+    int age = on.year - birth.year;
+    if (settings.type == "DATE" &&
+        (on.month < birth.month || (on.month == birth.month && on.day < birth.day)))
+        --age;
+    return age;
+}
+
+std::optional<int> ageOnReckoningDate(const Meet& meet, const Athlete& athlete) {
+    return ageOnReckoningDate(reckoningSettings(meet), athlete);
+}
+
+Eligibility checkEligibility(const ReckoningSettings& settings, const Athlete& athlete,
+                             const Event& event) {
+    Eligibility result;
+    if (relayCountOf(event) > 1) {
+        result.reason = "Эстафеты заявляются отдельно.";
+        return result;
+    }
+    if (event.gender != "X" && event.gender != athlete.gender) {
+        result.reason = "Дистанция для другого пола.";
+        return result;
+    }
+    result.age = ageOnReckoningDate(settings, athlete);
+    if (!result.age) {
+        result.reason = "Не указана дата рождения.";
+        return result;
+    }
+    const int age = *result.age;
+    if (!event.ageGroups || event.ageGroups->empty()) {
+        result.eligible = true;
+        return result;
+    }
+    for (const AgeGroup& group : *event.ageGroups) {
+        bool ageFits = (!group.minAge || *group.minAge <= age) && (!group.maxAge || *group.maxAge >= age);
+        bool genderFits = !group.gender || group.gender->empty() || *group.gender == "A" ||
+                          *group.gender == athlete.gender;
+        if (ageFits && genderFits) {
+            result.eligible = true;
+            result.ageGroupId = group.id;
+            return result;
+        }
+    }
+    result.reason = "Возраст или пол вне групп дистанции.";
+    return result;
+}
+
+Eligibility checkEligibility(const Meet& meet, const Athlete& athlete, const Event& event) {
+    return checkEligibility(reckoningSettings(meet), athlete, event);
+}
+
+}  // namespace lenex

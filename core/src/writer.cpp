@@ -1,0 +1,662 @@
+// The LENEX entries writer: a fresh LENEX 3.0 document, or the source document with its clubs,
+// athletes and entries rewritten and every other byte kept; and the .lxf archive around it.
+#include "lenex/writer.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "lenex/error.hpp"
+#include "lenex/reader.hpp"
+#include "lenex/times.hpp"
+#include "lenex/zip.hpp"
+#include "ascii.hpp"
+#include "xml.hpp"
+
+namespace lenex {
+namespace {
+
+constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+using ascii::trim;
+
+std::string_view trimOptional(const std::optional<std::string>& s) { return s ? trim(*s) : std::string_view{}; }
+
+// Ids made only of digits are LENEX ids.
+bool isLenexId(std::string_view s) { return !s.empty() && ascii::allDigits(s); }
+
+bool present(const std::optional<std::string>& s) { return s && !s->empty(); }
+
+// ---- attributes: a changed attribute keeps its place, a new one goes last ----
+
+void setAttribute(pugi::xml_node node, const char* name, std::string_view value) {
+    pugi::xml_attribute attr = node.attribute(name);
+    if (!attr) attr = node.append_attribute(name);
+    attr.set_value(value.data(), value.size());
+}
+
+void setOrRemove(pugi::xml_node node, const char* name, std::string_view value) {
+    if (value.empty())
+        node.remove_attribute(name);
+    else
+        setAttribute(node, name, value);
+}
+
+// ---- athlete numbering: all-digit ids compared as numbers of any length ----
+
+std::string_view withoutLeadingZeros(std::string_view digits) {
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    return digits;
+}
+
+bool numericallyLess(std::string_view a, std::string_view b) {
+    a = withoutLeadingZeros(a);
+    b = withoutLeadingZeros(b);
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+std::string plusOne(std::string digits) {
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        if (*it != '9') {
+            ++*it;
+            return digits;
+        }
+        *it = '0';
+    }
+    return "1" + digits;
+}
+
+// Final athlete ids, club by club, in model order.
+std::vector<std::vector<std::string>> numberAthletes(const Meet& meet) {
+    std::string_view largest;
+    for (const Club& club : meet.clubs)
+        for (const Athlete& athlete : club.athletes)
+            if (isLenexId(athlete.id) && (largest.empty() || numericallyLess(largest, athlete.id)))
+                largest = athlete.id;
+    std::string next = largest.empty() ? "1" : plusOne(std::string(withoutLeadingZeros(largest)));
+
+    std::vector<std::vector<std::string>> ids;
+    std::unordered_set<std::string_view> seen;
+    ids.reserve(meet.clubs.size());
+    for (const Club& club : meet.clubs) {
+        auto& clubIds = ids.emplace_back();
+        clubIds.reserve(club.athletes.size());
+        for (const Athlete& athlete : club.athletes) {
+            if (isLenexId(athlete.id)) {
+                clubIds.push_back(athlete.id);
+            } else {
+                clubIds.push_back(next);
+                next = plusOne(std::move(next));
+            }
+        }
+    }
+    for (const auto& clubIds : ids)
+        for (const std::string& id : clubIds)
+            if (!seen.insert(id).second)
+                throw LenexError("Дублируется идентификатор спортсмена: " + id);
+    return ids;
+}
+
+// ---- the fresh document ----
+
+pugi::xml_node buildSkeleton(const Meet& meet, pugi::xml_document& doc) {
+    pugi::xml_node root = doc.append_child("LENEX");
+    root.append_attribute("version") = "3.0";
+    pugi::xml_node constructor = root.append_child("CONSTRUCTOR");
+    constructor.append_attribute("name") = "Marlindesk";
+    constructor.append_attribute("version") = "1.0";
+    constructor.append_child("CONTACT").append_attribute("email") =
+        std::string(kConstructorContactEmail).c_str();
+    pugi::xml_node meetNode = root.append_child("MEETS").append_child("MEET");
+
+    std::unordered_map<std::string_view, std::vector<const Event*>> eventsBySession;
+    for (const Event& event : meet.events) eventsBySession[event.sessionId].push_back(&event);
+
+    pugi::xml_node sessions = meetNode.append_child("SESSIONS");
+    for (const Session& session : meet.sessions) {
+        pugi::xml_node s = sessions.append_child("SESSION");
+        s.append_attribute("number") = session.number.c_str();
+        if (!session.name.empty()) s.append_attribute("name") = session.name.c_str();
+        if (!session.date.empty())
+            s.append_attribute("date") = checkDate(session.date, "сессии").c_str();
+        if (present(session.startTime)) s.append_attribute("daytime") = session.startTime->c_str();
+
+        pugi::xml_node events = s.append_child("EVENTS");
+        auto found = eventsBySession.find(session.id);
+        if (found == eventsBySession.end()) continue;
+        for (const Event* event : found->second) {
+            pugi::xml_node e = events.append_child("EVENT");
+            e.append_attribute("eventid") = event->id.c_str();
+            e.append_attribute("number") = event->number.c_str();
+            std::string gender = event->gender;
+            if (gender == "X") gender = relayCountOf(*event) > 1 ? "X" : "A";
+            e.append_attribute("gender") = gender.c_str();
+
+            pugi::xml_node style = e.append_child("SWIMSTYLE");
+            style.append_attribute("distance") = formatNumber(event->distance).c_str();
+            style.append_attribute("stroke") = event->stroke.c_str();
+            style.append_attribute("relaycount") = relayCountOf(*event);
+
+            if (!event->ageGroups || event->ageGroups->empty()) continue;
+            pugi::xml_node groups = e.append_child("AGEGROUPS");
+            int position = 0;
+            for (const AgeGroup& group : *event->ageGroups) {
+                ++position;
+                pugi::xml_node g = groups.append_child("AGEGROUP");
+                g.append_attribute("agegroupid") =
+                    present(group.id) ? group.id->c_str() : std::to_string(position).c_str();
+                g.append_attribute("agemin") = group.minAge.value_or(-1);
+                g.append_attribute("agemax") = group.maxAge.value_or(-1);
+                if (present(group.name)) g.append_attribute("name") = group.name->c_str();
+                if (present(group.gender)) g.append_attribute("gender") = group.gender->c_str();
+            }
+        }
+    }
+    return meetNode;
+}
+
+// Age-reckoning settings read from the MEET element already parsed for the export.
+ReckoningSettings reckoningOf(pugi::xml_node meetNode, const std::string& startDate) {
+    pugi::xml_node ageDate = xml::child(meetNode, "AGEDATE");
+    pugi::xml_attribute type = ageDate.attribute("type");
+    pugi::xml_attribute value = ageDate.attribute("value");
+    return {type ? type.value() : "YEAR", value ? value.value() : startDate};
+}
+
+// ---- copies of source elements ----
+
+// A deep copy of `source` appended to `parent`, leaving out the `item` children of its first
+// `container` child: those are rebuilt by the writer, so copying them would be wasted work.
+pugi::xml_node copyWithout(pugi::xml_node parent, pugi::xml_node source, std::string_view container,
+                           std::string_view item) {
+    pugi::xml_node copy = parent.append_child(source.name());
+    for (pugi::xml_attribute a = source.first_attribute(); a; a = a.next_attribute())
+        copy.append_copy(a);
+    pugi::xml_node skipIn = xml::child(source, container);
+    for (pugi::xml_node c = source.first_child(); c; c = c.next_sibling()) {
+        if (c != skipIn) {
+            copy.append_copy(c);
+            continue;
+        }
+        pugi::xml_node inner = copy.append_child(c.name());
+        for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute())
+            inner.append_copy(a);
+        for (pugi::xml_node cc = c.first_child(); cc; cc = cc.next_sibling())
+            if (!xml::hasLocalName(cc, item)) inner.append_copy(cc);
+    }
+    return copy;
+}
+
+std::string_view trimmedAttribute(pugi::xml_node node, const char* name) {
+    return trim(std::string_view(node.attribute(name).value()));
+}
+
+// ---- output ----
+
+struct StringWriter : pugi::xml_writer {
+    std::string& out;
+    explicit StringWriter(std::string& o) : out(o) {}
+    void write(const void* data, size_t size) override {
+        out.append(static_cast<const char*>(data), size);
+    }
+};
+
+void print(pugi::xml_node node, std::string& out) {
+    StringWriter writer(out);
+    node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+}
+
+// The whole tree; a declaration kept in the tree is left out, since the output has its own.
+void printTree(const pugi::xml_document& doc, std::string& out) {
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+        if (n.type() != pugi::node_declaration) print(n, out);
+}
+
+// The start tag of an element as pugixml writes it.
+std::string startTag(pugi::xml_node element) {
+    pugi::xml_document scratch;
+    pugi::xml_node copy = scratch.append_child(element.name());
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute())
+        copy.append_copy(a);
+    std::string text;
+    print(copy, text);
+    text.resize(text.size() - 2);  // "/>"
+    text += '>';
+    return text;
+}
+
+// What the reader removes before parsing: a byte-order mark, then an XML declaration with the
+// white space after it. Offsets in the parsed tree count from the end of it.
+std::size_t prologueLength(std::string_view text) {
+    std::size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    auto skipSpace = [&](std::size_t at) {
+        while (at < text.size() && ascii::isSpace(text[at])) ++at;
+        return at;
+    };
+    auto wordAt = [&](std::size_t at, std::string_view upper) {
+        return ascii::equalsUpper(text.substr(std::min(at, text.size()), upper.size()), upper);
+    };
+    if (!wordAt(i, "<?XML")) return i;
+    std::size_t p = skipSpace(i + 5);
+    if (p == i + 5 || !wordAt(p, "VERSION")) return i;
+    p = skipSpace(p + 7);
+    if (!wordAt(p, "=")) return i;
+    p = skipSpace(p + 1);
+    if (p + 5 > text.size()) return i;
+    char quote = text[p];
+    std::string_view number = text.substr(p + 1, 3);
+    if ((quote != '"' && quote != '\'') || (number != "1.0" && number != "1.1") || text[p + 4] != quote)
+        return i;
+    std::size_t close = text.find("?>", p + 5);
+    if (close == std::string_view::npos) return i;
+    return skipSpace(close + 2);
+}
+
+// Where the nodes of a parsed tree lie in the text it was parsed from. Anything unexpected
+// throws Mismatch, and the caller then prints the whole tree instead.
+class SourceLayout {
+public:
+    struct Mismatch {};
+
+    explicit SourceLayout(std::string_view body) : body_(body) {}
+
+    // Index of the node's opening "<".
+    std::size_t start(pugi::xml_node node) const {
+        std::ptrdiff_t offset = node.offset_debug();
+        std::size_t lead = 0;
+        switch (node.type()) {
+            case pugi::node_element: lead = 1; break;
+            case pugi::node_pi:
+            case pugi::node_declaration: lead = 2; break;
+            case pugi::node_comment: lead = 4; break;
+            case pugi::node_cdata: lead = 9; break;
+            case pugi::node_doctype: lead = 9; break;
+            default: lead = 0; break;
+        }
+        if (offset < static_cast<std::ptrdiff_t>(lead)) throw Mismatch{};
+        std::size_t at = static_cast<std::size_t>(offset) - lead;
+        if (node.type() == pugi::node_element) {
+            std::string_view name = node.name();
+            if (at + 1 + name.size() > body_.size() || body_[at] != '<' ||
+                body_.compare(at + 1, name.size(), name) != 0)
+                throw Mismatch{};
+        }
+        return at;
+    }
+
+    // Index just past the start tag of an element; `selfClosing` tells whether it ends in "/>".
+    std::size_t startTagEnd(pugi::xml_node element, bool& selfClosing) const {
+        for (std::size_t i = start(element) + 1; i < body_.size(); ++i) {
+            char c = body_[i];
+            if (c == '"' || c == '\'') {
+                i = body_.find(c, i + 1);
+                if (i == std::string_view::npos) break;
+            } else if (c == '>') {
+                selfClosing = body_[i - 1] == '/';
+                return i + 1;
+            }
+        }
+        throw Mismatch{};
+    }
+
+    // Index of the "</" that closes an element written with an end tag.
+    std::size_t endTagStart(pugi::xml_node element) const {
+        if (!element.first_child()) {
+            bool selfClosing = false;
+            std::size_t tagEnd = startTagEnd(element, selfClosing);
+            if (selfClosing) throw Mismatch{};
+            return closing(element, tagEnd);
+        }
+        // The end tags of an element and of its chain of last children follow one another.
+        std::vector<pugi::xml_node> chain{element};
+        while (pugi::xml_node last = chain.back().last_child()) chain.push_back(last);
+        std::size_t at = end(chain.back());
+        for (std::size_t k = chain.size() - 1; k-- > 0;) {
+            at = closing(chain[k], at);
+            if (k > 0) at = pastTagEnd(at);
+        }
+        return at;
+    }
+
+    // Index just past the end of an element.
+    std::size_t elementEnd(pugi::xml_node element) const {
+        bool selfClosing = false;
+        std::size_t tagEnd = startTagEnd(element, selfClosing);
+        return selfClosing ? tagEnd : pastTagEnd(endTagStart(element));
+    }
+
+private:
+    // End of a node without children.
+    std::size_t end(pugi::xml_node node) const {
+        std::size_t from = start(node);
+        auto past = [&](std::string_view marker) {
+            std::size_t at = body_.find(marker, from);
+            if (at == std::string_view::npos) throw Mismatch{};
+            return at + marker.size();
+        };
+        switch (node.type()) {
+            case pugi::node_element: return elementEnd(node);
+            case pugi::node_pcdata: {
+                std::size_t at = body_.find('<', from);
+                return at == std::string_view::npos ? body_.size() : at;
+            }
+            case pugi::node_cdata: return past("]]>");
+            case pugi::node_comment: return past("-->");
+            case pugi::node_pi: return past("?>");
+            default: throw Mismatch{};
+        }
+    }
+
+    // The "</name" of `element`, which must be the next tag at or after `from`.
+    std::size_t closing(pugi::xml_node element, std::size_t from) const {
+        std::size_t at = body_.find('<', from);
+        std::string_view name = element.name();
+        if (at == std::string_view::npos || at + 2 + name.size() > body_.size() ||
+            body_[at + 1] != '/' || body_.compare(at + 2, name.size(), name) != 0)
+            throw Mismatch{};
+        return at;
+    }
+
+    std::size_t pastTagEnd(std::size_t from) const {
+        std::size_t at = body_.find('>', from);
+        if (at == std::string_view::npos) throw Mismatch{};
+        return at + 1;
+    }
+
+    std::string_view body_;
+};
+
+// ---- the export ----
+
+class Export {
+public:
+    explicit Export(const Meet& meet) : meet_(meet) {}
+
+    std::string run() {
+        if (meet_.events.empty() || meet_.sessions.empty())
+            throw LenexError("Нельзя экспортировать LENEX без сессий и дистанций.");
+
+        if (meet_.sourceXml) {
+            parseLenexDocument(*meet_.sourceXml, doc_);
+            meetNode_ = findSingleMeet(doc_);
+            locateEdits();
+        } else {
+            meetNode_ = buildSkeleton(meet_, doc_);
+        }
+        std::string meetTagBefore = layout_ ? startTag(meetNode_) : std::string();
+
+        std::string_view name = trim(meet_.name);
+        if (name.empty()) throw LenexError("Введите название соревнований.");
+        writeMeetAttributes(name);
+
+        pugi::xml_node clubsNode = xml::child(meetNode_, "CLUBS");
+        if (!clubsNode) clubsNode = meetNode_.append_child("CLUBS");
+        std::vector<pugi::xml_node> sourceClubs;
+        xml::forEachChild(clubsNode, "CLUB", [&](pugi::xml_node c) { sourceClubs.push_back(c); });
+
+        std::vector<std::vector<std::string>> athleteIds = numberAthletes(meet_);
+        for (const Event& event : meet_.events) events_.emplace(event.id, &event);
+
+        std::unordered_map<std::string_view, pugi::xml_node> clubsById;
+        for (pugi::xml_node c : sourceClubs) {
+            pugi::xml_attribute id = c.attribute("clubid");
+            if (id) clubsById.emplace(id.value(), c);
+        }
+        for (std::size_t i = 0; i < meet_.clubs.size(); ++i) {
+            const Club& club = meet_.clubs[i];
+            if (trim(club.name).empty()) throw LenexError("У клуба не заполнено название.");
+            pugi::xml_node source = matchingClub(club.id, sourceClubs, clubsById);
+            writeClub(clubsNode, club, source, athleteIds[i]);
+        }
+        for (pugi::xml_node c : sourceClubs) clubsNode.remove_child(c);
+
+        std::string out(kDeclaration);
+        if (layout_) {
+            spliceInto(out, meetTagBefore, clubsNode);
+        } else {
+            printTree(doc_, out);
+        }
+        return out;
+    }
+
+private:
+    // Positions of the MEET start tag and of the CLUBS element in the source, taken before any
+    // change to the tree.
+    struct Edits {
+        std::size_t bodyStart = 0;
+        std::size_t meetStart = 0;
+        std::size_t meetTagEnd = 0;
+        bool meetSelfClosing = false;
+        std::size_t clubsStart = 0;
+        std::size_t clubsEnd = 0;  // equal to clubsStart: CLUBS is inserted there
+    };
+
+    void locateEdits() {
+        std::string_view text = *meet_.sourceXml;
+        std::string_view body = text.substr(prologueLength(text));
+        SourceLayout layout(body);
+        try {
+            Edits e;
+            pugi::xml_node first = doc_.first_child();
+            while (first && first.type() == pugi::node_declaration) first = first.next_sibling();
+            e.bodyStart = layout.start(first);
+            e.meetStart = layout.start(meetNode_);
+            e.meetTagEnd = layout.startTagEnd(meetNode_, e.meetSelfClosing);
+            if (e.meetSelfClosing) {
+                e.clubsStart = e.meetStart;
+                e.clubsEnd = e.meetTagEnd;
+            } else if (pugi::xml_node clubs = xml::child(meetNode_, "CLUBS")) {
+                e.clubsStart = layout.start(clubs);
+                e.clubsEnd = layout.elementEnd(clubs);
+            } else {
+                e.clubsStart = e.clubsEnd = layout.endTagStart(meetNode_);
+            }
+            edits_ = e;
+            layout_ = body;
+        } catch (const SourceLayout::Mismatch&) {
+            layout_.reset();
+        }
+    }
+
+    // The source text with the MEET start tag (when it changed) and CLUBS replaced.
+    void spliceInto(std::string& out, const std::string& meetTagBefore, pugi::xml_node clubsNode) {
+        std::string_view body = *layout_;
+        const Edits& e = edits_;
+        out.reserve(out.size() + body.size());
+        if (e.meetSelfClosing) {
+            out.append(body.substr(e.bodyStart, e.meetStart - e.bodyStart));
+            print(meetNode_, out);
+            out.append(body.substr(e.meetTagEnd));
+            return;
+        }
+        std::string meetTag = startTag(meetNode_);
+        out.append(body.substr(e.bodyStart, e.meetStart - e.bodyStart));
+        if (meetTag == meetTagBefore)
+            out.append(body.substr(e.meetStart, e.meetTagEnd - e.meetStart));
+        else
+            out.append(meetTag);
+        out.append(body.substr(e.meetTagEnd, e.clubsStart - e.meetTagEnd));
+        print(clubsNode, out);
+        out.append(body.substr(e.clubsEnd));
+    }
+
+    void writeMeetAttributes(std::string_view name) {
+        setAttribute(meetNode_, "name", name);
+        setOrRemove(meetNode_, "city", trim(meet_.city));
+        std::string_view course = trim(meet_.course);
+        if (!meet_.sourceXml) {
+            if (!course.empty()) setAttribute(meetNode_, "course", course);
+            setAttribute(meetNode_, "nation", "RUS");
+        } else if (meetNode_.attribute("course")) {
+            setOrRemove(meetNode_, "course", course);
+        }
+    }
+
+    static pugi::xml_node matchingClub(const std::string& id, const std::vector<pugi::xml_node>& sourceClubs,
+                                       const std::unordered_map<std::string_view, pugi::xml_node>& byId) {
+        constexpr std::string_view prefix = "source-club-";
+        if (id.starts_with(prefix) && isLenexId(std::string_view(id).substr(prefix.size()))) {
+            std::string_view digits = withoutLeadingZeros(std::string_view(id).substr(prefix.size()));
+            if (digits.size() > 18) return {};
+            std::size_t position = std::stoull(std::string(digits));
+            return position < sourceClubs.size() ? sourceClubs[position] : pugi::xml_node{};
+        }
+        auto found = byId.find(id);
+        return found == byId.end() ? pugi::xml_node{} : found->second;
+    }
+
+    void writeClub(pugi::xml_node clubsNode, const Club& club, pugi::xml_node source,
+                   const std::vector<std::string>& athleteIds) {
+        pugi::xml_node el = source ? copyWithout(clubsNode, source, "ATHLETES", "ATHLETE")
+                                   : clubsNode.append_child("CLUB");
+        setAttribute(el, "name", trim(club.name));
+        setOrRemove(el, "shortname", trimOptional(club.shortName));
+        setOrRemove(el, "nation", trimOptional(club.nation));
+        setOrRemove(el, "region", trimOptional(club.region));
+        if (!trimOptional(club.code).empty()) setAttribute(el, "code", trimOptional(club.code));
+        if (!source && isLenexId(club.id)) setAttribute(el, "clubid", club.id);
+
+        pugi::xml_node contact = xml::child(el, "CONTACT");
+        if (present(club.city)) {
+            if (!contact) contact = el.append_child("CONTACT");
+            setAttribute(contact, "city", *club.city);
+        } else if (contact) {
+            contact.remove_attribute("city");
+        }
+
+        pugi::xml_node athletesEl = xml::child(el, "ATHLETES");
+        if (!athletesEl) athletesEl = el.append_child("ATHLETES");
+
+        std::unordered_map<std::string_view, pugi::xml_node> sourceAthletes;
+        if (source)
+            xml::forEachChild(xml::child(source, "ATHLETES"), "ATHLETE", [&](pugi::xml_node a) {
+                sourceAthletes.emplace(trimmedAttribute(a, "athleteid"), a);
+            });
+        for (std::size_t i = 0; i < club.athletes.size(); ++i) {
+            const Athlete& athlete = club.athletes[i];
+            auto found = sourceAthletes.find(athlete.id);
+            writeAthlete(athletesEl, athlete, athleteIds[i],
+                         found == sourceAthletes.end() ? pugi::xml_node{} : found->second);
+        }
+    }
+
+    void writeAthlete(pugi::xml_node athletesEl, const Athlete& athlete, const std::string& id,
+                      pugi::xml_node source) {
+        if (trim(athlete.firstName).empty() || trim(athlete.lastName).empty())
+            throw LenexError("У спортсмена должны быть заполнены имя и фамилия.");
+        if (athlete.gender != "M" && athlete.gender != "F" && athlete.gender != "N")
+            throw LenexError("Неизвестный пол спортсмена " + athlete.lastName + ".");
+
+        pugi::xml_node el = source ? copyWithout(athletesEl, source, "ENTRIES", "ENTRY")
+                                   : athletesEl.append_child("ATHLETE");
+        setAttribute(el, "athleteid", id);
+        setAttribute(el, "firstname", trim(athlete.firstName));
+        setAttribute(el, "lastname", trim(athlete.lastName));
+        setOrRemove(el, "nameprefix", trimOptional(athlete.namePrefix));
+        setAttribute(el, "gender", athlete.gender);
+        setAttribute(el, "birthdate", checkDate(athlete.birthDate, "рождения спортсмена"));
+        setOrRemove(el, "license", trimOptional(athlete.license));
+
+        pugi::xml_node entriesEl = xml::child(el, "ENTRIES");
+        if (athlete.entries.empty()) return;  // an existing ENTRIES has lost its ENTRY children
+        if (!entriesEl) entriesEl = el.append_child("ENTRIES");
+
+        pugi::xml_node sourceEntries = xml::child(source, "ENTRIES");
+        // An athlete has a handful of entries: plain scans beat building maps here.
+        std::vector<std::string_view> entered;
+        for (const Entry& entry : athlete.entries) {
+            auto found = events_.find(entry.eventId);
+            if (found == events_.end())
+                throw LenexError("Заявка " + athlete.lastName + ": дистанция " + entry.eventId +
+                                 " отсутствует.");
+            for (std::string_view e : entered)
+                if (e == entry.eventId)
+                    throw LenexError("Дублируется заявка " + athlete.lastName + " на дистанцию " +
+                                     entry.eventId + ".");
+            entered.push_back(entry.eventId);
+
+            const Event& event = *found->second;
+            Eligibility eligibility = checkEligibility(settings(), athlete, event);
+            if (!eligibility.eligible)
+                throw LenexError("Недопустимая заявка " + athlete.lastName + " " + athlete.firstName +
+                                 " на дистанцию №" + event.number + ": " + eligibility.reason.value_or(""));
+
+            pugi::xml_node sourceEntry;
+            xml::forEachChild(sourceEntries, "ENTRY", [&](pugi::xml_node e) {
+                if (!sourceEntry && trimmedAttribute(e, "eventid") == entry.eventId) sourceEntry = e;
+            });
+            pugi::xml_node built = writeEntry(entriesEl, entry, sourceEntry);
+            if (!present(entry.ageGroupId) && present(eligibility.ageGroupId) &&
+                !(sourceEntry && sourceEntry.attribute("agegroupid")))
+                setAttribute(built, "agegroupid", *eligibility.ageGroupId);
+        }
+    }
+
+    static pugi::xml_node writeEntry(pugi::xml_node entriesEl, const Entry& entry, pugi::xml_node source) {
+        pugi::xml_node el = source ? entriesEl.append_copy(source) : entriesEl.append_child("ENTRY");
+        setAttribute(el, "eventid", entry.eventId);
+        if (entry.special == "H")
+            throw LenexError("Отметка H в заявке на дистанцию " + entry.eventId +
+                             " не имеет утверждённого соответствия в LENEX 3.0. Уточните её значение "
+                             "перед экспортом.");
+        std::string_view typed = trim(entry.entryTime);
+        if (typed == "X" || typed == "x" || typed == "H" || typed == "h")
+            throw LenexError("Отметки X/H задаются отдельно от заявочного времени.");
+        setAttribute(el, "entrytime", normalizeEntryTime(entry.entryTime));
+
+        if (entry.special == "X" || entry.status == "EXH") {
+            setAttribute(el, "status", "EXH");
+        } else if (present(entry.status)) {
+            const std::string& s = *entry.status;
+            if (s != "RJC" && s != "SICK" && s != "WDR")
+                throw LenexError("Неизвестный статус заявки: " + s);
+            setAttribute(el, "status", s);
+        } else {
+            el.remove_attribute("status");
+        }
+        setOrRemove(el, "agegroupid", present(entry.ageGroupId) ? *entry.ageGroupId : std::string());
+        if (present(entry.entryCourse)) setAttribute(el, "entrycourse", *entry.entryCourse);
+        return el;
+    }
+
+    const ReckoningSettings& settings() {
+        if (!settings_) settings_ = reckoningOf(meetNode_, meet_.startDate);
+        return *settings_;
+    }
+
+    const Meet& meet_;
+    pugi::xml_document doc_;
+    pugi::xml_node meetNode_;
+    std::optional<std::string_view> layout_;  // the parsed source text, when splicing is possible
+    Edits edits_;
+    std::unordered_map<std::string_view, const Event*> events_;
+    std::optional<ReckoningSettings> settings_;
+};
+
+bool isInnerNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '.' || c == '-';
+}
+
+}  // namespace
+
+std::string writeLenex(const Meet& meet) { return Export(meet).run(); }
+
+std::string buildLxfArchive(const Meet& meet, std::string_view innerName) {
+    bool valid = innerName.size() >= 4;
+    for (char c : innerName) valid = valid && isInnerNameChar(c);
+    if (valid) {
+        valid = ascii::equalsUpper(innerName.substr(innerName.size() - 4), ".LEF");
+    }
+    if (!valid) throw LenexError("Внутренний файл архива должен иметь расширение .lef.");
+    return zip::writeSingleEntry(innerName, writeLenex(meet));
+}
+
+}  // namespace lenex

@@ -1,0 +1,38 @@
+// The core's face for Node (tests, scripts): the same functions as app/core, with the module
+// read from lenex-core.wasm beside this file and `openLenexFile` taking {name, bytes}.
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+import createLenexModule from "../../build/wasm/lenex-core.js";
+import { attachModule, coreFunctions, openLenexBytes, type LenexModule } from "../../app/core/face";
+import type { Meet, ReadMode } from "../../app/core/model";
+
+export { LenexError } from "../../app/core/error";
+export type * from "../../app/core/model";
+
+/** A file as Node scripts hold it: its name and its bytes. */
+export interface NamedBytes {
+  name: string;
+  bytes: Uint8Array;
+}
+
+function openLenexFile(file: NamedBytes, mode: ReadMode): Promise<Meet> {
+  return openLenexBytes(file.name, file.bytes.length, () => file.bytes, mode);
+}
+
+const core = { ...coreFunctions, openLenexFile };
+export type Core = typeof core;
+
+let loading: Promise<Core> | undefined;
+
+export function loadCore(): Promise<Core> {
+  loading ??= createLenexModule({
+    // The glue predates Node's fetch: hand it the module's bytes.
+    wasmBinary: readFileSync(join(dirname(fileURLToPath(import.meta.url)), "lenex-core.wasm")),
+  }).then((module) => {
+    attachModule(module as LenexModule);
+    return core;
+  });
+  return loading;
+}

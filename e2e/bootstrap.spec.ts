@@ -1,0 +1,128 @@
+import { expect, test, type Page } from "@playwright/test";
+import { assets, installFakeHost, waitForEditor } from "./fixtures/kvilta.ts";
+
+const webTitle = "Квилта — онлайн-редактор заявок на соревнования по плаванию";
+const desktopTitle = "Квилта — редактор заявок";
+
+const editors: [address: string, editor: "classic" | "main"][] = [
+  ["/?legacy=1", "classic"],
+  ["/?legacy=true", "main"],
+  ["/?legacy=0", "main"],
+  ["/?legacy=", "main"],
+  ["/", "main"],
+  ["/?lesson=roster", "main"],
+];
+
+test.describe("edition switch", () => {
+  for (const [address, editor] of editors) {
+    test(`${address} shows the ${editor} editor`, async ({ page }) => {
+      await page.goto(address);
+      await waitForEditor(page);
+      if (editor === "classic") {
+        const shell = page.locator(".le-shell");
+        await expect(shell).toContainText("Квилта");
+        // Set only by the classic editor's own style sheet.
+        await expect(shell).toHaveCSS("border-top-color", "rgb(187, 67, 41)");
+        await expect(page.getByTestId("stroke-count")).toHaveCount(0);
+      } else {
+        await expect(page.locator(".sg-brand")).toHaveText("Квилта");
+        await expect(page.locator(".sg-brand")).toHaveCSS("font-family", /^"IBM Plex Sans"/);
+        await expect(page.getByTestId("stroke-count")).toHaveText("Стилей плавания: 7");
+        await expect(page.locator(".le-shell")).toHaveCount(0);
+      }
+    });
+  }
+});
+
+async function serviceWorkerState(page: Page) {
+  return page.evaluate(async () => ({
+    registrations: (await navigator.serviceWorker.getRegistrations()).length,
+    title: document.title,
+  }));
+}
+
+test.describe("where the interface runs", () => {
+  test("in a browser over plain HTTP: web title, no offline worker", async ({ page }) => {
+    const workerRequests: string[] = [];
+    page.on("request", (r) => r.url().endsWith("/sw.js") && workerRequests.push(r.url()));
+    await page.goto("/");
+    await waitForEditor(page);
+    expect(await serviceWorkerState(page)).toEqual({ registrations: 0, title: webTitle });
+    expect(workerRequests).toEqual([]);
+  });
+
+  test("in the desktop host: desktop title, no offline worker, no host call at start", async ({ page }) => {
+    await installFakeHost(page);
+    await page.goto("/");
+    await waitForEditor(page);
+    expect(await serviceWorkerState(page)).toEqual({ registrations: 0, title: desktopTitle });
+    expect(await page.evaluate(() => window.__hostCalls)).toEqual([]);
+  });
+
+  test("a presence flag other than true is no host", async ({ page }) => {
+    await page.addInitScript(() => {
+      window.__KVILTA_HOST__ = "true";
+    });
+    await page.goto("/");
+    await waitForEditor(page);
+    await expect(page).toHaveTitle(webTitle);
+  });
+});
+
+test.describe("module loading", () => {
+  /** Counts the requests of each built asset by role; a font or asset asked for twice fails. */
+  function watchAssets(page: Page) {
+    const counts = new Map<string, number>();
+    page.on("request", (r) => {
+      const path = new URL(r.url()).pathname;
+      counts.set(path, (counts.get(path) ?? 0) + 1);
+    });
+    return () => {
+      expect([...counts].filter(([path, n]) => path.startsWith("/assets/") && n > 1)).toEqual([]);
+      return Object.fromEntries(
+        Object.entries(assets).flatMap(([role, path]) => (typeof path === "string" && counts.has(path) ? [[role, counts.get(path)]] : [])),
+      );
+    };
+  }
+
+  test("main editor, then the team section: every file requested once, the core not again", async ({ page }) => {
+    const requested = watchAssets(page);
+    await page.goto("/?e2e");
+    await waitForEditor(page);
+    const atStart = { startup: 1, core: 1, coreWasm: 1, sheet: 1, sheetStyle: 1 };
+    expect(requested()).toEqual(atStart);
+
+    await page.evaluate(async () => {
+      await window.__kviltaTest!.loadModule("team");
+      await window.__kviltaTest!.loadModule("team");
+    });
+    expect(requested()).toEqual({ ...atStart, team: 1, teamStyle: 1 });
+    await expect(page.locator(`link[rel="stylesheet"][href$="${assets.teamStyle}"]`)).toHaveCount(1);
+  });
+
+  test("classic editor loads its own files and the core, nothing of the main editor", async ({ page }) => {
+    const requested = watchAssets(page);
+    await page.goto("/?legacy=1");
+    await waitForEditor(page);
+    expect(requested()).toEqual({ startup: 1, core: 1, coreWasm: 1, legacy: 1, legacyStyle: 1 });
+  });
+
+  const broken: [what: string, role: string][] = [
+    ["the main editor's style sheet", "sheetStyle"],
+    ["the main editor's script", "sheet"],
+    ["the core script", "core"],
+    ["the core's WebAssembly file", "coreWasm"],
+  ];
+  for (const [what, role] of broken) {
+    test(`when ${what} fails to load, nothing is mounted and the console says why`, async ({ page }) => {
+      await page.route(`**${assets[role]}`, (route) => route.fulfill({ status: 404, body: "" }));
+      const errors: string[] = [];
+      page.on("console", (m) => m.type() === "error" && errors.push(m.text()));
+      const failed = page.waitForEvent("console", (m) => m.type() === "error" && !m.text().startsWith("Failed to load resource"));
+      await page.goto("/");
+      await failed;
+      expect(await page.locator("#root").innerHTML()).toBe("");
+      expect(errors.length).toBeGreaterThan(0);
+    });
+  }
+});

@@ -1,0 +1,1 @@
+// Shared script of the help pages.

@@ -1,0 +1,1 @@
+// Offline cache worker. It has no fetch handler yet, so every request goes to the network as usual.

@@ -97,7 +97,7 @@ inline constexpr Config kConfig{
         }},
     },
     .updates{
-        .endpoint = "https://kvilta.morvel.ru/updates/latest.json",
+        .endpoint = "https://kvilta.ru/updates/latest.json",
         // Placeholder key until the release signing key exists; it verifies nothing.
         .public_key = "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRjRBMDdFN0E5REI2RkY4QgpSV1NMLzdhZGVuNmc5R1hvL2hTM1hsWVBOU3FBbVJSYWpFa0JsSFY1c2RFUjgxTHJ6SmJhQWw4bAo=",
         .require_signed_version = true,

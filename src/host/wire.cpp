@@ -1,89 +1,118 @@
 #include "host/wire.hpp"
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace kvilta {
 namespace {
 
-// Builds the tree from parser events; arrays stay byte runs while every element fits.
-class Builder : public nlohmann::json_sax<Json> {
+// A JSON reader with a fast path for arrays of bytes, the bulk of every large call. Strings
+// and numbers other than small whole ones are read by nlohmann's parser, token by token.
+class Reader {
  public:
-  Json result;
+  explicit Reader(std::string_view text) : s_(text) {}
 
-  bool null() override { return add(Json(nullptr)); }
-  bool boolean(bool v) override { return add(Json(v)); }
-  bool number_integer(number_integer_t v) override {
-    if (v >= 0 && v <= 255 && byte_run()) return push_byte(static_cast<std::uint8_t>(v));
-    return add(Json(v));
+  std::optional<Json> document() {
+    std::optional<Json> v = value(0);
+    skip_space();
+    if (!v || at_ != s_.size()) return std::nullopt;
+    return v;
   }
-  bool number_unsigned(number_unsigned_t v) override {
-    if (v <= 255 && byte_run()) return push_byte(static_cast<std::uint8_t>(v));
-    return add(Json(v));
-  }
-  bool number_float(number_float_t v, const string_t&) override { return add(Json(v)); }
-  bool string(string_t& v) override { return add(Json(std::move(v))); }
-  bool binary(binary_t& v) override { return add(Json::binary(std::move(v))); }
-  bool start_object(std::size_t) override {
-    open(Json::object());
-    return true;
-  }
-  bool key(string_t& k) override {
-    frames_.back().key = std::move(k);
-    return true;
-  }
-  bool end_object() override { return close(); }
-  bool start_array(std::size_t) override {
-    open(Json::array());
-    frames_.back().bytes_only = true;
-    return true;
-  }
-  bool end_array() override {
-    Frame& f = frames_.back();
-    if (f.bytes_only) f.value = Json::binary(std::move(f.bytes));
-    return close();
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
  private:
-  struct Frame {
-    Json value;
-    std::string key;
-    bool bytes_only = false;
-    std::vector<std::uint8_t> bytes;
-  };
-  std::vector<Frame> frames_;
+  static constexpr int kMaxDepth = 512;
 
-  bool byte_run() const { return !frames_.empty() && frames_.back().bytes_only; }
-  bool push_byte(std::uint8_t b) {
-    frames_.back().bytes.push_back(b);
+  std::string_view s_;
+  std::size_t at_ = 0;
+
+  bool more() const { return at_ < s_.size(); }
+  char peek() const { return s_[at_]; }
+  void skip_space() {
+    while (more() && (peek() == ' ' || peek() == '\n' || peek() == '\r' || peek() == '\t')) ++at_;
+  }
+  bool take(char c) {
+    skip_space();
+    if (!more() || peek() != c) return false;
+    ++at_;
     return true;
   }
-  void open(Json value) {
-    frames_.push_back(Frame{std::move(value), {}, false, {}});
+
+  // A token parsed by nlohmann: a string, a literal or a number.
+  std::optional<Json> token(std::size_t end) {
+    Json v = Json::parse(s_.substr(at_, end - at_), nullptr, false);
+    if (v.is_discarded()) return std::nullopt;
+    at_ = end;
+    return v;
   }
-  bool close() {
-    Json done = std::move(frames_.back().value);
-    frames_.pop_back();
-    return add(std::move(done));
+
+  std::optional<Json> value(int depth) {
+    skip_space();
+    if (!more() || depth > kMaxDepth) return std::nullopt;
+    const char c = peek();
+    if (c == '{') return object(depth);
+    if (c == '[') return array(depth);
+    std::size_t end = at_ + 1;
+    if (c == '"') {
+      while (end < s_.size() && s_[end] != '"') end += s_[end] == '\\' ? 2 : 1;
+      return end < s_.size() ? token(end + 1) : std::nullopt;
+    }
+    while (end < s_.size() && std::string_view("+-.0123456789Eeaflnrstu").find(s_[end]) != std::string_view::npos)
+      ++end;
+    return token(end);
   }
-  bool add(Json v) {
-    if (frames_.empty()) {
-      result = std::move(v);
-      return true;
+
+  std::optional<Json> object(int depth) {
+    ++at_;
+    Json out = Json::object();
+    if (take('}')) return out;
+    do {
+      skip_space();
+      if (!more() || peek() != '"') return std::nullopt;
+      std::optional<Json> key = value(depth + 1);
+      if (!key || !take(':')) return std::nullopt;
+      std::optional<Json> item = value(depth + 1);
+      if (!item) return std::nullopt;
+      out[key->get<std::string>()] = std::move(*item);
+    } while (take(','));
+    return take('}') ? std::optional<Json>(std::move(out)) : std::nullopt;
+  }
+
+  // A whole number 0..255 written plainly (no sign, fraction, exponent or leading zero).
+  std::optional<std::uint8_t> byte() {
+    skip_space();
+    std::size_t end = at_;
+    unsigned v = 0;
+    while (end < s_.size() && end - at_ < 4 && s_[end] >= '0' && s_[end] <= '9')
+      v = v * 10 + static_cast<unsigned>(s_[end++] - '0');
+    const std::size_t digits = end - at_;
+    if (digits == 0 || digits > 3 || v > 255 || (digits > 1 && s_[at_] == '0')) return std::nullopt;
+    if (end < s_.size() && std::string_view(".eE0123456789").find(s_[end]) != std::string_view::npos)
+      return std::nullopt;
+    at_ = end;
+    return static_cast<std::uint8_t>(v);
+  }
+
+  std::optional<Json> array(int depth) {
+    ++at_;
+    std::vector<std::uint8_t> bytes;
+    if (take(']')) return Json::binary(std::move(bytes));
+    for (;;) {
+      std::optional<std::uint8_t> b = byte();
+      if (!b) break;
+      bytes.push_back(*b);
+      if (take(']')) return Json::binary(std::move(bytes));
+      if (!take(',')) return std::nullopt;
     }
-    Frame& f = frames_.back();
-    if (f.value.is_object()) {
-      f.value[f.key] = std::move(v);
-    } else {
-      if (f.bytes_only) {  // the run ends: its bytes become ordinary numbers
-        f.bytes_only = false;
-        for (std::uint8_t b : f.bytes) f.value.push_back(b);
-        f.bytes.clear();
-      }
-      f.value.push_back(std::move(v));
-    }
-    return true;
+    // Not bytes after all: what was read so far becomes ordinary numbers.
+    Json out = Json::array();
+    for (std::uint8_t b : bytes) out.push_back(b);
+    do {
+      std::optional<Json> item = value(depth + 1);
+      if (!item) return std::nullopt;
+      out.push_back(std::move(*item));
+    } while (take(','));
+    return take(']') ? std::optional<Json>(std::move(out)) : std::nullopt;
   }
 };
 
@@ -100,23 +129,23 @@ constexpr std::array<std::array<char, 4>, 256> kByteText = [] {
 }();
 
 void write_bytes(const std::vector<std::uint8_t>& bytes, std::string& out) {
-  out.reserve(out.size() + bytes.size() * 4 + 2);
-  out += '[';
+  const std::size_t start = out.size();
+  out.resize(start + bytes.size() * 4 + 2);  // at most three digits and a comma each
+  char* p = out.data() + start;
+  *p++ = '[';
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i) out += ',';
+    if (i) *p++ = ',';
     const auto& t = kByteText[bytes[i]];
-    out.append(t.data(), static_cast<std::size_t>(t[3]));
+    std::memcpy(p, t.data(), 3);
+    p += t[3];
   }
-  out += ']';
+  *p++ = ']';
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 }  // namespace
 
-std::optional<Json> parse_wire_json(std::string_view text) {
-  Builder builder;
-  if (!Json::sax_parse(text, &builder, Json::input_format_t::json, true)) return std::nullopt;
-  return std::move(builder.result);
-}
+std::optional<Json> parse_wire_json(std::string_view text) { return Reader(text).document(); }
 
 void write_wire_json(const Json& value, std::string& out) {
   switch (value.type()) {

@@ -21,6 +21,16 @@ TEST(WireJson, ReadsArraysOfBytesAsBinaryAndEverythingElseAsItIs) {
       {R"([[7],3])", Json::array({bytes({7}), 3})},
       {R"({"a":{"b":[4]},"c":null,"d":true})", Json{{"a", {{"b", bytes({4})}}}, {"c", nullptr}, {"d", true}}},
       {R"("Кубок")", Json("Кубок")},
+      {" [ 1 ,\n2\t] ", bytes({1, 2})},
+      {R"([1,1e2])", Json::array({1, 100.0})},
+      {R"([0,-0])", Json::array({0, 0})},
+      {R"({"text":"a\"],[1]\\","n":"\u041a\ud83c\udfca"})", Json{{"text", "a\"],[1]\\"}, {"n", "К\U0001F3CA"}}},
+      {R"({"a" : [ ] , "b":[[], {}]})", Json{{"a", bytes({})}, {"b", Json::array({bytes({}), Json::object()})}}},
+      {std::string(100, '[') + std::string(100, ']'), [] {
+         Json v = bytes({});
+         for (int i = 1; i < 100; ++i) v = Json::array({v});
+         return v;
+       }()},
   };
   for (const auto& c : cases) {
     const std::optional<Json> parsed = parse_wire_json(c.text);
@@ -31,8 +41,11 @@ TEST(WireJson, ReadsArraysOfBytesAsBinaryAndEverythingElseAsItIs) {
 }
 
 TEST(WireJson, RefusesTextThatIsNotJson) {
-  for (const std::string text : {"", "{", R"({"a":1} x)", "[1,]", "{'a':1}"})
-    EXPECT_FALSE(parse_wire_json(text)) << text;
+  const std::string refused[] = {
+      "", "{", "[", R"({"a":1} x)", "[1,]", "[,1]", "{'a':1}", "[01]", "[1 2]", "[tru]", R"({"a"})",
+      R"({1:2})", "\"open", "\"raw\nline\"", "\"\xff\"", std::string(1000, '[') + std::string(1000, ']'),
+  };
+  for (const std::string& text : refused) EXPECT_FALSE(parse_wire_json(text)) << text.substr(0, 40);
 }
 
 TEST(WireJson, WritesAnswersWithBytesAsNumbers) {

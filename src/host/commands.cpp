@@ -195,26 +195,26 @@ Answer write_save(const std::filesystem::path& path, std::string_view content) {
   return Json(true);
 }
 
+// `reply` is moved from hop to hop, never copied, so that it is released on the main thread.
 void save(SaveKind kind, std::string args_text, platform::SaveDialog& dialog, platform::Tasks& tasks,
           std::function<void(Answer)> reply) {
-  tasks.in_background([kind, args_text = std::move(args_text), &dialog, &tasks, reply = std::move(reply)] {
+  tasks.in_background([kind, args_text = std::move(args_text), &dialog, &tasks, reply = std::move(reply)]() mutable {
     const std::optional<Json> args = parse_wire_json(args_text);
     auto checked = args ? read_save_arguments(kind, *args) : Failure{"Неверные аргументы команды."};
     if (auto* failure = std::get_if<Failure>(&checked)) {
-      tasks.on_main([reply, failure = std::move(*failure)] { reply(failure); });
+      tasks.on_main([reply = std::move(reply), failure = std::move(*failure)] { reply(failure); });
       return;
     }
     auto request = std::make_shared<SaveRequest>(std::move(std::get<SaveRequest>(checked)));
-    tasks.on_main([request, &dialog, &tasks, reply] {
-      dialog.choose(save_dialog_options(*request), [request, &tasks, reply](std::optional<std::filesystem::path> chosen) {
-        if (!chosen) {
-          reply(Json(false));
-          return;
-        }
-        tasks.in_background([request, &tasks, reply, path = fix_extension(request->kind, *chosen)] {
-          Answer answer = write_save(path, request->content);
-          tasks.on_main([reply, answer = std::move(answer)] { reply(answer); });
-        });
+    tasks.on_main([request, &dialog, &tasks, reply = std::move(reply)]() mutable {
+      dialog.choose(save_dialog_options(*request), [request, &tasks, reply = std::move(reply)](
+                                                       std::optional<std::filesystem::path> chosen) mutable {
+        if (!chosen) return reply(Json(false));
+        tasks.in_background(
+            [request, &tasks, reply = std::move(reply), path = fix_extension(request->kind, *chosen)]() mutable {
+              Answer answer = write_save(path, request->content);
+              tasks.on_main([reply = std::move(reply), answer = std::move(answer)] { reply(answer); });
+            });
       });
     });
   });

@@ -269,6 +269,35 @@ TEST(Save, ShowsTheDialogWritesTheFixedUpPathAndAnswersTrue) {
   EXPECT_FALSE(std::filesystem::exists(dir / "typed.zip"));
 }
 
+// The page's reply handle may only be released on the main thread.
+TEST(Save, ReleasesTheReplyOnTheMainThread) {
+  TempDir dir;
+  const struct {
+    std::string args;
+    std::optional<std::filesystem::path> chosen;
+  } cases[] = {
+      {R"({"text":5})", dir / "a"},                        // refused arguments
+      {R"({"text":"x","filename":"a.lef"})", std::nullopt},  // cancelled
+      {R"({"text":"x","filename":"a.lef"})", dir / "a"},     // written
+  };
+  for (const auto& c : cases) {
+    testing::QueuedTasks tasks;
+    testing::ScriptedDialog dialog(tasks);
+    dialog.answer = c.chosen;
+    auto released = std::make_shared<testing::QueuedTasks::Where>(testing::QueuedTasks::None);
+    struct Handle {
+      testing::QueuedTasks& tasks;
+      std::shared_ptr<testing::QueuedTasks::Where> released;
+      ~Handle() { *released = tasks.now; }
+    };
+    auto handle = std::make_shared<Handle>(Handle{tasks, released});
+    save(SaveKind::Document, c.args, dialog, tasks, [handle](Answer) {});
+    handle.reset();
+    tasks.run_all();
+    EXPECT_EQ(*released, testing::QueuedTasks::Main) << c.args;
+  }
+}
+
 TEST(Save, CancelAnswersFalseAndLeavesTheFileAlone) {
   TempDir dir;
   write_file(dir / "entries.lxf", "old");

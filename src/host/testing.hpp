@@ -46,14 +46,22 @@ class QueuedTasks final : public platform::Tasks {
   void on_main(std::function<void()> work) override { queue_.push_back({Main, std::move(work)}); }
   void in_background(std::function<void()> work) override { queue_.push_back({Background, std::move(work)}); }
 
+  // Main-thread pieces are destroyed right after they ran; background pieces only at the
+  // end, the latest a worker thread may let go of what it holds.
   void run_all() {
+    std::vector<std::function<void()>> finished;
     while (!queue_.empty()) {
       auto [where, work] = std::move(queue_.front());
       queue_.pop_front();
       now = where;
       work();
+      if (where == Background) finished.push_back(std::move(work));
+      work = nullptr;
       now = None;
     }
+    now = Background;
+    finished.clear();
+    now = None;
   }
 
  private:

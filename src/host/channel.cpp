@@ -1,0 +1,20 @@
+#include "host/channel.hpp"
+
+#include "host/commands.hpp"
+
+namespace kvilta {
+
+Channel::Channel(std::string origin, std::vector<std::string> command_line, platform::Tasks& tasks)
+    : origin_(std::move(origin)), command_line_(std::move(command_line)), tasks_(tasks) {}
+
+void Channel::handle(const platform::Call& call, platform::SaveDialog& dialog, std::function<void(Answer)> reply) {
+  if (call.origin != origin_) return reply(Failure{"Команды Квилты доступны только её собственным страницам."});
+  if (call.command.empty()) return reply(Failure{"Неверный вызов команды."});
+  if (call.command == "launch_file") return reply(launch_file(command_line_));
+  if (call.command == "save_lenex") return save(SaveKind::Document, call.args, dialog, tasks_, std::move(reply));
+  if (call.command == "save_lenex_archive")
+    return save(SaveKind::Archive, call.args, dialog, tasks_, std::move(reply));
+  reply(Failure{"Неизвестная команда: " + call.command + "."});
+}
+
+}  // namespace kvilta

@@ -1,0 +1,59 @@
+// The three host commands. Plain functions: arguments in, answer out; the save dialog and
+// the threads they run on come from outside.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "host/platform.hpp"
+#include "host/wire.hpp"
+
+namespace kvilta {
+
+inline constexpr std::uint64_t kLaunchArchiveLimit = 15728640;   // .lxf, 15 MiB
+inline constexpr std::uint64_t kLaunchDocumentLimit = 52428800;  // .lef, 50 MiB
+inline constexpr std::string_view kCheckFileText = "Проверьте размер файла и доступ к нему.";
+inline constexpr std::string_view kSaveFailedPrefix = "Не удалось сохранить заявку: ";
+inline constexpr std::string_view kSaveDialogTitle = "Квилта — сохранить заявку";
+
+// `launch_file`: the file named by the first argument after the program's path, as
+// [name, bytes]; null when there is none or it is not a .lxf/.lef file.
+Answer launch_file(std::span<const std::string> arguments);
+
+// The system's description of an I/O failure: "<message> (os error N)".
+std::string os_error_text(int code);
+
+// Bytes as text, each ill-formed UTF-8 sequence replaced by U+FFFD.
+std::string to_text_lossy(std::string_view bytes);
+
+enum class SaveKind { Document, Archive };  // save_lenex, save_lenex_archive
+
+struct SaveRequest {
+  SaveKind kind;
+  std::string content;         // the bytes written
+  std::string suggested_name;
+};
+
+// Checks the arguments of a save command; fails with the channel's texts.
+std::variant<SaveRequest, Failure> read_save_arguments(SaveKind kind, const Json& args);
+
+// The last path component of `filename` (split at "/" and "\"), or the default name.
+std::string suggested_name(SaveKind kind, std::string_view filename);
+
+platform::SaveDialogOptions save_dialog_options(const SaveRequest& request);
+
+// The chosen path with the extension the kind requires.
+std::filesystem::path fix_extension(SaveKind kind, const std::filesystem::path& chosen);
+
+// Creates or replaces the file; true, or the failure text.
+Answer write_save(const std::filesystem::path& path, std::string_view content);
+
+// The whole save: arguments checked in the background, the dialog on the main thread,
+// the write in the background; `reply` runs on the main thread.
+void save(SaveKind kind, std::string args_text, platform::SaveDialog& dialog, platform::Tasks& tasks,
+          std::function<void(Answer)> reply);
+
+}  // namespace kvilta

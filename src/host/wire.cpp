@@ -1,0 +1,197 @@
+#include "host/wire.hpp"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace kvilta {
+namespace {
+
+// A JSON reader with a fast path for arrays of bytes, the bulk of every large call. Strings
+// and numbers other than small whole ones are read by nlohmann's parser, token by token.
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : s_(text) {}
+
+  std::optional<Json> document() {
+    std::optional<Json> v = value(0);
+    skip_space();
+    if (!v || at_ != s_.size()) return std::nullopt;
+    return v;
+  }
+
+ private:
+  static constexpr int kMaxDepth = 512;
+
+  std::string_view s_;
+  std::size_t at_ = 0;
+
+  bool more() const { return at_ < s_.size(); }
+  char peek() const { return s_[at_]; }
+  void skip_space() {
+    while (more() && (peek() == ' ' || peek() == '\n' || peek() == '\r' || peek() == '\t')) ++at_;
+  }
+  bool take(char c) {
+    skip_space();
+    if (!more() || peek() != c) return false;
+    ++at_;
+    return true;
+  }
+
+  // A token parsed by nlohmann: a string, a literal or a number.
+  std::optional<Json> token(std::size_t end) {
+    Json v = Json::parse(s_.substr(at_, end - at_), nullptr, false);
+    if (v.is_discarded()) return std::nullopt;
+    at_ = end;
+    return v;
+  }
+
+  std::optional<Json> value(int depth) {
+    skip_space();
+    if (!more() || depth > kMaxDepth) return std::nullopt;
+    const char c = peek();
+    if (c == '{') return object(depth);
+    if (c == '[') return array(depth);
+    std::size_t end = at_ + 1;
+    if (c == '"') {
+      while (end < s_.size() && s_[end] != '"') end += s_[end] == '\\' ? 2 : 1;
+      return end < s_.size() ? token(end + 1) : std::nullopt;
+    }
+    while (end < s_.size() && std::string_view("+-.0123456789Eeaflnrstu").find(s_[end]) != std::string_view::npos)
+      ++end;
+    return token(end);
+  }
+
+  std::optional<Json> object(int depth) {
+    ++at_;
+    Json out = Json::object();
+    if (take('}')) return out;
+    do {
+      skip_space();
+      if (!more() || peek() != '"') return std::nullopt;
+      std::optional<Json> key = value(depth + 1);
+      if (!key || !take(':')) return std::nullopt;
+      std::optional<Json> item = value(depth + 1);
+      if (!item) return std::nullopt;
+      out[key->get<std::string>()] = std::move(*item);
+    } while (take(','));
+    return take('}') ? std::optional<Json>(std::move(out)) : std::nullopt;
+  }
+
+  // A whole number 0..255 written plainly (no sign, fraction, exponent or leading zero).
+  std::optional<std::uint8_t> byte() {
+    skip_space();
+    std::size_t end = at_;
+    unsigned v = 0;
+    while (end < s_.size() && end - at_ < 4 && s_[end] >= '0' && s_[end] <= '9')
+      v = v * 10 + static_cast<unsigned>(s_[end++] - '0');
+    const std::size_t digits = end - at_;
+    if (digits == 0 || digits > 3 || v > 255 || (digits > 1 && s_[at_] == '0')) return std::nullopt;
+    if (end < s_.size() && std::string_view(".eE0123456789").find(s_[end]) != std::string_view::npos)
+      return std::nullopt;
+    at_ = end;
+    return static_cast<std::uint8_t>(v);
+  }
+
+  std::optional<Json> array(int depth) {
+    ++at_;
+    std::vector<std::uint8_t> bytes;
+    if (take(']')) return Json::binary(std::move(bytes));
+    for (;;) {
+      std::optional<std::uint8_t> b = byte();
+      if (!b) break;
+      bytes.push_back(*b);
+      if (take(']')) return Json::binary(std::move(bytes));
+      if (!take(',')) return std::nullopt;
+    }
+    // Not bytes after all: what was read so far becomes ordinary numbers.
+    Json out = Json::array();
+    for (std::uint8_t b : bytes) out.push_back(b);
+    do {
+      std::optional<Json> item = value(depth + 1);
+      if (!item) return std::nullopt;
+      out.push_back(std::move(*item));
+    } while (take(','));
+    return take(']') ? std::optional<Json>(std::move(out)) : std::nullopt;
+  }
+};
+
+constexpr std::array<std::array<char, 4>, 256> kByteText = [] {
+  std::array<std::array<char, 4>, 256> t{};
+  for (int i = 0; i < 256; ++i) {
+    int n = 0;
+    if (i >= 100) t[i][n++] = static_cast<char>('0' + i / 100);
+    if (i >= 10) t[i][n++] = static_cast<char>('0' + i / 10 % 10);
+    t[i][n++] = static_cast<char>('0' + i % 10);
+    t[i][3] = static_cast<char>(n);
+  }
+  return t;
+}();
+
+void write_bytes(const std::vector<std::uint8_t>& bytes, std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + bytes.size() * 4 + 2);  // at most three digits and a comma each
+  char* p = out.data() + start;
+  *p++ = '[';
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i) *p++ = ',';
+    const auto& t = kByteText[bytes[i]];
+    std::memcpy(p, t.data(), 3);
+    p += t[3];
+  }
+  *p++ = ']';
+  out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+}  // namespace
+
+std::optional<Json> parse_wire_json(std::string_view text) { return Reader(text).document(); }
+
+void write_wire_json(const Json& value, std::string& out) {
+  switch (value.type()) {
+    case Json::value_t::binary:
+      write_bytes(value.get_binary(), out);
+      return;
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const Json& item : value) {
+        if (!first) out += ',';
+        first = false;
+        write_wire_json(item, out);
+      }
+      out += ']';
+      return;
+    }
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, item] : value.items()) {
+        if (!first) out += ',';
+        first = false;
+        out += Json(key).dump();
+        out += ':';
+        write_wire_json(item, out);
+      }
+      out += '}';
+      return;
+    }
+    default:
+      out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+}
+
+std::string encode_answer(const Answer& answer) {
+  std::string out;
+  if (const Json* value = std::get_if<Json>(&answer)) {
+    out = "{\"ok\":";
+    write_wire_json(*value, out);
+  } else {
+    out = "{\"error\":";
+    write_wire_json(Json(std::get<Failure>(answer).text), out);
+  }
+  out += '}';
+  return out;
+}
+
+}  // namespace kvilta

@@ -1,0 +1,77 @@
+#include "host/wire.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kvilta {
+namespace {
+
+Json bytes(std::initializer_list<std::uint8_t> values) { return Json::binary(std::vector<std::uint8_t>(values)); }
+
+TEST(WireJson, ReadsArraysOfBytesAsBinaryAndEverythingElseAsItIs) {
+  const struct {
+    std::string text;
+    Json value;
+  } cases[] = {
+      {R"({"bytes":[0,1,255],"filename":"a.lxf"})", Json{{"bytes", bytes({0, 1, 255})}, {"filename", "a.lxf"}}},
+      {R"([])", bytes({})},
+      {R"([1,256])", Json::array({1, 256})},
+      {R"([1,-1])", Json::array({1, -1})},
+      {R"([1,2.0])", Json::array({1, 2.0})},
+      {R"([1,"2"])", Json::array({1, "2"})},
+      {R"([[7],3])", Json::array({bytes({7}), 3})},
+      {R"({"a":{"b":[4]},"c":null,"d":true})", Json{{"a", {{"b", bytes({4})}}}, {"c", nullptr}, {"d", true}}},
+      {R"("Кубок")", Json("Кубок")},
+      {" [ 1 ,\n2\t] ", bytes({1, 2})},
+      {R"([1,1e2])", Json::array({1, 100.0})},
+      {R"([0,-0])", Json::array({0, 0})},
+      {R"({"text":"a\"],[1]\\","n":"\u041a\ud83c\udfca"})", Json{{"text", "a\"],[1]\\"}, {"n", "К\U0001F3CA"}}},
+      {R"({"a" : [ ] , "b":[[], {}]})", Json{{"a", bytes({})}, {"b", Json::array({bytes({}), Json::object()})}}},
+      {std::string(100, '[') + std::string(100, ']'), [] {
+         Json v = bytes({});
+         for (int i = 1; i < 100; ++i) v = Json::array({v});
+         return v;
+       }()},
+  };
+  for (const auto& c : cases) {
+    const std::optional<Json> parsed = parse_wire_json(c.text);
+    ASSERT_TRUE(parsed) << c.text;
+    EXPECT_EQ(*parsed, c.value) << c.text;
+    EXPECT_EQ(parsed->dump(), c.value.dump()) << c.text;  // types too: binary is not an array
+  }
+}
+
+TEST(WireJson, RefusesTextThatIsNotJson) {
+  const std::string refused[] = {
+      "", "{", "[", R"({"a":1} x)", "[1,]", "[,1]", "{'a':1}", "[01]", "[1 2]", "[tru]", R"({"a"})",
+      R"({1:2})", "\"open", "\"raw\nline\"", "\"\xff\"", std::string(1000, '[') + std::string(1000, ']'),
+  };
+  for (const std::string& text : refused) EXPECT_FALSE(parse_wire_json(text)) << text.substr(0, 40);
+}
+
+TEST(WireJson, WritesAnswersWithBytesAsNumbers) {
+  std::vector<std::uint8_t> all(256);
+  for (int i = 0; i < 256; ++i) all[i] = static_cast<std::uint8_t>(i);
+  const std::string encoded = encode_answer(Json::array({"Кубок.lxf", Json::binary(all)}));
+  const Json decoded = Json::parse(encoded);
+  ASSERT_EQ(decoded["ok"].size(), 2u);
+  EXPECT_EQ(decoded["ok"][0], "Кубок.lxf");
+  EXPECT_EQ(decoded["ok"][1], Json(std::vector<int>(all.begin(), all.end())));
+
+  EXPECT_EQ(encode_answer(Json(nullptr)), R"({"ok":null})");
+  EXPECT_EQ(encode_answer(Json(false)), R"({"ok":false})");
+  EXPECT_EQ(encode_answer(bytes({})), R"({"ok":[]})");
+  EXPECT_EQ(encode_answer(Failure{"Не удалось: \"x\"\n"}), R"({"error":"Не удалось: \"x\"\n"})");
+}
+
+TEST(WireJson, BytesSurviveTheRoundTrip) {
+  std::vector<std::uint8_t> data(100000);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7919 % 256);
+  std::string text;
+  write_wire_json(Json{{"bytes", Json::binary(data)}}, text);
+  const std::optional<Json> back = parse_wire_json(text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ((*back)["bytes"].get_binary(), data);
+}
+
+}  // namespace
+}  // namespace kvilta

@@ -1,0 +1,194 @@
+// Test driver: runs the host as the program does and looks into its page.
+//
+//   kvilta_driver [--site built|standin] [--dialog cancel|PATH]... [--console]
+//                 [--eval BODY | --load URL | --foreign]... [-- host arguments]
+//
+// After the start page has loaded, runs the steps in order and prints one line each:
+// --eval runs BODY as an async function in the page and prints its result as JSON;
+// --load loads URL as the host would; --foreign loads a page of another origin past the
+// navigation guard. Each --dialog
+// answers one save dialog in place of the system's (a path, or cancel) and prints what the
+// dialog was asked to show; without them the real dialog opens. Timings go to stderr.
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "gtk/shell.hpp"
+#include "host/app.hpp"
+#include "host/wire.hpp"
+
+namespace {
+
+using kvilta::gtk::WebWindow;
+
+double ms_since_start() {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  for (int i = 3; i <= 22; ++i) fields >> field;  // field 22: start time in clock ticks
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  const double started = std::stod(field) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6 - started;
+}
+
+class ScriptedDialog final : public kvilta::platform::SaveDialog {
+ public:
+  std::deque<std::string> answers;
+
+  void choose(const kvilta::platform::SaveDialogOptions& options,
+              std::function<void(std::optional<std::filesystem::path>)> done) override {
+    std::cout << kvilta::Json{{"dialog", {{"title", options.title}, {"name", options.suggested_name},
+                                          {"filter", options.filter_name}, {"extension", options.filter_extension}}}}
+                     .dump()
+              << std::endl;
+    std::optional<std::filesystem::path> chosen;
+    if (!answers.empty() && answers.front() != "cancel") chosen = answers.front();
+    if (!answers.empty()) answers.pop_front();
+    g_idle_add(
+        [](gpointer data) {
+          auto* call = static_cast<std::pair<decltype(done), decltype(chosen)>*>(data);
+          call->first(call->second);
+          delete call;
+          return G_SOURCE_REMOVE;
+        },
+        new std::pair(std::move(done), std::move(chosen)));
+  }
+};
+
+struct Step {
+  enum { Eval, Load, Foreign } kind;
+  std::string body;
+};
+
+constexpr auto guard_match = GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA);
+
+struct Driver {
+  WebWindow* window = nullptr;
+  std::deque<Step> steps;
+  bool started = false;
+  bool waiting_for_load = false;
+  bool guard_blocked = false;
+
+  // Steps start outside the web view's signal handlers.
+  void next_later() {
+    g_idle_add(
+        [](gpointer self) {
+          static_cast<Driver*>(self)->next();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+
+  void next() {
+    if (steps.empty()) {
+      gtk_widget_destroy(GTK_WIDGET(window->gtk_window()));
+      return;
+    }
+    Step step = std::move(steps.front());
+    steps.pop_front();
+    WebKitWebView* view = window->web_view();
+    if (step.kind == Step::Load) {
+      waiting_for_load = true;
+      webkit_web_view_load_uri(view, step.body.c_str());
+      return;
+    }
+    if (step.kind == Step::Foreign) {
+      const guint id = g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW);
+      // The guard is the view's decide-policy handler whose data is the window.
+      g_signal_handlers_block_matched(view, guard_match, id, 0, nullptr, nullptr, window);
+      guard_blocked = waiting_for_load = true;
+      webkit_web_view_load_html(view, "<!doctype html><title>foreign</title><p>foreign", "http://foreign.invalid/");
+      return;
+    }
+    webkit_web_view_call_async_javascript_function(view, step.body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                                   on_result, this);
+  }
+
+  static void on_result(GObject* view, GAsyncResult* result, gpointer self) {
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    if (!value) {
+      std::cout << kvilta::Json{{"exception", error->message}}.dump() << std::endl;
+      g_error_free(error);
+    } else {
+      gchar* json = jsc_value_to_json(value, 0);
+      std::cout << (json ? json : "undefined") << std::endl;
+      g_free(json);
+      g_object_unref(value);
+    }
+    static_cast<Driver*>(self)->next();
+  }
+
+  static void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    auto* driver = static_cast<Driver*>(self);
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    if (!driver->started) {
+      driver->started = true;
+      std::cerr << "load-finished-ms " << ms_since_start() << std::endl;
+      driver->next_later();
+    } else if (driver->waiting_for_load) {
+      driver->waiting_for_load = false;
+      if (driver->guard_blocked) {
+        const guint id = g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW);
+        g_signal_handlers_unblock_matched(view, guard_match, id, 0, nullptr, nullptr, driver->window);
+        driver->guard_blocked = false;
+      }
+      std::cout << kvilta::Json{{"loaded", webkit_web_view_get_uri(view)}}.dump() << std::endl;
+      driver->next_later();
+    }
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Driver driver;
+  ScriptedDialog dialog;
+  kvilta::HostOptions options;
+  bool console = false;
+  std::vector<std::string> host_arguments;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--") {
+      host_arguments.assign(argv + i + 1, argv + argc);
+      break;
+    } else if (arg == "--site" && has_value) {
+      const std::string site = argv[++i];
+      options.site = site == "standin" ? &kvilta::standin_site() : &kvilta::built_site();
+    } else if (arg == "--dialog" && has_value) {
+      dialog.answers.emplace_back(argv[++i]);
+      options.save_dialog = &dialog;
+    } else if (arg == "--eval" && has_value) {
+      driver.steps.push_back({Step::Eval, argv[++i]});
+    } else if (arg == "--load" && has_value) {
+      driver.steps.push_back({Step::Load, argv[++i]});
+    } else if (arg == "--foreign") {
+      driver.steps.push_back({Step::Foreign, {}});
+    } else if (arg == "--console") {
+      console = true;
+    } else {
+      std::cerr << "kvilta_driver: unknown argument " << arg << std::endl;
+      return 2;
+    }
+  }
+  options.on_window = [&](kvilta::platform::Window& window) {
+    driver.window = dynamic_cast<WebWindow*>(&window);
+    WebKitWebView* view = driver.window->web_view();
+    if (console) webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view), TRUE);
+    g_signal_connect(view, "load-changed", G_CALLBACK(Driver::on_load), &driver);
+    g_signal_connect(driver.window->gtk_window(), "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) {
+                       std::cerr << "window-mapped-ms " << ms_since_start() << std::endl;
+                       return FALSE;
+                     }),
+                     nullptr);
+  };
+  return kvilta::run_host(std::move(host_arguments), options);
+}

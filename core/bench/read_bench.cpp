@@ -1,7 +1,7 @@
-// Reading a results document of just under 50 MiB with readLenex, against pugixml's bare
-// parse of the same text: best time of several runs and peak memory. Every run is a fresh
-// child process, as a real read is, so no run reuses memory an earlier one left mapped.
-// The text is taken as decoded UTF-8.
+// Reading a results document of just under 50 MiB as `lenex check` does (decoding the bytes,
+// then readLenex), against pugixml's bare parse of the same bytes: best time of several runs
+// and peak memory. Every run is a fresh child process, as a real read is, so no run reuses
+// memory an earlier one left mapped. Both sides read the file before their timed part.
 //
 //   read_bench                 generate, measure, print the ratios
 //   read_bench --generate PATH only write the synthetic document
@@ -22,6 +22,7 @@
 
 #include <pugixml.hpp>
 
+#include "decode.hpp"
 #include "lenex/reader.hpp"
 
 namespace {
@@ -284,9 +285,11 @@ int main(int argc, char** argv) {
         // This process stays small: every child starts from its size.
         auto [read, parse] = compare(
             [&] {
-            std::string text = readFile(path);
+            std::string bytes = readFile(path);
             lenex::Meet meet;
-            double seconds = timed([&] { meet = lenex::readLenex(std::move(text), lenex::ReadMode::Results); });
+            double seconds = timed([&] {
+                meet = lenex::readLenex(lenex::decodeOwnedLenexBytes(std::move(bytes)), lenex::ReadMode::Results);
+            });
             if (meet.clubs.empty()) throw std::runtime_error("no clubs read");
                 return seconds;
             },
@@ -302,9 +305,10 @@ int main(int argc, char** argv) {
         for (const auto& c : lenex::readLenex(readFile(path), lenex::ReadMode::Results).clubs)
             for (const auto& a : c.athletes) swims += a.swims->size();
 
-        std::printf("document: %zu bytes, %zu swim records (text taken as decoded UTF-8)\n", size, swims);
-        std::printf("readLenex results mode: %.1f ms, peak %.1f MiB\n", read.seconds * 1e3, read.peakKiB / 1024.0);
-        std::printf("pugixml load_buffer:    %.1f ms, peak %.1f MiB\n", parse.seconds * 1e3, parse.peakKiB / 1024.0);
+        std::printf("document: %zu bytes, %zu swim records\n", size, swims);
+        std::printf("decode + readLenex results mode: %.1f ms, peak %.1f MiB\n", read.seconds * 1e3,
+                    read.peakKiB / 1024.0);
+        std::printf("pugixml load_buffer:             %.1f ms, peak %.1f MiB\n", parse.seconds * 1e3, parse.peakKiB / 1024.0);
         std::printf("read time ratio: %.2f (bar <= 2)\n", read.seconds / parse.seconds);
         std::printf("read peak memory ratio: %.2f (bar <= 2)\n", static_cast<double>(read.peakKiB) / parse.peakKiB);
         return 0;

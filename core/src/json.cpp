@@ -1,8 +1,10 @@
 #include "lenex/json.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "codepages.hpp"
 #include "lenex/error.hpp"
 
 namespace lenex {
@@ -82,6 +84,209 @@ json toJson(const Club& c) {
     out["athletes"] = list(c.athletes);
     return out;
 }
+
+// ---- Writing text ----
+
+// The JSON text of a meet written straight from the model, exactly as toJson(meet).dump()
+// with replacement of invalid UTF-8 gives it: keys in byte order, no spaces.
+class JsonText {
+public:
+    std::string out;
+
+    void meet(const Meet& m) {
+        open('{');
+        field("city", m.city);
+        list("clubs", m.clubs, &JsonText::club);
+        field("course", m.course);
+        field("endDate", m.endDate);
+        list("events", m.events, &JsonText::event);
+        field("name", m.name);
+        list("sessions", m.sessions, &JsonText::session);
+        field("startDate", m.startDate);
+        close('}');
+    }
+
+private:
+    bool first_ = true;  // no value written yet in the innermost object or array
+
+    void open(char c) {
+        out += c;
+        first_ = true;
+    }
+    void close(char c) {
+        out += c;
+        first_ = false;
+    }
+    void separate() {
+        if (!first_) out += ',';
+        first_ = false;
+    }
+    void key(std::string_view name) {
+        separate();
+        out += '"';
+        out += name;
+        out += "\":";
+    }
+
+    void string(std::string_view value) {
+        if (!text::isValidUtf8(value)) {
+            // Rare enough to leave to the library, which replaces what cannot be read.
+            out += json(value).dump(-1, ' ', false, json::error_handler_t::replace);
+            return;
+        }
+        out += '"';
+        std::size_t plain = 0;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            auto c = static_cast<unsigned char>(value[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') continue;
+            out.append(value, plain, i - plain);
+            plain = i + 1;
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default: {
+                static constexpr char kHex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
+            }
+            }
+        }
+        out.append(value, plain);
+        out += '"';
+    }
+
+    void integer(std::int64_t value) {
+        char buffer[24];
+        auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        out.append(buffer, end);
+    }
+
+    void field(std::string_view name, const std::string& value) {
+        key(name);
+        string(value);
+    }
+    void field(std::string_view name, const std::optional<std::string>& value) {
+        if (value) field(name, *value);
+    }
+    void field(std::string_view name, const std::optional<int>& value) {
+        if (!value) return;
+        key(name);
+        integer(*value);
+    }
+    // Whole distances as integers, as number() makes them; anything else as the library writes it.
+    void distance(double value) {
+        key("distance");
+        json n = number(value);
+        if (n.is_number_integer()) integer(n.get<std::int64_t>());
+        else out += n.dump();
+    }
+
+    template <class T>
+    void list(std::string_view name, const std::vector<T>& items, void (JsonText::*item)(const T&)) {
+        key(name);
+        open('[');
+        for (const T& x : items) {
+            separate();
+            (this->*item)(x);
+        }
+        close(']');
+    }
+
+    void session(const Session& s) {
+        open('{');
+        field("date", s.date);
+        field("id", s.id);
+        field("name", s.name);
+        field("number", s.number);
+        field("startTime", s.startTime);
+        close('}');
+    }
+
+    void ageGroup(const AgeGroup& g) {
+        open('{');
+        field("gender", g.gender);
+        field("id", g.id);
+        field("maxAge", g.maxAge);
+        field("minAge", g.minAge);
+        field("name", g.name);
+        close('}');
+    }
+
+    void event(const Event& e) {
+        open('{');
+        if (e.ageGroups) list("ageGroups", *e.ageGroups, &JsonText::ageGroup);
+        distance(e.distance);
+        field("gender", e.gender);
+        field("id", e.id);
+        field("name", e.name);
+        field("number", e.number);
+        field("relayCount", e.relayCount);
+        field("sessionId", e.sessionId);
+        field("stroke", e.stroke);
+        close('}');
+    }
+
+    void club(const Club& c) {
+        open('{');
+        list("athletes", c.athletes, &JsonText::athlete);
+        field("city", c.city);
+        field("code", c.code);
+        field("id", c.id);
+        field("name", c.name);
+        field("nation", c.nation);
+        field("region", c.region);
+        field("shortName", c.shortName);
+        close('}');
+    }
+
+    void athlete(const Athlete& a) {
+        open('{');
+        field("birthDate", a.birthDate);
+        list("entries", a.entries, &JsonText::entry);
+        field("firstName", a.firstName);
+        field("gender", a.gender);
+        field("id", a.id);
+        field("lastName", a.lastName);
+        field("license", a.license);
+        field("namePrefix", a.namePrefix);
+        if (a.swims) list("swims", *a.swims, &JsonText::swim);
+        field("teamId", a.teamId);
+        close('}');
+    }
+
+    void entry(const Entry& e) {
+        open('{');
+        field("ageGroupId", e.ageGroupId);
+        field("entryCourse", e.entryCourse);
+        field("entryTime", e.entryTime);
+        field("eventId", e.eventId);
+        field("special", e.special);
+        field("status", e.status);
+        close('}');
+    }
+
+    void swim(const SwimRecord& r) {
+        open('{');
+        field("city", r.city);
+        field("course", r.course);
+        field("date", r.date);
+        distance(r.distance);
+        field("event", r.event);
+        field("label", r.label);
+        field("meet", r.meet);
+        field("start", r.start);
+        field("status", r.status);
+        field("stroke", r.stroke);
+        field("time", r.time);
+        close('}');
+    }
+};
 
 // ---- Reading ----
 
@@ -316,8 +521,9 @@ Athlete athleteFromJson(const json& value) { return athleteFrom(Object(value, {}
 Event eventFromJson(const json& value) { return eventFrom(Object(value, {})); }
 
 std::string meetToJsonText(const Meet& meet) {
-    // Text that is not valid UTF-8 cannot be JSON; it is replaced rather than lost whole.
-    return toJson(meet).dump(-1, ' ', false, json::error_handler_t::replace);
+    JsonText writer;
+    writer.meet(meet);
+    return std::move(writer.out);
 }
 
 Meet meetFromJsonText(std::string_view text, std::optional<std::string> sourceXml) {

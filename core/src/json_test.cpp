@@ -1,8 +1,12 @@
 #include "lenex/json.hpp"
 
+#include <cmath>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "lenex/error.hpp"
+#include "lenex/intake.hpp"
 
 namespace lenex {
 namespace {
@@ -147,6 +151,49 @@ TEST(AthleteAndEventJson, ReadBackWhatTheyWrite) {
     EXPECT_EQ(toJson(athleteFromJson(athlete)), athlete);
     const json& event = kDraft["events"][0];
     EXPECT_EQ(toJson(eventFromJson(event)), event);
+}
+
+// What the text writer must equal: the library's dump of the tree.
+std::string dumped(const Meet& meet) {
+    return toJson(meet).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+TEST(MeetJsonText, EqualsTheTreeDumpForEveryFixtureThatReads) {
+    struct Case {
+        const char* file;
+        ReadMode mode;
+    };
+    const Case cases[] = {
+        {"example-entries.lxf", ReadMode::Results},   {"example-startlist.lxf", ReadMode::Results},
+        {"example-results.lxf", ReadMode::Entries},   {"example-results.lxf", ReadMode::Results},
+        {"example-results.lxf", ReadMode::Auto},      {"mytishchi-invite.lxf", ReadMode::Entries},
+        {"mytishchi-invite.lxf", ReadMode::Results},  {"mytishchi-invite.lxf", ReadMode::Auto},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Meet meet = openLenexFile(std::filesystem::path(LENEX_FIXTURES) / c.file, c.mode);
+        EXPECT_EQ(meetToJsonText(meet), dumped(meet));
+    }
+}
+
+TEST(MeetJsonText, EqualsTheTreeDumpForEveryFieldAndAwkwardText) {
+    Meet meet = meetFromJson(kDraft);
+    EXPECT_EQ(meetToJsonText(meet), dumped(meet));
+
+    // Escapes, control characters, DEL, text that is not UTF-8, and numbers that are not whole.
+    meet.name = "«Кубок» \"1\" \\ /\b\f\n\r\t\x01\x1f\x7f конец";
+    meet.city = std::string("nul\0in", 6);
+    meet.course = "\xff\xfe bad \xd0 cut \xe2\x82 \xed\xa0\x80 \xf4\x90\x80\x80 ok";
+    meet.events[0].distance = 0.1;
+    meet.events[1].distance = 1e300;
+    meet.clubs[0].athletes[0].swims->at(0).distance = -0.0;
+    meet.clubs[0].athletes[0].swims->push_back(meet.clubs[0].athletes[0].swims->at(0));
+    meet.clubs[0].athletes[0].swims->back().distance = std::nan("");
+    (*meet.events[0].ageGroups)[0].maxAge = -1;
+    meet.clubs.push_back(Club{"c2", "", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}});
+    EXPECT_EQ(meetToJsonText(meet), dumped(meet));
+
+    EXPECT_EQ(meetToJsonText(Meet{}), dumped(Meet{}));
 }
 
 }  // namespace

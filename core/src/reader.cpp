@@ -10,6 +10,7 @@
 #include "ascii.hpp"
 #include "lenex/error.hpp"
 #include "lenex/times.hpp"
+#include "prologue.hpp"
 #include "xml.hpp"
 
 namespace lenex {
@@ -498,14 +499,18 @@ ReadMode readModeFromName(std::string_view name) {
     fail(concat({"Неизвестный режим чтения LENEX: ", name, "."}));
 }
 
+std::size_t prologueLength(std::string_view text) {
+    std::size_t bom = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    return bom + xmlDeclarationLength(text.substr(bom));
+}
+
 pugi::xml_node parseLenexDocument(std::string_view text, pugi::xml_document& doc) {
     if (ascii::trim(text).empty()) fail("LENEX-файл пуст.");
     if (text.size() > kMaxCharacters && countCharacters(text) > kMaxCharacters)
         fail("LENEX-файл слишком большой (максимум 50 МБ).");
     if (declaresDtd(text)) fail("LENEX с DTD или внешними сущностями не поддерживается.");
 
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    text.remove_prefix(xmlDeclarationLength(text));
+    text.remove_prefix(prologueLength(text));
 
     pugi::xml_parse_result parsed =
         doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);

@@ -193,17 +193,20 @@ std::string checkDate(std::string_view text, std::string_view label) {
     throw LenexError(message);
 }
 
-ReckoningSettings reckoningSettings(const std::optional<std::string>& sourceXml,
-                                    std::string_view startDate) {
+ReckoningSettings reckoningSettings(pugi::xml_node meet, std::string_view startDate) {
     ReckoningSettings settings{"YEAR", std::string(startDate)};
-    if (!sourceXml) return settings;
-    pugi::xml_document doc;
-    parseLenexDocument(*sourceXml, doc);
-    pugi::xml_node ageDate = xml::child(findSingleMeet(doc), "AGEDATE");
-    if (!ageDate) return settings;
+    pugi::xml_node ageDate = xml::child(meet, "AGEDATE");
     if (auto type = ageDate.attribute("type")) settings.type = type.value();
     if (auto value = ageDate.attribute("value")) settings.date = value.value();
     return settings;
+}
+
+ReckoningSettings reckoningSettings(const std::optional<std::string>& sourceXml,
+                                    std::string_view startDate) {
+    if (!sourceXml) return {"YEAR", std::string(startDate)};
+    pugi::xml_document doc;
+    parseLenexDocument(*sourceXml, doc);
+    return reckoningSettings(findSingleMeet(doc), startDate);
 }
 
 ReckoningSettings reckoningSettings(const Meet& meet) {

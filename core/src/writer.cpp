@@ -21,6 +21,7 @@
 #include "lenex/times.hpp"
 #include "lenex/zip.hpp"
 #include "ascii.hpp"
+#include "prologue.hpp"
 #include "xml.hpp"
 
 namespace lenex {
@@ -220,14 +221,6 @@ pugi::xml_node buildSkeleton(const Meet& meet, pugi::xml_document& doc) {
     return meetNode;
 }
 
-// Age-reckoning settings read from the MEET element already parsed for the export.
-ReckoningSettings reckoningOf(pugi::xml_node meetNode, const std::string& startDate) {
-    pugi::xml_node ageDate = xml::child(meetNode, "AGEDATE");
-    pugi::xml_attribute type = ageDate.attribute("type");
-    pugi::xml_attribute value = ageDate.attribute("value");
-    return {type ? type.value() : "YEAR", value ? value.value() : startDate};
-}
-
 // ---- copies of source elements ----
 
 // A deep copy of `source` appended to `parent`, leaving out the `item` children of its first
@@ -288,33 +281,6 @@ std::string startTag(pugi::xml_node element) {
     text.resize(text.size() - 2);  // "/>"
     text += '>';
     return text;
-}
-
-// What the reader removes before parsing: a byte-order mark, then an XML declaration with the
-// white space after it. Offsets in the parsed tree count from the end of it.
-std::size_t prologueLength(std::string_view text) {
-    std::size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-    auto skipSpace = [&](std::size_t at) {
-        while (at < text.size() && ascii::isSpace(text[at])) ++at;
-        return at;
-    };
-    auto wordAt = [&](std::size_t at, std::string_view upper) {
-        return ascii::equalsUpper(text.substr(std::min(at, text.size()), upper.size()), upper);
-    };
-    if (!wordAt(i, "<?XML")) return i;
-    std::size_t p = skipSpace(i + 5);
-    if (p == i + 5 || !wordAt(p, "VERSION")) return i;
-    p = skipSpace(p + 7);
-    if (!wordAt(p, "=")) return i;
-    p = skipSpace(p + 1);
-    if (p + 5 > text.size()) return i;
-    char quote = text[p];
-    std::string_view number = text.substr(p + 1, 3);
-    if ((quote != '"' && quote != '\'') || (number != "1.0" && number != "1.1") || text[p + 4] != quote)
-        return i;
-    std::size_t close = text.find("?>", p + 5);
-    if (close == std::string_view::npos) return i;
-    return skipSpace(close + 2);
 }
 
 // Where the nodes of a parsed tree lie in the text it was parsed from. Anything unexpected
@@ -737,7 +703,7 @@ private:
     }
 
     const ReckoningSettings& settings() {
-        if (!settings_) settings_ = reckoningOf(meetNode_, meet_.startDate);
+        if (!settings_) settings_ = reckoningSettings(meetNode_, meet_.startDate);
         return *settings_;
     }
 

@@ -8,6 +8,7 @@
 
 #include "codepages.hpp"
 #include "lenex/zip.hpp"
+#include "zip_memory.hpp"
 
 namespace lenex::zip {
 namespace {
@@ -18,43 +19,6 @@ constexpr int kMethodStored = 0;
 constexpr int kMethodDeflated = 8;
 // Deflate cannot expand data by more than this factor; a larger stated size is a lie.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
-
-struct MemoryStream {
-    std::string_view data;
-    std::uint64_t pos = 0;
-};
-
-voidpf ZCALLBACK openStream(voidpf opaque, const void*, int) { return opaque; }
-
-uLong ZCALLBACK readStream(voidpf, voidpf stream, void* buf, uLong size) {
-    auto* s = static_cast<MemoryStream*>(stream);
-    std::uint64_t left = s->data.size() - s->pos;
-    uLong n = size < left ? size : static_cast<uLong>(left);
-    if (n > 0) std::memcpy(buf, s->data.data() + s->pos, n);
-    s->pos += n;
-    return n;
-}
-
-uLong ZCALLBACK writeStream(voidpf, voidpf, const void*, uLong) { return 0; }
-
-ZPOS64_T ZCALLBACK tellStream(voidpf, voidpf stream) { return static_cast<MemoryStream*>(stream)->pos; }
-
-long ZCALLBACK seekStream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-    auto* s = static_cast<MemoryStream*>(stream);
-    std::uint64_t base = 0;
-    switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
-    case ZLIB_FILEFUNC_SEEK_CUR: base = s->pos; break;
-    case ZLIB_FILEFUNC_SEEK_END: base = s->data.size(); break;
-    default: return -1;
-    }
-    if (offset > s->data.size() - base) return -1;  // nothing lies past the end
-    s->pos = base + offset;
-    return 0;
-}
-
-int ZCALLBACK closeStream(voidpf, voidpf) { return 0; }
-int ZCALLBACK streamError(voidpf, voidpf) { return 0; }
 
 [[noreturn]] void fail(const char* what) { throw Error(what); }
 
@@ -76,15 +40,7 @@ bool isEmptyArchive(std::string_view bytes) {
 class Archive {
 public:
     explicit Archive(std::string_view bytes) : stream_{bytes} {
-        zlib_filefunc64_def io{};
-        io.zopen64_file = openStream;
-        io.zread_file = readStream;
-        io.zwrite_file = writeStream;
-        io.ztell64_file = tellStream;
-        io.zseek64_file = seekStream;
-        io.zclose_file = closeStream;
-        io.zerror_file = streamError;
-        io.opaque = &stream_;
+        zlib_filefunc64_def io = stream_.functions();
         file_ = unzOpen2_64("", &io);
         if (!file_) fail("no readable central directory");
     }
@@ -96,7 +52,7 @@ public:
     std::uint64_t size() const { return stream_.data.size(); }
 
 private:
-    MemoryStream stream_;
+    MemoryStream<std::string_view> stream_;
     unzFile file_ = nullptr;
 };
 

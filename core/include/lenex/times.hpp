@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include <pugixml.hpp>
+
 #include "lenex/model.hpp"
 
 namespace lenex {
@@ -23,6 +25,8 @@ struct ReckoningSettings {
 ReckoningSettings reckoningSettings(const Meet& meet);
 ReckoningSettings reckoningSettings(const std::optional<std::string>& sourceXml,
                                     std::string_view startDate);
+// The same from a MEET element already parsed.
+ReckoningSettings reckoningSettings(pugi::xml_node meet, std::string_view startDate);
 
 std::optional<int> ageOnReckoningDate(const ReckoningSettings& settings, const Athlete& athlete);
 std::optional<int> ageOnReckoningDate(const Meet& meet, const Athlete& athlete);

@@ -22,8 +22,9 @@ std::string_view strokeName(std::string_view code) {
 }
 
 std::string formatNumber(double value) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    // Fixed notation: the shortest form alone would write 100000 as 1e+05.
+    char buf[400];  // room for any finite double in fixed notation
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     if (ec != std::errc()) return {};
     return std::string(buf, end);
 }

@@ -18,6 +18,8 @@ TEST(EventLabel, DistanceRelayAndStrokeName) {
         {12.5, "BACK", 1, "12.5 м — На спине"},
         {200, "IMRELAY", 4, "4 × 200 м — Комплексная эстафета"},
         {1500, "SURFACE", 1, "1500 м — SURFACE"},
+        {100000, "FREE", 1, "100000 м — Вольный стиль"},
+        {0.0001, "FREE", 2, "2 × 0.0001 м — Вольный стиль"},
         {25, "", 0, "25 м — "},
     };
     for (const auto& c : cases)

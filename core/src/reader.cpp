@@ -20,7 +20,19 @@ constexpr size_t kMaxCharacters = 52428800;
 constexpr size_t kMaxDiagnosticCharacters = 180;
 
 // Comments, PIs and declarations are kept for the writer; a DTD is never processed.
-constexpr unsigned kParseOptions = pugi::parse_full & ~pugi::parse_doctype;
+// As a fragment, so that text or a second element beside the root stays in the tree and is refused
+// below instead of being dropped silently.
+constexpr unsigned kParseOptions = (pugi::parse_full & ~pugi::parse_doctype) | pugi::parse_fragment;
+
+// What the parser lets through at the top level of a fragment but a document may not hold.
+std::string_view topLevelFault(const pugi::xml_document& doc) {
+    size_t elements = 0;
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) return "текст вне корневого элемента";
+        if (n.type() == pugi::node_element && ++elements > 1) return "несколько корневых элементов";
+    }
+    return elements == 0 ? "No document element found" : std::string_view{};
+}
 
 [[noreturn]] void fail(std::string message) { throw LenexError(message); }
 
@@ -519,6 +531,7 @@ pugi::xml_node parseLenexDocument(std::string_view text, pugi::xml_document& doc
                                                       kMaxDiagnosticCharacters);
         fail(concat({"Ошибка XML: ", diagnostic.empty() ? "некорректная структура" : diagnostic}));
     }
+    if (std::string_view fault = topLevelFault(doc); !fault.empty()) fail(concat({"Ошибка XML: ", fault}));
 
     pugi::xml_node root = doc.document_element();
     if (!root || !xml::hasLocalName(root, "LENEX"))

@@ -14,18 +14,16 @@ using nlohmann::json;
 
 // ---- Writing ----
 
-json toJson(const Session& s);
-json toJson(const AgeGroup& g);
-json toJson(const Entry& e);
-json toJson(const SwimRecord& r);
-json toJson(const Club& c);
-
-template <class T>
-json list(const std::vector<T>& items) {
-    json out = json::array();
-    for (const auto& item : items) out.push_back(toJson(item));
-    return out;
-}
+// The fields of each type, once, for both writers below; keys in byte order, as the text writer
+// must give them to match the library's sorted objects.
+template <class Out> void fields(Out& o, const Session& s);
+template <class Out> void fields(Out& o, const AgeGroup& g);
+template <class Out> void fields(Out& o, const Event& e);
+template <class Out> void fields(Out& o, const Entry& e);
+template <class Out> void fields(Out& o, const SwimRecord& r);
+template <class Out> void fields(Out& o, const Athlete& a);
+template <class Out> void fields(Out& o, const Club& c);
+template <class Out> void fields(Out& o, const Meet& m);
 
 // Whole distances are written as integers (50, not 50.0).
 json number(double value) {
@@ -34,76 +32,76 @@ json number(double value) {
     return value;
 }
 
-void put(json& out, const char* key, const std::optional<std::string>& value) {
-    if (value) out[key] = *value;
-}
-
-void put(json& out, const char* key, const std::optional<int>& value) {
-    if (value) out[key] = *value;
-}
-
-json toJson(const Session& s) {
-    json out = {{"id", s.id}, {"number", s.number}, {"name", s.name}, {"date", s.date}};
-    put(out, "startTime", s.startTime);
-    return out;
-}
-
-json toJson(const AgeGroup& g) {
+// Builds the library's tree.
+struct JsonTree {
     json out = json::object();
-    put(out, "id", g.id);
-    put(out, "minAge", g.minAge);
-    put(out, "maxAge", g.maxAge);
-    put(out, "name", g.name);
-    put(out, "gender", g.gender);
-    return out;
-}
 
-json toJson(const Entry& e) {
-    json out = {{"eventId", e.eventId}, {"entryTime", e.entryTime}};
-    put(out, "special", e.special);
-    put(out, "status", e.status);
-    put(out, "ageGroupId", e.ageGroupId);
-    put(out, "entryCourse", e.entryCourse);
-    return out;
-}
+    void field(const char* name, const std::string& value) { out[name] = value; }
+    void field(const char* name, const std::optional<std::string>& value) {
+        if (value) out[name] = *value;
+    }
+    void field(const char* name, const std::optional<int>& value) {
+        if (value) out[name] = *value;
+    }
+    void distance(double value) { out["distance"] = number(value); }
+    template <class T>
+    void list(const char* name, const std::vector<T>& items) {
+        json array = json::array();
+        for (const T& item : items) array.push_back(of(item));
+        out[name] = std::move(array);
+    }
 
-json toJson(const SwimRecord& r) {
-    return {{"meet", r.meet},         {"city", r.city},     {"start", r.start},
-            {"date", r.date},         {"course", r.course}, {"event", r.event},
-            {"distance", number(r.distance)}, {"stroke", r.stroke}, {"label", r.label},
-            {"time", r.time},         {"status", r.status}};
-}
-
-json toJson(const Club& c) {
-    json out = {{"id", c.id}, {"name", c.name}};
-    put(out, "shortName", c.shortName);
-    put(out, "city", c.city);
-    put(out, "region", c.region);
-    put(out, "nation", c.nation);
-    put(out, "code", c.code);
-    out["athletes"] = list(c.athletes);
-    return out;
-}
+    template <class T>
+    static json of(const T& value) {
+        JsonTree tree;
+        fields(tree, value);
+        return std::move(tree.out);
+    }
+};
 
 // ---- Writing text ----
 
-// The JSON text of a meet written straight from the model, exactly as toJson(meet).dump()
-// with replacement of invalid UTF-8 gives it: keys in byte order, no spaces.
+// Writes the text straight from the model, exactly as the tree's dump() with replacement of
+// invalid UTF-8 gives it: keys in byte order, no spaces.
 class JsonText {
 public:
     std::string out;
 
-    void meet(const Meet& m) {
+    template <class T>
+    void object(const T& value) {
         open('{');
-        field("city", m.city);
-        list("clubs", m.clubs, &JsonText::club);
-        field("course", m.course);
-        field("endDate", m.endDate);
-        list("events", m.events, &JsonText::event);
-        field("name", m.name);
-        list("sessions", m.sessions, &JsonText::session);
-        field("startDate", m.startDate);
+        fields(*this, value);
         close('}');
+    }
+
+    void field(std::string_view name, const std::string& value) {
+        key(name);
+        string(value);
+    }
+    void field(std::string_view name, const std::optional<std::string>& value) {
+        if (value) field(name, *value);
+    }
+    void field(std::string_view name, const std::optional<int>& value) {
+        if (!value) return;
+        key(name);
+        integer(*value);
+    }
+    // Whole distances as integers, as number() makes them; anything else as the library writes it.
+    void distance(double value) {
+        key("distance");
+        json n = number(value);
+        if (n.is_number_integer()) integer(n.get<std::int64_t>());
+        else out += n.dump();
+    }
+    template <class T>
+    void list(std::string_view name, const std::vector<T>& items) {
+        key(name);
+        open('[');
+        for (const T& item : items) {
+            separate();
+            object(item);
+        }
+        close(']');
     }
 
 private:
@@ -167,126 +165,101 @@ private:
         out.append(buffer, end);
     }
 
-    void field(std::string_view name, const std::string& value) {
-        key(name);
-        string(value);
-    }
-    void field(std::string_view name, const std::optional<std::string>& value) {
-        if (value) field(name, *value);
-    }
-    void field(std::string_view name, const std::optional<int>& value) {
-        if (!value) return;
-        key(name);
-        integer(*value);
-    }
-    // Whole distances as integers, as number() makes them; anything else as the library writes it.
-    void distance(double value) {
-        key("distance");
-        json n = number(value);
-        if (n.is_number_integer()) integer(n.get<std::int64_t>());
-        else out += n.dump();
-    }
-
-    template <class T>
-    void list(std::string_view name, const std::vector<T>& items, void (JsonText::*item)(const T&)) {
-        key(name);
-        open('[');
-        for (const T& x : items) {
-            separate();
-            (this->*item)(x);
-        }
-        close(']');
-    }
-
-    void session(const Session& s) {
-        open('{');
-        field("date", s.date);
-        field("id", s.id);
-        field("name", s.name);
-        field("number", s.number);
-        field("startTime", s.startTime);
-        close('}');
-    }
-
-    void ageGroup(const AgeGroup& g) {
-        open('{');
-        field("gender", g.gender);
-        field("id", g.id);
-        field("maxAge", g.maxAge);
-        field("minAge", g.minAge);
-        field("name", g.name);
-        close('}');
-    }
-
-    void event(const Event& e) {
-        open('{');
-        if (e.ageGroups) list("ageGroups", *e.ageGroups, &JsonText::ageGroup);
-        distance(e.distance);
-        field("gender", e.gender);
-        field("id", e.id);
-        field("name", e.name);
-        field("number", e.number);
-        field("relayCount", e.relayCount);
-        field("sessionId", e.sessionId);
-        field("stroke", e.stroke);
-        close('}');
-    }
-
-    void club(const Club& c) {
-        open('{');
-        list("athletes", c.athletes, &JsonText::athlete);
-        field("city", c.city);
-        field("code", c.code);
-        field("id", c.id);
-        field("name", c.name);
-        field("nation", c.nation);
-        field("region", c.region);
-        field("shortName", c.shortName);
-        close('}');
-    }
-
-    void athlete(const Athlete& a) {
-        open('{');
-        field("birthDate", a.birthDate);
-        list("entries", a.entries, &JsonText::entry);
-        field("firstName", a.firstName);
-        field("gender", a.gender);
-        field("id", a.id);
-        field("lastName", a.lastName);
-        field("license", a.license);
-        field("namePrefix", a.namePrefix);
-        if (a.swims) list("swims", *a.swims, &JsonText::swim);
-        field("teamId", a.teamId);
-        close('}');
-    }
-
-    void entry(const Entry& e) {
-        open('{');
-        field("ageGroupId", e.ageGroupId);
-        field("entryCourse", e.entryCourse);
-        field("entryTime", e.entryTime);
-        field("eventId", e.eventId);
-        field("special", e.special);
-        field("status", e.status);
-        close('}');
-    }
-
-    void swim(const SwimRecord& r) {
-        open('{');
-        field("city", r.city);
-        field("course", r.course);
-        field("date", r.date);
-        distance(r.distance);
-        field("event", r.event);
-        field("label", r.label);
-        field("meet", r.meet);
-        field("start", r.start);
-        field("status", r.status);
-        field("stroke", r.stroke);
-        field("time", r.time);
-        close('}');
-    }
 };
+
+template <class Out>
+void fields(Out& o, const Session& s) {
+    o.field("date", s.date);
+    o.field("id", s.id);
+    o.field("name", s.name);
+    o.field("number", s.number);
+    o.field("startTime", s.startTime);
+}
+
+template <class Out>
+void fields(Out& o, const AgeGroup& g) {
+    o.field("gender", g.gender);
+    o.field("id", g.id);
+    o.field("maxAge", g.maxAge);
+    o.field("minAge", g.minAge);
+    o.field("name", g.name);
+}
+
+template <class Out>
+void fields(Out& o, const Event& e) {
+    if (e.ageGroups) o.list("ageGroups", *e.ageGroups);
+    o.distance(e.distance);
+    o.field("gender", e.gender);
+    o.field("id", e.id);
+    o.field("name", e.name);
+    o.field("number", e.number);
+    o.field("relayCount", e.relayCount);
+    o.field("sessionId", e.sessionId);
+    o.field("stroke", e.stroke);
+}
+
+template <class Out>
+void fields(Out& o, const Entry& e) {
+    o.field("ageGroupId", e.ageGroupId);
+    o.field("entryCourse", e.entryCourse);
+    o.field("entryTime", e.entryTime);
+    o.field("eventId", e.eventId);
+    o.field("special", e.special);
+    o.field("status", e.status);
+}
+
+template <class Out>
+void fields(Out& o, const SwimRecord& r) {
+    o.field("city", r.city);
+    o.field("course", r.course);
+    o.field("date", r.date);
+    o.distance(r.distance);
+    o.field("event", r.event);
+    o.field("label", r.label);
+    o.field("meet", r.meet);
+    o.field("start", r.start);
+    o.field("status", r.status);
+    o.field("stroke", r.stroke);
+    o.field("time", r.time);
+}
+
+template <class Out>
+void fields(Out& o, const Athlete& a) {
+    o.field("birthDate", a.birthDate);
+    o.list("entries", a.entries);
+    o.field("firstName", a.firstName);
+    o.field("gender", a.gender);
+    o.field("id", a.id);
+    o.field("lastName", a.lastName);
+    o.field("license", a.license);
+    o.field("namePrefix", a.namePrefix);
+    if (a.swims) o.list("swims", *a.swims);
+    o.field("teamId", a.teamId);
+}
+
+template <class Out>
+void fields(Out& o, const Club& c) {
+    o.list("athletes", c.athletes);
+    o.field("city", c.city);
+    o.field("code", c.code);
+    o.field("id", c.id);
+    o.field("name", c.name);
+    o.field("nation", c.nation);
+    o.field("region", c.region);
+    o.field("shortName", c.shortName);
+}
+
+template <class Out>
+void fields(Out& o, const Meet& m) {
+    o.field("city", m.city);
+    o.list("clubs", m.clubs);
+    o.field("course", m.course);
+    o.field("endDate", m.endDate);
+    o.list("events", m.events);
+    o.field("name", m.name);
+    o.list("sessions", m.sessions);
+    o.field("startDate", m.startDate);
+}
 
 // ---- Reading ----
 
@@ -482,38 +455,17 @@ Meet meetFrom(const Object& o) {
 
 }  // namespace
 
-json toJson(const Meet& m) {
-    return {{"name", m.name},           {"city", m.city},         {"startDate", m.startDate},
-            {"endDate", m.endDate},     {"course", m.course},     {"sessions", list(m.sessions)},
-            {"events", list(m.events)}, {"clubs", list(m.clubs)}};
-}
-
-json toJson(const Athlete& a) {
-    json out = {{"id", a.id},         {"firstName", a.firstName}, {"lastName", a.lastName},
-                {"birthDate", a.birthDate}, {"gender", a.gender}};
-    put(out, "namePrefix", a.namePrefix);
-    put(out, "license", a.license);
-    out["entries"] = list(a.entries);
-    if (a.swims) out["swims"] = list(*a.swims);
-    put(out, "teamId", a.teamId);
-    return out;
-}
-
-json toJson(const Event& e) {
-    json out = {{"id", e.id},         {"number", e.number}, {"name", e.name},
-                {"distance", number(e.distance)}, {"stroke", e.stroke}, {"gender", e.gender},
-                {"sessionId", e.sessionId}};
-    if (e.ageGroups) out["ageGroups"] = list(*e.ageGroups);
-    put(out, "relayCount", e.relayCount);
-    return out;
-}
+json toJson(const Meet& m) { return JsonTree::of(m); }
+json toJson(const Athlete& a) { return JsonTree::of(a); }
+json toJson(const Event& e) { return JsonTree::of(e); }
 
 json toJson(const Eligibility& e) {
-    json out = {{"eligible", e.eligible}};
-    put(out, "age", e.age);
-    put(out, "ageGroupId", e.ageGroupId);
-    put(out, "reason", e.reason);
-    return out;
+    JsonTree tree;
+    tree.out["eligible"] = e.eligible;
+    tree.field("age", e.age);
+    tree.field("ageGroupId", e.ageGroupId);
+    tree.field("reason", e.reason);
+    return std::move(tree.out);
 }
 
 Meet meetFromJson(const json& value) { return meetFrom(Object(value, {})); }
@@ -522,7 +474,7 @@ Event eventFromJson(const json& value) { return eventFrom(Object(value, {})); }
 
 std::string meetToJsonText(const Meet& meet) {
     JsonText writer;
-    writer.meet(meet);
+    writer.object(meet);
     return std::move(writer.out);
 }
 

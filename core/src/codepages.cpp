@@ -5,12 +5,13 @@
 
 namespace lenex::text {
 
-// WHATWG index-windows-1251, pointers 0..127 (bytes 0x80..0xFF). Byte 0x98 is unmapped.
+// WHATWG index-windows-1251, pointers 0..127 (bytes 0x80..0xFF). Every byte is mapped; 0x98
+// gives the C1 control of the same value.
 const char16_t kWindows1251High[128] = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
     0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 88
     0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
-    0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 98
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 98
     0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // A0
     0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // A8
     0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // B0
@@ -200,18 +201,15 @@ std::optional<std::string> decodeUtf16(std::string_view bytes, bool bigEndian) {
     return out;
 }
 
-std::optional<std::string> decodeSingleByte(std::string_view bytes, const char16_t (&high)[128]) {
+std::string decodeSingleByte(std::string_view bytes, const char16_t (&high)[128]) {
     std::string out;
     out.reserve(bytes.size() * 2);
     for (char c : bytes) {
         auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
+        if (b < 0x80)
             out.push_back(c);
-            continue;
-        }
-        char16_t cp = high[b - 0x80];
-        if (cp == 0) return std::nullopt;
-        appendUtf8(out, cp);
+        else
+            appendUtf8(out, high[b - 0x80]);
     }
     return out;
 }

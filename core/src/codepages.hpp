@@ -8,12 +8,11 @@
 
 namespace lenex::text {
 
-// The upper halves (bytes 0x80..0xFF) of the WHATWG single-byte indexes; 0 marks a byte
-// the encoding leaves unmapped.
+// The upper halves (bytes 0x80..0xFF) of the WHATWG single-byte indexes, which map every byte.
 extern const char16_t kWindows1251High[128];
 extern const char16_t kWindows1252High[128];
 
-std::optional<std::string> decodeSingleByte(std::string_view bytes, const char16_t (&high)[128]);
+std::string decodeSingleByte(std::string_view bytes, const char16_t (&high)[128]);
 
 // Every byte as the code point of the same value.
 std::string latin1ToUtf8(std::string_view bytes);

@@ -120,11 +120,11 @@ std::optional<std::string> windows1251Fallback(std::string_view bytes) {
     text::Utf8Census census = text::countUtf8Lossy(bytes);
     if (census.cyrillic > 2 * census.replacements) return std::nullopt;
     if (!hasThreeRussianLetters(bytes)) return std::nullopt;
-    auto decoded = text::decodeSingleByte(bytes, text::kWindows1251High);
-    if (!decoded) return std::nullopt;
+    // Every byte is windows-1251, so the strict decoding always succeeds.
+    std::string decoded = text::decodeSingleByte(bytes, text::kWindows1251High);
     try {
         pugi::xml_document doc;
-        parseLenexDocument(*decoded, doc);
+        parseLenexDocument(decoded, doc);
     } catch (const LenexError&) {
         return std::nullopt;
     }
@@ -149,9 +149,7 @@ std::optional<std::string> decodeUnlessUtf8(std::string_view bytes) {
     if (bytes.starts_with("\xFE\xFF")) return decodeUtf16(bytes, true);
     switch (chooseDecoding(bytes)) {
     case Decoding::Utf8: return std::nullopt;
-    case Decoding::Windows1251:
-        if (auto text = text::decodeSingleByte(bytes, text::kWindows1251High)) return text;
-        failDecoding();
+    case Decoding::Windows1251: return text::decodeSingleByte(bytes, text::kWindows1251High);
     case Decoding::Windows1252: return text::decodeSingleByte(bytes, text::kWindows1252High);
     }
     failDecoding();

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,7 +42,7 @@ bool present(const std::optional<std::string>& s) { return s && !s->empty(); }
 void setValue(pugi::xml_node node, pugi::xml_attribute& attr, const char* name, std::string_view value) {
     if (!attr)
         attr = node.append_attribute(name);
-    else if (std::strncmp(attr.value(), value.data(), value.size()) == 0 && attr.value()[value.size()] == 0)
+    else if (std::string_view(attr.value()) == value)
         return;  // unchanged, as mostly: the tree keeps its string
     attr.set_value(value.data(), value.size());
 }

@@ -732,7 +732,12 @@ std::string buildLxfArchive(const Meet& meet, std::string_view innerName) {
         valid = ascii::equalsUpper(innerName.substr(innerName.size() - 4), ".LEF");
     }
     if (!valid) throw LenexError("Внутренний файл архива должен иметь расширение .lef.");
-    return zip::writeSingleEntry(innerName, writeLenex(meet));
+    std::string document = writeLenex(meet);
+    try {
+        return zip::writeSingleEntry(innerName, document);
+    } catch (const zip::Error&) {
+        throw LenexError("Не удалось упаковать заявку в архив .lxf.");
+    }
 }
 
 }  // namespace lenex

@@ -63,6 +63,7 @@ describe("entry times, dates and labels", () => {
     ["eventLabel", [100, "BREAST"], "100 м — Брасс"],
     ["eventLabel", [12.5, "FREE", 4], "4 × 12.5 м — Вольный стиль"],
     ["eventLabel", [50, "SURFACE", 1], "50 м — SURFACE"],
+    ["eventLabel", [100000, "FREE", 1], "100000 м — Вольный стиль"],
     ["strokeName", ["FLY"], "Баттерфляй"],
     ["strokeName", ["SURFACE"], "SURFACE"],
   ] as const)("%s(%j) gives %j", (name, args, expected) => {

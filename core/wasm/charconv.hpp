@@ -2,7 +2,8 @@
 // The WebAssembly toolchain's C++ library has std::to_chars and std::from_chars for integers
 // only. This header, included before every core source of the WebAssembly build, supplies the
 // floating-point forms the core uses, with the standard's results: to_chars gives the shortest
-// text that reads back to the same value (plain decimal unless exponent form is shorter),
+// text that reads back to the same value (plain decimal unless exponent form is shorter, or
+// always plain decimal with chars_format::fixed),
 // from_chars reads the standard's subject sequence (no leading space, no "+", no hex).
 #include <cerrno>
 #include <charconv>
@@ -15,7 +16,7 @@
 
 namespace std {
 
-inline to_chars_result to_chars(char* first, char* last, double value) {
+inline to_chars_result to_chars(char* first, char* last, double value, chars_format format) {
     char text[400];
     int length;
     if (std::isnan(value)) {
@@ -33,12 +34,16 @@ inline to_chars_result to_chars(char* first, char* last, double value) {
         int exponent = std::atoi(std::strchr(scientific, 'e') + 1);
         int decimals = digits > exponent ? digits - exponent : 0;
         length = std::snprintf(text, sizeof text, "%.*f", decimals, value);
-        if (static_cast<size_t>(length) > std::strlen(scientific))
+        if (format != chars_format::fixed && static_cast<size_t>(length) > std::strlen(scientific))
             length = std::snprintf(text, sizeof text, "%s", scientific);
     }
     if (length > last - first) return {last, errc::value_too_large};
     std::memcpy(first, text, static_cast<size_t>(length));
     return {first + length, errc()};
+}
+
+inline to_chars_result to_chars(char* first, char* last, double value) {
+    return to_chars(first, last, value, chars_format::general);
 }
 
 inline to_chars_result to_chars(char* first, char* last, float value) {

@@ -23,6 +23,7 @@
 
 #include <zlib.h>
 
+#include "timing.hpp"
 #include "lenex/error.hpp"
 #include "lenex/intake.hpp"
 #include "lenex/zip.hpp"
@@ -106,17 +107,6 @@ int chooseNoise() {
         if (ratio >= wanted) return noise;
     }
     return 400;
-}
-
-template <class Fn>
-double bestSeconds(int runs, Fn&& fn) {
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        fn();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
 }
 
 std::string rawInflate(std::string_view data, std::size_t size) {

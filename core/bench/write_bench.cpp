@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include "timing.hpp"
 #include "lenex/reader.hpp"
 #include "lenex/writer.hpp"
 
@@ -125,17 +126,6 @@ struct StringWriter : pugi::xml_writer {
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
 };
 
-template <class Fn>
-double bestSeconds(Fn&& fn) {
-    double best = 1e9;
-    for (int run = 0; run < kRuns; ++run) {
-        auto start = std::chrono::steady_clock::now();
-        fn();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 }  // namespace
 
 int main() {
@@ -149,11 +139,11 @@ int main() {
         }
 
     std::size_t written = 0;
-    double write = bestSeconds([&] { written = lenex::writeLenex(meet).size(); });
+    double write = bestSeconds(kRuns, [&] { written = lenex::writeLenex(meet).size(); });
 
     std::size_t serialised = 0;
     std::string_view body = std::string_view(text).substr(text.find("?>") + 4);
-    double reference = bestSeconds([&] {
+    double reference = bestSeconds(kRuns, [&] {
         pugi::xml_document doc;
         doc.load_buffer(body.data(), body.size(), pugi::parse_full & ~pugi::parse_doctype, pugi::encoding_utf8);
         StringWriter writer;

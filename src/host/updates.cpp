@@ -79,7 +79,7 @@ std::strong_ordering Version::operator<=>(const Version& other) const {
     const auto b = i < other.release.size() ? other.release[i] : 0;
     if (a != b) return a <=> b;
   }
-  if (pre_release.empty() || other.pre_release.empty()) return other.pre_release.empty() <=> pre_release.empty();
+  if (pre_release.empty() || other.pre_release.empty()) return pre_release.empty() <=> other.pre_release.empty();
   for (std::size_t i = 0; i < std::min(pre_release.size(), other.pre_release.size()); ++i) {
     const std::string& a = pre_release[i];
     const std::string& b = other.pre_release[i];

@@ -69,7 +69,7 @@ TEST(UpdateManifest, TakesThisPlatformsEntryOrTheTopLevelOne) {
   EXPECT_EQ("ответ сервера — не JSON", std::get<std::string>(updates::read_manifest("<html>", windows)));
 }
 
-TEST(UpdateSignature, RejectsMalformedFiles) {
+TEST(UpdateSignature, ReadsTheBuiltInKeyAndRejectsMalformedFiles) {
   const std::string key_line = "RWQivWMuqIhEWexMtfoGgM8JuNHdiLyV7ze14ZvvcUndG5LsuHCMUjoH";
   EXPECT_TRUE(std::holds_alternative<minisign::PublicKey>(
       minisign::parse_public_key("untrusted comment: minisign public key 594488A82E63BD22\n" + key_line + "\n")));
@@ -78,6 +78,10 @@ TEST(UpdateSignature, RejectsMalformedFiles) {
                                 "untrusted comment: x\nQkQ" + key_line.substr(3)}) {
     EXPECT_TRUE(std::holds_alternative<std::string>(minisign::parse_public_key(bad))) << bad;
   }
+  const std::string_view built_in = kConfig.updates.public_key;
+  EXPECT_EQ(152u, built_in.size());
+  EXPECT_TRUE(std::holds_alternative<minisign::PublicKey>(
+      minisign::parse_public_key(minisign::decode_base64(built_in).value_or(""))));
   EXPECT_FALSE(minisign::decode_base64("YWJj\n"));
   EXPECT_EQ("abc", minisign::decode_base64("YWJj"));
 }

@@ -1,4 +1,6 @@
 #ifdef _WIN32
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <algorithm>
@@ -34,6 +36,13 @@ std::wstring quoted(const std::wstring& argument) {
     text += c;
   }
   text.append(backslashes * 2, L'\\');
+  return text + L"\"";
+}
+
+// A property value on msiexec's command line: quoted, inner quotes doubled.
+std::wstring msi_property(const std::wstring& value) {
+  std::wstring text = L"\"";
+  for (const wchar_t c : value) text += c == L'"' ? std::wstring(L"\"\"") : std::wstring(1, c);
   return text + L"\"";
 }
 
@@ -81,7 +90,7 @@ std::string install_update(std::string_view package, const std::vector<std::stri
     program = std::wstring(system) + L"\\msiexec.exe";
     // The installer service starts the program again when it is done, with its arguments.
     command = quoted(program) + L" /i " + quoted(path) + L" /quiet /norestart AUTOLAUNCHAPP=True LAUNCHAPPARGS=" +
-              quoted(passed.empty() ? passed : passed.substr(1));
+              msi_property(passed.empty() ? passed : passed.substr(1));
   } else {
     program = path;
     command = quoted(path) + L" /S /UPDATE /ARGS" + passed;

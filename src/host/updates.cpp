@@ -45,23 +45,24 @@ Settings settings_from(const UpdateSettings& config) {
 }
 
 std::optional<Version> Version::parse(std::string_view text) {
-  Version version;
-  const std::size_t plus = text.find('+');
-  if (plus != std::string_view::npos) {
-    for (const auto part : split(text.substr(plus + 1), '.'))
+  // Dot-separated identifiers of letters, digits and "-", none empty.
+  const auto identifiers = [](std::string_view list) -> std::optional<std::vector<std::string_view>> {
+    auto parts = split(list, '.');
+    for (const auto part : parts)
       if (part.empty() || part.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-") !=
                               std::string_view::npos)
         return std::nullopt;
+    return parts;
+  };
+  Version version;
+  if (const std::size_t plus = text.find('+'); plus != std::string_view::npos) {
+    if (!identifiers(text.substr(plus + 1))) return std::nullopt;
     text = text.substr(0, plus);
   }
-  const std::size_t dash = text.find('-');
-  if (dash != std::string_view::npos) {
-    for (const auto part : split(text.substr(dash + 1), '.')) {
-      if (part.empty() || part.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-") !=
-                              std::string_view::npos)
-        return std::nullopt;
-      version.pre_release.emplace_back(part);
-    }
+  if (const std::size_t dash = text.find('-'); dash != std::string_view::npos) {
+    const auto pre_release = identifiers(text.substr(dash + 1));
+    if (!pre_release) return std::nullopt;
+    version.pre_release.assign(pre_release->begin(), pre_release->end());
     text = text.substr(0, dash);
   }
   for (const auto part : split(text, '.')) {

@@ -16,7 +16,8 @@ int run_host(std::vector<std::string> command_line, const HostOptions& options) 
   const std::string start_url = std::string(kOrigin) + "/" + std::string(config.window.start_page);
 
   // 2. The update service, the start-up hook, the window-event hook, the dispatcher.
-  updates::Service update_service(config.updates, config.identity.version);
+  updates::Service update_service(options.updates ? *options.updates : updates::settings_from(config.updates),
+                                  config.identity.version, command_line);
   platform::Shell* shell = nullptr;
   const auto start_hook = [&] { update_service.start(*shell); };
   const auto window_event_hook = [&](platform::Window& window, platform::WindowEvent event) {

@@ -6,6 +6,7 @@
 
 #include "host/platform.hpp"
 #include "host/site.hpp"
+#include "host/updates.hpp"
 
 namespace kvilta {
 
@@ -14,6 +15,7 @@ struct HostOptions {
   const EmbeddedSite* site = nullptr;                   // default: built_site()
   platform::SaveDialog* save_dialog = nullptr;          // default: the window's own
   std::function<void(platform::Window&)> on_window;     // after the main window is opened
+  const updates::Settings* updates = nullptr;           // default: the compiled-in settings
 };
 
 // Runs the host with the arguments after the program's path; the exit status.

@@ -249,22 +249,39 @@ export function reckoningSettings(meet: Meet): ReckoningSettings {
   return memo.settings!;
 }
 
+// Stands in for the meet's settings until an age is needed. The core tests relay, gender and the
+// birth date before it uses the settings, so a source document that fails to parse (a damaged
+// stored draft) cannot hide those answers; any valid date serves, as only "an age came out" counts.
+const beforeReckoning: ReckoningSettings = { type: "YEAR", date: "0001-01-01" };
+
+/** The meet's settings when they are already known, without computing them. */
+function knownSettings(meet: Meet): ReckoningSettings | undefined {
+  const known = memo && memo.sourceXml === meet.sourceXml && memo.startDate === meet.startDate;
+  return known ? memo!.settings : undefined;
+}
+
+function ageWith(settings: ReckoningSettings, athlete: string): number | null {
+  return JSON.parse(settle(wasm().ageOnReckoningDate(settings.type, settings.date, athlete))) as number | null;
+}
+
+function eligibilityWith(settings: ReckoningSettings, athlete: string, event: string): Eligibility {
+  return JSON.parse(settle(wasm().checkEligibility(settings.type, settings.date, athlete, event))) as Eligibility;
+}
+
 export function ageOnReckoningDate(meet: Meet, athlete: Athlete): number | null {
-  const settings = reckoningSettings(meet);
-  return JSON.parse(
-    settle(wasm().ageOnReckoningDate(settings.type, settings.date, JSON.stringify(athlete))),
-  ) as number | null;
+  const json = JSON.stringify(athlete);
+  const known = knownSettings(meet);
+  if (known) return ageWith(known, json);
+  return ageWith(beforeReckoning, json) === null ? null : ageWith(reckoningSettings(meet), json);
 }
 
 export function checkEligibility(meet: Meet, athlete: Athlete, event: Event): Eligibility {
-  const settings = reckoningSettings(meet);
-  const answer = wasm().checkEligibility(
-    settings.type,
-    settings.date,
-    JSON.stringify(athlete),
-    JSON.stringify(event),
-  );
-  return JSON.parse(settle(answer)) as Eligibility;
+  const athleteJson = JSON.stringify(athlete);
+  const eventJson = JSON.stringify(event);
+  const known = knownSettings(meet);
+  if (known) return eligibilityWith(known, athleteJson, eventJson);
+  const early = eligibilityWith(beforeReckoning, athleteJson, eventJson);
+  return early.age === undefined ? early : eligibilityWith(reckoningSettings(meet), athleteJson, eventJson);
 }
 
 export function writeLenex(meet: Meet): string {

@@ -10,12 +10,19 @@ export function chooseEditor(search: string): Editor {
   return new URLSearchParams(search).get("legacy") === "1" ? "legacy" : "sheet";
 }
 
-/** The offline cache serves the web edition only, and only over HTTPS. */
+/**
+ * The offline cache serves the web edition only, and only over HTTPS. Any failure of this step is
+ * one console warning: it never stops the editor from mounting.
+ */
 export function registerOfflineCache(hostPresent: boolean, protocol: string, nav: Navigator): void {
   if (hostPresent || protocol !== "https:" || !("serviceWorker" in nav)) return;
-  nav.serviceWorker.register("/sw.js").catch(() => {
-    console.warn("Офлайн-режим недоступен.");
-  });
+  const unavailable = () => console.warn("Офлайн-режим недоступен.");
+  try {
+    // Reading serviceWorker throws in a sandboxed frame; register may throw before it returns.
+    nav.serviceWorker.register("/sw.js").catch(unavailable);
+  } catch {
+    unavailable();
+  }
 }
 
 declare global {

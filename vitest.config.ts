@@ -4,6 +4,5 @@ export default defineConfig({
   test: {
     include: ["app/**/*.test.{ts,tsx}", "site/**/*.test.{ts,js}"],
     environment: "node",
-    passWithNoTests: true,
   },
 });

@@ -38,8 +38,9 @@ export async function boot(): Promise<void> {
   const editor = chooseEditor(location.search);
   const loading = loadEditor(editor);
   registerOfflineCache(hostPresent, location.protocol, navigator);
-  // End-to-end tests reach the module loader and the save bridge through this.
-  if (new URLSearchParams(location.search).has("e2e")) {
+  // End-to-end tests reach the module loader and the save bridge through this. Only their build
+  // (mode e2e) has it: elsewhere the condition is false at build time and the code is left out.
+  if (import.meta.env.MODE === "e2e" && new URLSearchParams(location.search).has("e2e")) {
     window.__kviltaTest = { loadModule, nativeSave: () => import("./core/nativeSave.ts") };
   }
   const { RootView } = await loading;

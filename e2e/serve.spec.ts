@@ -100,7 +100,12 @@ test.describe("static server caching", () => {
       const { etag, "last-modified": lastModified, "cache-control": cache } = first.headers();
       expect([first.status(), cache]).toEqual([200, "no-cache"]);
       expect(etag).toMatch(/^W\/"[0-9a-f]+-[0-9a-f]+"$/);
-      for (const headers of [{ "if-none-match": etag }, { "if-none-match": `"other", ${etag}` }, { "if-modified-since": lastModified }]) {
+      const validators: Record<string, string>[] = [
+        { "if-none-match": etag },
+        { "if-none-match": `"other", ${etag}` },
+        { "if-modified-since": lastModified },
+      ];
+      for (const headers of validators) {
         const again = await request.get(path, { headers });
         expect([again.status(), await again.text()], JSON.stringify(headers)).toEqual([304, ""]);
         expect(again.headers().etag).toBe(etag);

@@ -1,2 +1,2 @@
-// Types of the Node face (copied beside it by scripts/build-wasm).
-export * from "../../core/wasm/node";
+// Types of the Node face (copied beside it by scripts/build-site).
+export * from "../../app/core/node";

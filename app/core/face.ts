@@ -150,32 +150,45 @@ function readMeet(t: Transfer, json: NativeBytes, swims: NativeBytes, sourceXml:
   return meet;
 }
 
-/** Puts back the swims that crossed as a table (SwimTable in core/wasm/bindings.cpp). */
+/** Puts back the swims that crossed as a table (SwimTable in core/wasm/bindings.cpp sets its columns). */
 function attachSwims(meet: Meet, table: ArrayBuffer): void {
-  const [athletes, swims] = new Uint32Array(table, 0, 2);
-  const counts = new Uint32Array(table, 8, athletes);
-  const cells = new Uint32Array(table, 8 + 4 * athletes, 11 * swims);
-  const lists = new Uint8Array(table, 8 + 4 * athletes + 44 * swims);
-  const { texts, numbers } = JSON.parse(decoder.decode(lists)) as { texts: string[]; numbers: number[] };
+  const [athletes, swims, width] = new Uint32Array(table, 0, 3);
+  const counts = new Uint32Array(table, 12, athletes);
+  const cells = new Uint32Array(table, 12 + 4 * athletes, width * swims);
+  const lists = new Uint8Array(table, 12 + 4 * (athletes + width * swims));
+  const { columns, texts, numbers } = JSON.parse(decoder.decode(lists)) as {
+    columns: string[];
+    texts: string[];
+    numbers: number[];
+  };
+  const column = (field: keyof SwimRecord) => {
+    const at = columns.indexOf(field);
+    if (at < 0) throw new Error(`The swims table has no column ${field}.`);
+    return at;
+  };
+  // Each record is one object literal, so that every record has the same shape.
+  const [meetAt, cityAt, startAt, dateAt, courseAt, eventAt, distanceAt, strokeAt, labelAt, timeAt, statusAt] = (
+    ["meet", "city", "start", "date", "course", "event", "distance", "stroke", "label", "time", "status"] as const
+  ).map(column);
   let athlete = 0;
   let cell = 0;
   for (const club of meet.clubs) {
     for (const swimmer of club.athletes) {
       if (!swimmer.swims) continue;
       const records: SwimRecord[] = [];
-      for (let left = counts[athlete++]; left > 0; left--, cell += 11) {
+      for (let left = counts[athlete++]; left > 0; left--, cell += width) {
         records.push({
-          meet: texts[cells[cell]],
-          city: texts[cells[cell + 1]],
-          start: texts[cells[cell + 2]],
-          date: texts[cells[cell + 3]],
-          course: texts[cells[cell + 4]],
-          event: texts[cells[cell + 5]],
-          distance: numbers[cells[cell + 6]],
-          stroke: texts[cells[cell + 7]],
-          label: texts[cells[cell + 8]],
-          time: texts[cells[cell + 9]],
-          status: texts[cells[cell + 10]],
+          meet: texts[cells[cell + meetAt]],
+          city: texts[cells[cell + cityAt]],
+          start: texts[cells[cell + startAt]],
+          date: texts[cells[cell + dateAt]],
+          course: texts[cells[cell + courseAt]],
+          event: texts[cells[cell + eventAt]],
+          distance: numbers[cells[cell + distanceAt]],
+          stroke: texts[cells[cell + strokeAt]],
+          label: texts[cells[cell + labelAt]],
+          time: texts[cells[cell + timeAt]],
+          status: texts[cells[cell + statusAt]],
         });
       }
       swimmer.swims = records;

@@ -99,7 +99,7 @@ test.describe("static server caching", () => {
       const first = await request.get(path);
       const { etag, "last-modified": lastModified, "cache-control": cache } = first.headers();
       expect([first.status(), cache]).toEqual([200, "no-cache"]);
-      expect(etag).toMatch(/^W\/"[0-9a-f]+-[0-9a-f]+"$/);
+      expect(etag).toMatch(/^"[\w-]{22}"$/);
       const validators: Record<string, string>[] = [
         { "if-none-match": etag },
         { "if-none-match": `"other", ${etag}` },
@@ -110,7 +110,7 @@ test.describe("static server caching", () => {
         expect([again.status(), await again.text()], JSON.stringify(headers)).toEqual([304, ""]);
         expect(again.headers().etag).toBe(etag);
       }
-      const changed = await request.get(path, { headers: { "if-none-match": 'W/"0-0"' } });
+      const changed = await request.get(path, { headers: { "if-none-match": '"0"' } });
       expect(changed.status()).toBe(200);
     });
   }
@@ -180,8 +180,9 @@ test.describe("static server failures", () => {
 
   test("files replaced while they are requested: every request answered, the server stays up", async () => {
     const port = await serve();
-    // Another process keeps creating and removing the file, as a rebuild does.
-    const churn = spawn("sh", ["-c", `while :; do echo x > '${dir}/a.js'; rm -f '${dir}/a.js'; done`]);
+    // Another process keeps writing and removing the file, as a rebuild does: a request may find
+    // it gone, or growing while it is read.
+    const churn = spawn("sh", ["-c", `while :; do head -c 20000 /dev/zero > '${dir}/a.js'; rm -f '${dir}/a.js'; done`]);
     try {
       for (let round = 0; round < 40; round++) {
         const statuses = await Promise.all(Array.from({ length: 25 }, () => get(port, "/a.js")));

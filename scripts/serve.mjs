@@ -7,13 +7,12 @@
 // Mounts serve further folders under a prefix, without that last fallback.
 // Every answer carries the desktop host's content security policy (src/host/config.hpp) with the
 // hashes of the page's inline scripts. Hashed assets (/assets/) are cached for good; everything
-// else is revalidated by its ETag and Last-Modified.
+// else is revalidated by its ETag (a hash of its content) and Last-Modified.
 import { createHash } from "node:crypto";
 import { constants, readFileSync } from "node:fs";
 import { open } from "node:fs/promises";
 import { createServer } from "node:http";
 import { extname, join, resolve, sep } from "node:path";
-import { pipeline } from "node:stream";
 
 const contentTypes = {
   ".html": "text/html; charset=utf-8",
@@ -128,38 +127,31 @@ async function answer(request, response) {
   const found = await lookup(mount, path.slice(mount.prefix.length));
   if (!found) return fail(response, 404);
   const { handle, info } = found;
-  let streaming = false;
+  let body;
   try {
-    const type = contentTypes[extname(found.path).toLowerCase()] ?? "application/octet-stream";
-    const headers = { "Content-Type": type, "X-Content-Type-Options": "nosniff" };
-    if (mount.site && path.startsWith("/assets/")) {
-      headers["Cache-Control"] = immutable;
-    } else {
-      headers["Cache-Control"] = "no-cache";
-      headers.ETag = `W/"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
-      headers["Last-Modified"] = info.mtime.toUTCString();
-    }
-    let body;
-    if (type.startsWith("text/html")) {
-      body = await handle.readFile();
-      const hashes = inlineScriptHashes(body.toString("utf8"));
-      headers["Content-Security-Policy"] = [policy, ...hashes].join(" ");
-    } else {
-      headers["Content-Security-Policy"] = policy;
-    }
-    if (headers.ETag && unchanged(request, headers.ETag, info.mtimeMs)) {
+    // Read whole, so that the length sent is the length read even while the file is rewritten.
+    body = await handle.readFile();
+  } finally {
+    await handle.close().catch(() => {});
+  }
+  const type = contentTypes[extname(found.path).toLowerCase()] ?? "application/octet-stream";
+  const headers = { "Content-Type": type, "X-Content-Type-Options": "nosniff", "Content-Security-Policy": policy };
+  if (type.startsWith("text/html")) {
+    headers["Content-Security-Policy"] = [policy, ...inlineScriptHashes(body.toString("utf8"))].join(" ");
+  }
+  if (mount.site && path.startsWith("/assets/")) {
+    headers["Cache-Control"] = immutable;
+  } else {
+    headers["Cache-Control"] = "no-cache";
+    headers.ETag = `"${createHash("sha256").update(body).digest("base64url").slice(0, 22)}"`;
+    headers["Last-Modified"] = info.mtime.toUTCString();
+    if (unchanged(request, headers.ETag, info.mtimeMs)) {
       response.writeHead(304, headers);
       return response.end();
     }
-    response.writeHead(200, { ...headers, "Content-Length": body?.length ?? info.size });
-    if (request.method === "HEAD") return response.end();
-    if (body) return response.end(body);
-    // The stream closes the file when it ends; a failure on either side ends both.
-    streaming = true;
-    return pipeline(handle.createReadStream(), response, () => {});
-  } finally {
-    if (!streaming) await handle.close().catch(() => {});
   }
+  response.writeHead(200, { ...headers, "Content-Length": body.length });
+  return response.end(request.method === "HEAD" ? undefined : body);
 }
 
 const options = parseArguments(process.argv.slice(2));

@@ -12,7 +12,8 @@ const appDir = resolve(top, "app");
 // The end-to-end tests' build (mode e2e) carries their hook and goes beside the real site.
 const outDirOf = (mode: string) => resolve(top, mode === "e2e" ? "build/e2e/site" : "build/site");
 
-// Facade module → role of its script; each of these chunks but the core also has exactly one style sheet.
+// Facade module → role of its script. The editors' and the team section's chunks each have exactly
+// one style sheet of their own; what several modules share goes into shared chunks.
 const chunkRoles: Record<string, string> = {
   [join(appDir, "index.html")]: "startup",
   [join(appDir, "legacy-entry/index.tsx")]: "legacy",

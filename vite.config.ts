@@ -39,7 +39,7 @@ interface AssetManifest {
  * Names every built asset by its role, or as a shared chunk or its style sheet, and fails on
  * anything else, so a stray file cannot slip in unnoticed. `fail` reports a mismatch.
  */
-function assetRoles(bundle: Bundle, fail: (message: string) => never): AssetManifest {
+export function assetRoles(bundle: Bundle, fail: (message: string) => never): AssetManifest {
   const found: AssetManifest = { roles: {}, shared: [], sharedStyles: [], fonts: [] };
   const claimed = new Set<string>();
   const claim = (role: string, fileName: string) => {

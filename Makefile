@@ -16,13 +16,14 @@ $(NATIVE)/build.ninja: CMakeLists.txt
 # The core first (the WebAssembly build and the site do not need it), the host last:
 # it embeds the built site.
 native: deps $(NATIVE)/build.ninja
-	cmake --build $(NATIVE) -j $(JOBS) --target lenex $(if $(wildcard core/tools/lenex_main.cpp),lenex_tool)
+	cmake --build $(NATIVE) -j $(JOBS) --target lenex lenex_tool
 
 wasm: deps
-	@if [ -x scripts/build-wasm ]; then scripts/build-wasm; fi
+	scripts/build-wasm
 
+# The interface over the core module: the site, its end-to-end build, the core's Node face.
 site: deps wasm
-	@if [ -f vite.config.ts ]; then npx vite build --logLevel warn; fi
+	scripts/build-site
 
 host: native site
 	cmake --build $(NATIVE) -j $(JOBS)
@@ -30,9 +31,8 @@ host: native site
 build: host
 
 run: build
-	@if [ -f build/site/index.html ]; then \
-	  echo "Веб-версия: http://127.0.0.1:8080/"; node scripts/serve.mjs build/site 8080; \
-	else build/bin/lenex --help; fi
+	@echo "Веб-версия: http://127.0.0.1:8080/"
+	node scripts/serve.mjs build/site 8080
 
 desktop: build
 	build/bin/kvilta
@@ -43,14 +43,16 @@ test: build
 test-native:
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
+# The type check reads the types the build leaves in build/wasm/: `make test` builds first.
 test-unit:
-	@if [ -f vitest.config.ts ]; then npx vitest run; fi
+	npx tsc --noEmit -p .
+	npx vitest run
 
 test-e2e:
-	@if [ -f e2e/playwright.config.ts ]; then npx playwright test -c e2e/playwright.config.ts; fi
+	npx playwright test -c e2e/playwright.config.ts
 
 test-desktop:
-	@if [ -x scripts/test-desktop ]; then scripts/test-desktop; fi
+	scripts/test-desktop
 
 bench: build
 	@bash scripts/bench
@@ -59,4 +61,4 @@ fuzz: deps
 	@bash scripts/fuzz
 
 clean:
-	rm -rf build/native build/bin build/wasm build/site build/fuzz
+	rm -rf build/native build/bin build/wasm build/site build/e2e build/fuzz

@@ -2,8 +2,7 @@ import { defineConfig } from "vitest/config";
 
 export default defineConfig({
   test: {
-    include: ["app/**/*.test.{ts,tsx}", "site/**/*.test.{ts,js}"],
+    include: ["app/**/*.test.{ts,tsx}", "site/**/*.test.{ts,js}", "scripts/**/*.test.ts"],
     environment: "node",
-    passWithNoTests: true,
   },
 });

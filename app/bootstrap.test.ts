@@ -48,9 +48,27 @@ describe("registerOfflineCache", () => {
     expect(register.mock.calls).toEqual([["/sw.js"]]);
   });
 
-  it("a failed registration is one console warning", async () => {
+  // Each way the step can fail, down to reading navigator.serviceWorker in a sandboxed frame.
+  const denied = () => new DOMException("denied", "SecurityError");
+  it.each([
+    ["the registration is refused", withWorkers(() => Promise.reject(denied()))],
+    [
+      "register throws",
+      withWorkers(() => {
+        throw denied();
+      }),
+    ],
+    [
+      "reading serviceWorker throws",
+      Object.defineProperty({}, "serviceWorker", {
+        get() {
+          throw denied();
+        },
+      }) as Navigator,
+    ],
+  ])("when %s: one console warning, and no exception", async (_, nav) => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    registerOfflineCache(false, "https:", withWorkers(() => Promise.reject(new DOMException("denied", "SecurityError"))));
+    expect(() => registerOfflineCache(false, "https:", nav)).not.toThrow();
     await vi.waitFor(() => expect(warn).toHaveBeenCalled());
     expect(warn.mock.calls).toEqual([["Офлайн-режим недоступен."]]);
   });

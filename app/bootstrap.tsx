@@ -10,12 +10,19 @@ export function chooseEditor(search: string): Editor {
   return new URLSearchParams(search).get("legacy") === "1" ? "legacy" : "sheet";
 }
 
-/** The offline cache serves the web edition only, and only over HTTPS. */
+/**
+ * The offline cache serves the web edition only, and only over HTTPS. Any failure of this step is
+ * one console warning: it never stops the editor from mounting.
+ */
 export function registerOfflineCache(hostPresent: boolean, protocol: string, nav: Navigator): void {
   if (hostPresent || protocol !== "https:" || !("serviceWorker" in nav)) return;
-  nav.serviceWorker.register("/sw.js").catch(() => {
-    console.warn("Офлайн-режим недоступен.");
-  });
+  const unavailable = () => console.warn("Офлайн-режим недоступен.");
+  try {
+    // Reading serviceWorker throws in a sandboxed frame; register may throw before it returns.
+    nav.serviceWorker.register("/sw.js").catch(unavailable);
+  } catch {
+    unavailable();
+  }
 }
 
 declare global {
@@ -31,8 +38,9 @@ export async function boot(): Promise<void> {
   const editor = chooseEditor(location.search);
   const loading = loadEditor(editor);
   registerOfflineCache(hostPresent, location.protocol, navigator);
-  // End-to-end tests reach the module loader and the save bridge through this.
-  if (new URLSearchParams(location.search).has("e2e")) {
+  // End-to-end tests reach the module loader and the save bridge through this. Only their build
+  // (mode e2e) has it: elsewhere the condition is false at build time and the code is left out.
+  if (import.meta.env.MODE === "e2e" && new URLSearchParams(location.search).has("e2e")) {
     window.__kviltaTest = { loadModule, nativeSave: () => import("./core/nativeSave.ts") };
   }
   const { RootView } = await loading;

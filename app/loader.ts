@@ -19,7 +19,7 @@ export type Editor = "sheet" | "legacy";
 
 /** The editor's module with the core started, ready to mount. */
 export async function loadEditor(editor: Editor) {
-  const [module, core] = await Promise.all([loadModule(editor), loadModule("core")]);
-  await core.loadCore();
+  // The core starts as soon as its module is there, while the editor's may still be loading.
+  const [module] = await Promise.all([loadModule(editor), loadModule("core").then((core) => core.loadCore())]);
   return module;
 }

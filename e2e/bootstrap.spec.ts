@@ -1,3 +1,4 @@
+import { readFileSync } from "node:fs";
 import { expect, test, type Page } from "@playwright/test";
 import { assets, installFakeHost, waitForEditor } from "./fixtures/kvilta.ts";
 
@@ -100,11 +101,29 @@ test.describe("module loading", () => {
     await expect(page.locator(`link[rel="stylesheet"][href$="${assets.teamStyle}"]`)).toHaveCount(1);
   });
 
-  test("classic editor loads its own files and the core, nothing of the main editor", async ({ page }) => {
+  test("classic editor loads its own files and the core; of the main editor only the preloaded script", async ({ page }) => {
     const requested = watchAssets(page);
     await page.goto("/?legacy=1");
     await waitForEditor(page);
-    expect(requested()).toEqual({ startup: 1, core: 1, coreWasm: 1, legacy: 1, legacyStyle: 1 });
+    // The start page is the same for both editions and preloads the main editor's script; it is
+    // fetched, not run, and its style sheet is not loaded.
+    expect(requested()).toEqual({ startup: 1, core: 1, coreWasm: 1, legacy: 1, legacyStyle: 1, sheet: 1 });
+    await expect(page.locator('link[rel="stylesheet"]')).toHaveCount(1);
+    await expect(page.locator(".sg-screen")).toHaveCount(0);
+  });
+
+  test("the test hook is built only into the tests' site, not into the real one", async ({ page }) => {
+    const scriptsOf = (site: string) => {
+      const read = (path: string) => readFileSync(new URL(`../build/${site}${path}`, import.meta.url), "utf8");
+      const manifest = JSON.parse(read("/asset-manifest.json"));
+      const scripts = [manifest.startup, manifest.core, manifest.sheet, manifest.legacy, manifest.team, ...manifest.shared];
+      return scripts.map(read).join("\n");
+    };
+    expect(scriptsOf("e2e/site")).toContain("__kviltaTest");
+    expect(scriptsOf("site")).not.toContain("__kviltaTest");
+    await page.goto("/?e2e");
+    await waitForEditor(page);
+    expect(await page.evaluate(() => Object.keys(window.__kviltaTest!).sort())).toEqual(["loadModule", "nativeSave"]);
   });
 
   const broken: [what: string, role: string][] = [

@@ -21,7 +21,7 @@ export default defineConfig({
     },
   },
   webServer: {
-    command: `node scripts/serve.mjs build/site ${port} --mount /__build/=build/ --mount /__fixtures/=${fixtures}`,
+    command: `node scripts/serve.mjs build/e2e/site ${port} --mount /__build/=build/ --mount /__fixtures/=${fixtures}`,
     cwd: "..",
     url: `http://127.0.0.1:${port}/`,
     reuseExistingServer: false,

@@ -1,4 +1,9 @@
-import { request as httpRequest } from "node:http";
+import { spawn, spawnSync, type ChildProcess } from "node:child_process";
+import { createHash } from "node:crypto";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { createServer, request as httpRequest } from "node:http";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { expect, test } from "@playwright/test";
 import { assets } from "./fixtures/kvilta.ts";
 
@@ -27,6 +32,10 @@ const lookups: [path: string, status: number, type: string, contains?: string][]
   [assets.fonts[0], 200, "font/woff2"],
   ["/__build/site/asset-manifest.json", 200, "application/json; charset=utf-8", '"startup"'],
   ["/__build/no-such-file", 404, "text/plain; charset=utf-8"],
+  // Only navigations fall back to the start page; a missing asset is missing.
+  ["/x.js", 404, "text/plain; charset=utf-8"],
+  ["/assets/index-00000000.js", 404, "text/plain; charset=utf-8"],
+  ["/guide/no-such.css", 404, "text/plain; charset=utf-8"],
   ["/__fixtures/lenex/mytishchi-invite.lxf", 200, "application/zip"],
 ];
 
@@ -61,5 +70,128 @@ test.describe("static server", () => {
     expect((await request.post("/")).status()).toBe(405);
     const head = await request.head(assets.coreWasm);
     expect([head.status(), head.headers()["content-type"]]).toEqual([200, "application/wasm"]);
+  });
+
+  test("sends the desktop host's security policy, with the hashes of the page's inline scripts", async ({ request }) => {
+    const page = await request.get("/");
+    const html = await page.text();
+    const inline = [...html.matchAll(/<script\b(?![^>]*\bsrc=)[^>]*>([\s\S]*?)<\/script>/g)].map(
+      (m) => `'sha256-${createHash("sha256").update(m[1]).digest("base64")}'`,
+    );
+    expect(inline).toHaveLength(1);
+    const policy = page.headers()["content-security-policy"];
+    expect(policy).toMatch(/^default-src 'self'; .*script-src 'self' 'wasm-unsafe-eval'/);
+    expect(policy.endsWith(`script-src 'self' 'wasm-unsafe-eval' ${inline[0]}`)).toBe(true);
+    const asset = await request.get(assets.startup);
+    expect(asset.headers()["content-security-policy"]).toMatch(/script-src 'self' 'wasm-unsafe-eval'$/);
+  });
+});
+
+test.describe("static server caching", () => {
+  test("hashed assets are immutable", async ({ request }) => {
+    for (const path of [assets.startup, assets.coreWasm, assets.sheetStyle]) {
+      expect((await request.get(path)).headers()["cache-control"], path).toBe("public, max-age=31536000, immutable");
+    }
+  });
+
+  for (const path of ["/", "/guide/", "/sw.js", "/site.webmanifest"]) {
+    test(`${path} is revalidated: 304 on a matching validator`, async ({ request }) => {
+      const first = await request.get(path);
+      const { etag, "last-modified": lastModified, "cache-control": cache } = first.headers();
+      expect([first.status(), cache]).toEqual([200, "no-cache"]);
+      expect(etag).toMatch(/^"[\w-]{22}"$/);
+      const validators: Record<string, string>[] = [
+        { "if-none-match": etag },
+        { "if-none-match": `"other", ${etag}` },
+        { "if-modified-since": lastModified },
+      ];
+      for (const headers of validators) {
+        const again = await request.get(path, { headers });
+        expect([again.status(), await again.text()], JSON.stringify(headers)).toEqual([304, ""]);
+        expect(again.headers().etag).toBe(etag);
+      }
+      const changed = await request.get(path, { headers: { "if-none-match": '"0"' } });
+      expect(changed.status()).toBe(200);
+    });
+  }
+});
+
+/** A free loopback port, found by binding to port 0. */
+function freePort(): Promise<number> {
+  return new Promise((resolve) => {
+    const probe = createServer().listen(0, "127.0.0.1", () => {
+      const { port } = probe.address() as { port: number };
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+function get(port: number, path: string): Promise<number> {
+  return new Promise((resolve, reject) => {
+    httpRequest({ host: "127.0.0.1", port, path, timeout: 5000 }, (response) => {
+      response.resume();
+      response.on("end", () => resolve(response.statusCode!));
+    })
+      .on("timeout", () => reject(new Error(`${path} hung`)))
+      .on("error", reject)
+      .end();
+  });
+}
+
+test.describe("static server failures", () => {
+  let dir: string;
+  let server: ChildProcess | undefined;
+  test.beforeEach(() => {
+    dir = mkdtempSync(join(tmpdir(), "kvilta-serve-"));
+    writeFileSync(join(dir, "index.html"), "<!doctype html><title>start</title>");
+  });
+  test.afterEach(() => {
+    server?.kill();
+    rmSync(dir, { recursive: true, force: true });
+  });
+
+  async function serve(): Promise<number> {
+    const port = await freePort();
+    server = spawn("node", ["scripts/serve.mjs", dir, String(port)], { stdio: ["ignore", "ignore", "pipe"] });
+    for (let tries = 0; ; tries++) {
+      try {
+        await get(port, "/");
+        return port;
+      } catch (error) {
+        if (tries > 50) throw error;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+    }
+  }
+
+  test("a port in use is one sentence, without a stack trace", async ({ baseURL }) => {
+    const { port } = new URL(baseURL!);
+    const run = spawnSync("node", ["scripts/serve.mjs", "build/site", port], { encoding: "utf8", timeout: 10_000 });
+    expect(run.status).toBe(1);
+    expect(run.stderr).toBe(`Порт ${port} на 127.0.0.1 уже занят.\n`);
+  });
+
+  test("a special file is not served and does not hang the server", async () => {
+    const port = await serve();
+    spawnSync("mkfifo", [join(dir, "pipe.js")]);
+    expect(await get(port, "/pipe.js")).toBe(404);
+    expect(await get(port, "/")).toBe(200);
+  });
+
+  test("files replaced while they are requested: every request answered, the server stays up", async () => {
+    const port = await serve();
+    // Another process keeps writing and removing the file, as a rebuild does: a request may find
+    // it gone, or growing while it is read.
+    const churn = spawn("sh", ["-c", `while :; do head -c 20000 /dev/zero > '${dir}/a.js'; rm -f '${dir}/a.js'; done`]);
+    try {
+      for (let round = 0; round < 40; round++) {
+        const statuses = await Promise.all(Array.from({ length: 25 }, () => get(port, "/a.js")));
+        for (const status of statuses) expect([200, 404]).toContain(status);
+      }
+    } finally {
+      churn.kill();
+    }
+    expect(server!.exitCode).toBeNull();
+    expect(await get(port, "/")).toBe(200);
   });
 });

@@ -80,6 +80,28 @@ test.describe("start page as served", () => {
     });
   });
 
+  test("preloads what the start needs, and the start uses each preload without asking again", async ({ page }) => {
+    const requests = new Map<string, number>();
+    page.on("request", (r) => {
+      const path = new URL(r.url()).pathname;
+      requests.set(path, (requests.get(path) ?? 0) + 1);
+    });
+    await page.goto("/");
+    await waitForEditor(page);
+    const links = await page
+      .locator('link[rel="modulepreload"], link[rel="preload"]')
+      .evaluateAll((nodes) => nodes.map((n) => [n.getAttribute("rel"), n.getAttribute("href"), n.getAttribute("as")]));
+    const startFonts = assets.fonts.filter((font) => /\/ibm-plex-sans-cyrillic-(400|600)-normal-/.test(font));
+    expect(links).toEqual([
+      ["modulepreload", assets.core, null],
+      ["modulepreload", assets.sheet, null],
+      ["preload", assets.coreWasm, "fetch"],
+      ...startFonts.map((font) => ["preload", font, "font"]),
+    ]);
+    await page.waitForLoadState("load");
+    for (const [, href] of links) expect(requests.get(href!), href!).toBe(1);
+  });
+
   test("no serious accessibility violations once the editor is shown", async ({ page }) => {
     await page.goto("/");
     await waitForEditor(page);

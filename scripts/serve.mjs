@@ -2,10 +2,15 @@
 // Serves a built site on 127.0.0.1 the way the desktop host serves its embedded files:
 //   node scripts/serve.mjs ROOT PORT [--mount /PREFIX/=DIR ...]
 // A request answers with the first file that exists of: the path, the path + ".html", the path's
-// "index.html", and, for the site root only, "/index.html" (so unknown addresses show the interface).
+// "index.html", and, for a navigation inside the site root (a last segment without an extension),
+// "/index.html", so unknown addresses show the interface while a missing asset is a 404.
 // Mounts serve further folders under a prefix, without that last fallback.
-import { createReadStream } from "node:fs";
-import { stat } from "node:fs/promises";
+// Every answer carries the desktop host's content security policy (src/host/config.hpp) with the
+// hashes of the page's inline scripts. Hashed assets (/assets/) are cached for good; everything
+// else is revalidated by its ETag (a hash of its content) and Last-Modified.
+import { createHash } from "node:crypto";
+import { constants, readFileSync } from "node:fs";
+import { open } from "node:fs/promises";
 import { createServer } from "node:http";
 import { extname, join, resolve, sep } from "node:path";
 
@@ -29,58 +34,86 @@ const contentTypes = {
   ".zip": "application/zip",
 };
 
+const immutable = "public, max-age=31536000, immutable";
+
+/** The host's release policy, read from its one home, as the host renders it. */
+function hostPolicy() {
+  const config = readFileSync(new URL("../src/host/config.hpp", import.meta.url), "utf8");
+  const release = /\.release\{\{([\s\S]*?)\}\},/.exec(config);
+  const directives = [...(release?.[1] ?? "").matchAll(/\{"([a-z-]+)", "([^"]*)"\}/g)].map((m) => `${m[1]} ${m[2]}`);
+  if (directives.length === 0 || !directives.at(-1).startsWith("script-src ")) {
+    throw new Error("src/host/config.hpp: no release policy ending in script-src");
+  }
+  return directives.join("; ");
+}
+
+/** 'sha256-…' of each inline script block of a page, as the host's embedding step records them. */
+function inlineScriptHashes(html) {
+  return [...html.matchAll(/<script\b([^>]*)>([\s\S]*?)<\/script/gi)]
+    .filter((m) => !/(^|\s)src\s*=/i.test(m[1]))
+    .map((m) => `'sha256-${createHash("sha256").update(m[2]).digest("base64")}'`);
+}
+
 function parseArguments(argv) {
   const [root, port, ...rest] = argv;
   const mounts = [];
   for (let i = 0; i < rest.length; i += 2) {
     const match = rest[i] === "--mount" && /^(\/(?:.*\/)?)=(.+)$/.exec(rest[i + 1] ?? "");
     if (!match) return null;
-    mounts.push({ prefix: match[1], dir: resolve(match[2]), fallback: false });
+    mounts.push({ prefix: match[1], dir: resolve(match[2]), site: false });
   }
   if (!root || !/^\d+$/.test(port ?? "")) return null;
   // Longest prefix first, the site itself last.
   mounts.sort((a, b) => b.prefix.length - a.prefix.length);
-  mounts.push({ prefix: "/", dir: resolve(root), fallback: true });
+  mounts.push({ prefix: "/", dir: resolve(root), site: true });
   return { port: Number(port), mounts };
 }
 
-async function isFile(path) {
-  try {
-    return (await stat(path)).isFile();
-  } catch {
-    return false;
-  }
-}
-
-/** The file answering a decoded path inside a mount, or null. */
+/**
+ * The open regular file answering a decoded path inside a mount, with its details, or null.
+ * The file is opened once and read from that handle, so it cannot vanish between the look and
+ * the read; a FIFO is opened without waiting for a writer and then passed over.
+ */
 async function lookup(mount, relative) {
   const base = relative.replace(/\/+$/, "");
   const candidates = base === "" ? ["index.html"] : [base, `${base}.html`, `${base}/index.html`];
-  if (mount.fallback) candidates.push("index.html");
+  if (mount.site && !extname(base.slice(base.lastIndexOf("/") + 1))) candidates.push("index.html");
   for (const candidate of candidates) {
     const path = join(mount.dir, candidate);
     if (path !== mount.dir && !path.startsWith(mount.dir + sep)) return null;
-    if (await isFile(path)) return path;
+    let handle;
+    try {
+      handle = await open(path, constants.O_RDONLY | constants.O_NONBLOCK);
+    } catch {
+      continue;
+    }
+    const info = await handle.stat().catch(() => null);
+    if (info?.isFile()) return { handle, info, path };
+    await handle.close();
   }
   return null;
 }
 
-function fail(response, status) {
-  response.writeHead(status, { "Content-Type": "text/plain; charset=utf-8" });
+function fail(response, status, headers = {}) {
+  response.writeHead(status, {
+    ...headers,
+    "Content-Type": "text/plain; charset=utf-8",
+    "Content-Security-Policy": policy,
+    "X-Content-Type-Options": "nosniff",
+  });
   response.end(`${status}\n`);
 }
 
-const options = parseArguments(process.argv.slice(2));
-if (!options) {
-  console.error("usage: node scripts/serve.mjs ROOT PORT [--mount /PREFIX/=DIR ...]");
-  process.exit(2);
+/** Whether the request's validators match the file's: then it gets 304. */
+function unchanged(request, etag, modified) {
+  const tags = request.headers["if-none-match"];
+  if (tags !== undefined) return tags.split(",").some((tag) => tag.trim() === etag || tag.trim() === "*");
+  const since = Date.parse(request.headers["if-modified-since"] ?? "");
+  return !Number.isNaN(since) && Math.floor(modified / 1000) * 1000 <= since;
 }
 
-createServer(async (request, response) => {
-  if (request.method !== "GET" && request.method !== "HEAD") {
-    response.setHeader("Allow", "GET, HEAD");
-    return fail(response, 405);
-  }
+async function answer(request, response) {
+  if (request.method !== "GET" && request.method !== "HEAD") return fail(response, 405, { Allow: "GET, HEAD" });
   // The raw path, decoded once; dot segments are refused rather than resolved.
   const raw = (request.url ?? "").split(/[?#]/, 1)[0];
   let path;
@@ -91,17 +124,55 @@ createServer(async (request, response) => {
   }
   if (!path.startsWith("/") || /[\0\\]/.test(path) || path.split("/").includes("..")) return fail(response, 400);
   const mount = options.mounts.find((m) => path.startsWith(m.prefix));
-  const file = await lookup(mount, path.slice(mount.prefix.length));
-  if (!file) return fail(response, 404);
-  const info = await stat(file);
-  response.writeHead(200, {
-    "Content-Type": contentTypes[extname(file).toLowerCase()] ?? "application/octet-stream",
-    "Content-Length": info.size,
-    "Cache-Control": "no-cache",
-    "X-Content-Type-Options": "nosniff",
+  const found = await lookup(mount, path.slice(mount.prefix.length));
+  if (!found) return fail(response, 404);
+  const { handle, info } = found;
+  let body;
+  try {
+    // Read whole, so that the length sent is the length read even while the file is rewritten.
+    body = await handle.readFile();
+  } finally {
+    await handle.close().catch(() => {});
+  }
+  const type = contentTypes[extname(found.path).toLowerCase()] ?? "application/octet-stream";
+  const headers = { "Content-Type": type, "X-Content-Type-Options": "nosniff", "Content-Security-Policy": policy };
+  if (type.startsWith("text/html")) {
+    headers["Content-Security-Policy"] = [policy, ...inlineScriptHashes(body.toString("utf8"))].join(" ");
+  }
+  if (mount.site && path.startsWith("/assets/")) {
+    headers["Cache-Control"] = immutable;
+  } else {
+    headers["Cache-Control"] = "no-cache";
+    headers.ETag = `"${createHash("sha256").update(body).digest("base64url").slice(0, 22)}"`;
+    headers["Last-Modified"] = info.mtime.toUTCString();
+    if (unchanged(request, headers.ETag, info.mtimeMs)) {
+      response.writeHead(304, headers);
+      return response.end();
+    }
+  }
+  response.writeHead(200, { ...headers, "Content-Length": body.length });
+  return response.end(request.method === "HEAD" ? undefined : body);
+}
+
+const options = parseArguments(process.argv.slice(2));
+if (!options) {
+  console.error("usage: node scripts/serve.mjs ROOT PORT [--mount /PREFIX/=DIR ...]");
+  process.exit(2);
+}
+const policy = hostPolicy();
+
+createServer((request, response) => {
+  answer(request, response).catch(() => {
+    if (!response.headersSent) fail(response, 500);
+    else response.destroy();
   });
-  if (request.method === "HEAD") return response.end();
-  createReadStream(file)
-    .on("error", () => response.destroy())
-    .pipe(response);
-}).listen(options.port, "127.0.0.1");
+})
+  .on("error", (error) => {
+    console.error(
+      error.code === "EADDRINUSE"
+        ? `Порт ${options.port} на 127.0.0.1 уже занят.`
+        : `Не удалось открыть порт ${options.port} на 127.0.0.1: ${error.code ?? error.message}.`,
+    );
+    process.exit(1);
+  })
+  .listen(options.port, "127.0.0.1");

@@ -160,6 +160,33 @@ describe("age reckoning and eligibility", () => {
       "Способ расчёта возраста date требует отдельной проверки правил соревнований.",
     );
   });
+
+  // A damaged stored draft: its source no longer parses. Relay, gender and the birth date come
+  // before the reckoning, so only a pair that needs an age meets the parse failure.
+  describe("with a source document that fails to parse", () => {
+    const damaged = { ...meet, sourceXml: invitation.slice(0, 200) };
+    const unborn = { ...petrov, birthDate: "" };
+    const parseFailure = sentenceOf(() => core.reckoningSettings(damaged));
+
+    it.each([
+      ["a relay", petrov, relay, { eligible: false, reason: "Эстафеты заявляются отдельно." }],
+      ["the other gender", { ...petrov, gender: "F" }, event, { eligible: false, reason: "Дистанция для другого пола." }],
+      ["no birth date", unborn, event, { eligible: false, reason: "Не указана дата рождения." }],
+    ])("still answers for %s", (_case, athlete, target, expected) => {
+      expect(core.checkEligibility(damaged, athlete, target)).toEqual(expected);
+    });
+
+    it("gives no age without a birth date, and the parse failure where an age is needed", () => {
+      expect(core.ageOnReckoningDate(damaged, unborn)).toBeNull();
+      expect(sentenceOf(() => core.ageOnReckoningDate(damaged, petrov))).toBe(parseFailure);
+      expect(sentenceOf(() => core.checkEligibility(damaged, petrov, event))).toBe(parseFailure);
+      expect(sentenceOf(() => core.checkEligibility(damaged, { ...petrov, birthDate: "2014-13-01" }, event))).toBe(
+        "Неверная дата рождения: 2014-13-01",
+      );
+      // The settings of a sound meet are still used once known.
+      expect(core.checkEligibility(meet, petrov, event)).toEqual({ eligible: true, age: 11, ageGroupId: "11" });
+    });
+  });
 });
 
 describe("writing and files", () => {

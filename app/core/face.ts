@@ -150,32 +150,45 @@ function readMeet(t: Transfer, json: NativeBytes, swims: NativeBytes, sourceXml:
   return meet;
 }
 
-/** Puts back the swims that crossed as a table (SwimTable in core/wasm/bindings.cpp). */
+/** Puts back the swims that crossed as a table (SwimTable in core/wasm/bindings.cpp sets its columns). */
 function attachSwims(meet: Meet, table: ArrayBuffer): void {
-  const [athletes, swims] = new Uint32Array(table, 0, 2);
-  const counts = new Uint32Array(table, 8, athletes);
-  const cells = new Uint32Array(table, 8 + 4 * athletes, 11 * swims);
-  const lists = new Uint8Array(table, 8 + 4 * athletes + 44 * swims);
-  const { texts, numbers } = JSON.parse(decoder.decode(lists)) as { texts: string[]; numbers: number[] };
+  const [athletes, swims, width] = new Uint32Array(table, 0, 3);
+  const counts = new Uint32Array(table, 12, athletes);
+  const cells = new Uint32Array(table, 12 + 4 * athletes, width * swims);
+  const lists = new Uint8Array(table, 12 + 4 * (athletes + width * swims));
+  const { columns, texts, numbers } = JSON.parse(decoder.decode(lists)) as {
+    columns: string[];
+    texts: string[];
+    numbers: number[];
+  };
+  const column = (field: keyof SwimRecord) => {
+    const at = columns.indexOf(field);
+    if (at < 0) throw new Error(`The swims table has no column ${field}.`);
+    return at;
+  };
+  // Each record is one object literal, so that every record has the same shape.
+  const [meetAt, cityAt, startAt, dateAt, courseAt, eventAt, distanceAt, strokeAt, labelAt, timeAt, statusAt] = (
+    ["meet", "city", "start", "date", "course", "event", "distance", "stroke", "label", "time", "status"] as const
+  ).map(column);
   let athlete = 0;
   let cell = 0;
   for (const club of meet.clubs) {
     for (const swimmer of club.athletes) {
       if (!swimmer.swims) continue;
       const records: SwimRecord[] = [];
-      for (let left = counts[athlete++]; left > 0; left--, cell += 11) {
+      for (let left = counts[athlete++]; left > 0; left--, cell += width) {
         records.push({
-          meet: texts[cells[cell]],
-          city: texts[cells[cell + 1]],
-          start: texts[cells[cell + 2]],
-          date: texts[cells[cell + 3]],
-          course: texts[cells[cell + 4]],
-          event: texts[cells[cell + 5]],
-          distance: numbers[cells[cell + 6]],
-          stroke: texts[cells[cell + 7]],
-          label: texts[cells[cell + 8]],
-          time: texts[cells[cell + 9]],
-          status: texts[cells[cell + 10]],
+          meet: texts[cells[cell + meetAt]],
+          city: texts[cells[cell + cityAt]],
+          start: texts[cells[cell + startAt]],
+          date: texts[cells[cell + dateAt]],
+          course: texts[cells[cell + courseAt]],
+          event: texts[cells[cell + eventAt]],
+          distance: numbers[cells[cell + distanceAt]],
+          stroke: texts[cells[cell + strokeAt]],
+          label: texts[cells[cell + labelAt]],
+          time: texts[cells[cell + timeAt]],
+          status: texts[cells[cell + statusAt]],
         });
       }
       swimmer.swims = records;
@@ -249,22 +262,39 @@ export function reckoningSettings(meet: Meet): ReckoningSettings {
   return memo.settings!;
 }
 
+// Stands in for the meet's settings until an age is needed. The core tests relay, gender and the
+// birth date before it uses the settings, so a source document that fails to parse (a damaged
+// stored draft) cannot hide those answers; any valid date serves, as only "an age came out" counts.
+const beforeReckoning: ReckoningSettings = { type: "YEAR", date: "0001-01-01" };
+
+/** The meet's settings when they are already known, without computing them. */
+function knownSettings(meet: Meet): ReckoningSettings | undefined {
+  const known = memo && memo.sourceXml === meet.sourceXml && memo.startDate === meet.startDate;
+  return known ? memo!.settings : undefined;
+}
+
+function ageWith(settings: ReckoningSettings, athlete: string): number | null {
+  return JSON.parse(settle(wasm().ageOnReckoningDate(settings.type, settings.date, athlete))) as number | null;
+}
+
+function eligibilityWith(settings: ReckoningSettings, athlete: string, event: string): Eligibility {
+  return JSON.parse(settle(wasm().checkEligibility(settings.type, settings.date, athlete, event))) as Eligibility;
+}
+
 export function ageOnReckoningDate(meet: Meet, athlete: Athlete): number | null {
-  const settings = reckoningSettings(meet);
-  return JSON.parse(
-    settle(wasm().ageOnReckoningDate(settings.type, settings.date, JSON.stringify(athlete))),
-  ) as number | null;
+  const json = JSON.stringify(athlete);
+  const known = knownSettings(meet);
+  if (known) return ageWith(known, json);
+  return ageWith(beforeReckoning, json) === null ? null : ageWith(reckoningSettings(meet), json);
 }
 
 export function checkEligibility(meet: Meet, athlete: Athlete, event: Event): Eligibility {
-  const settings = reckoningSettings(meet);
-  const answer = wasm().checkEligibility(
-    settings.type,
-    settings.date,
-    JSON.stringify(athlete),
-    JSON.stringify(event),
-  );
-  return JSON.parse(settle(answer)) as Eligibility;
+  const athleteJson = JSON.stringify(athlete);
+  const eventJson = JSON.stringify(event);
+  const known = knownSettings(meet);
+  if (known) return eligibilityWith(known, athleteJson, eventJson);
+  const early = eligibilityWith(beforeReckoning, athleteJson, eventJson);
+  return early.age === undefined ? early : eligibilityWith(reckoningSettings(meet), athleteJson, eventJson);
 }
 
 export function writeLenex(meet: Meet): string {

@@ -45,10 +45,13 @@ struct Bytes {
 };
 
 // The swims of a results document would make most of its meet's JSON text, every record
-// repeating its meet, city, dates and label. They cross as a table instead: a count per athlete
-// that has swims (in club and athlete order), then per swim one index per field into the list
-// of distinct texts (the distance: into the list of distinct numbers), then those two lists as
-// JSON {"texts": [...], "numbers": [...]}. All counts and indexes are 32-bit little-endian.
+// repeating its meet, city, dates and label. They cross as a table instead: the number of athletes
+// that have swims, of swims and of columns; a count per athlete that has swims (in club and
+// athlete order); then per swim one index per column into the list of distinct texts (for the
+// number column, the distance: of distinct numbers); then, as JSON, the column names in cell
+// order and those two lists: {"columns": [...], "texts": [...], "numbers": [...]}. The order is
+// set here only: the face finds each field's column by its name. All counts and indexes are
+// 32-bit little-endian.
 class SwimTable {
 public:
     // Moves every athlete's swims into the table, leaving the lists present and empty.
@@ -65,11 +68,16 @@ public:
     std::string bytes() const {
         nlohmann::json texts = nlohmann::json::array();
         for (const std::string& text : texts_) texts.push_back(text);
-        nlohmann::json numbers(numbers_);
-        std::string lists = nlohmann::json{{"texts", std::move(texts)}, {"numbers", std::move(numbers)}}.dump(
-            -1, ' ', false, nlohmann::json::error_handler_t::replace);
+        nlohmann::json columns = nlohmann::json::array();
+        for (const TextColumn& column : kTextColumns) columns.push_back(column.name);
+        for (const NumberColumn& column : kNumberColumns) columns.push_back(column.name);
+        std::string lists = nlohmann::json{{"columns", std::move(columns)},
+                                           {"texts", std::move(texts)},
+                                           {"numbers", nlohmann::json(numbers_)}}
+                                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         const std::vector<std::uint32_t> head = {static_cast<std::uint32_t>(counts_.size()),
-                                           static_cast<std::uint32_t>(cells_.size() / kFields)};
+                                                 static_cast<std::uint32_t>(cells_.size() / kColumns),
+                                                 static_cast<std::uint32_t>(kColumns)};
         std::string out;
         out.reserve(4 * (head.size() + counts_.size() + cells_.size()) + lists.size());
         for (const auto* words : {&head, &counts_, &cells_})
@@ -79,20 +87,38 @@ public:
     }
 
 private:
-    static constexpr std::size_t kFields = 11;
-    static constexpr std::size_t kTextFields = 10;
+    struct TextColumn {
+        const char* name;
+        std::string SwimRecord::*field;
+    };
+    struct NumberColumn {
+        const char* name;
+        double SwimRecord::*field;
+    };
+    // The text columns, then the number columns: the order of a swim's cells.
+    static constexpr std::array<TextColumn, 10> kTextColumns{{
+        {"meet", &SwimRecord::meet},
+        {"city", &SwimRecord::city},
+        {"start", &SwimRecord::start},
+        {"date", &SwimRecord::date},
+        {"course", &SwimRecord::course},
+        {"event", &SwimRecord::event},
+        {"stroke", &SwimRecord::stroke},
+        {"label", &SwimRecord::label},
+        {"time", &SwimRecord::time},
+        {"status", &SwimRecord::status},
+    }};
+    static constexpr std::array<NumberColumn, 1> kNumberColumns{{{"distance", &SwimRecord::distance}}};
+    static constexpr std::size_t kColumns = kTextColumns.size() + kNumberColumns.size();
 
-    // The fields in the order the face reads them (attachSwims in app/core/face.ts).
     void add(const SwimRecord& swim) {
-        cells_.insert(cells_.end(), {text(0, swim.meet), text(1, swim.city), text(2, swim.start),
-                                     text(3, swim.date), text(4, swim.course), text(5, swim.event),
-                                     number(swim.distance), text(6, swim.stroke), text(7, swim.label),
-                                     text(8, swim.time), text(9, swim.status)});
+        for (std::size_t c = 0; c < kTextColumns.size(); ++c) cells_.push_back(text(c, swim.*kTextColumns[c].field));
+        for (const NumberColumn& column : kNumberColumns) cells_.push_back(number(swim.*column.field));
     }
 
-    // Neighbouring records mostly repeat a field's value: that is checked before the lookup.
-    std::uint32_t text(std::size_t field, const std::string& value) {
-        Last& last = last_[field];
+    // Neighbouring records mostly repeat a column's value: that is checked before the lookup.
+    std::uint32_t text(std::size_t column, const std::string& value) {
+        Last& last = last_[column];
         if (last.value && *last.value == value) return last.index;
         auto at = textIndex_.find(value);
         if (at == textIndex_.end()) {
@@ -121,7 +147,7 @@ private:
     std::unordered_map<std::string_view, std::uint32_t> textIndex_;
     std::vector<double> numbers_;
     std::map<double, std::uint32_t> numberIndex_;
-    std::array<Last, kTextFields> last_{};
+    std::array<Last, kTextColumns.size()> last_{};
 };
 
 // A meet read from a document: its swims as a table, the rest as its JSON text.

@@ -1,9 +1,10 @@
-// The core in WebAssembly against native code and against the browser's own XML parser, on one
-// synthetic results document just under 50 MiB (or the LENEX document given as argument):
-//   readLenex in results mode in Chromium, complete until the Meet exists as JavaScript objects,
-//   DOMParser.parseFromString alone on the same text in the same page load,
-//   the native `lenex read --mode results FILE` (which also produces the meet's JSON text).
-// Best of several runs each. Needs `make build` (the lenex tool, read_bench, the bench page).
+// The core in WebAssembly against native code and against the browser's own XML parser, on
+// read_bench's synthetic results document just under 50 MiB. Like with like against native:
+//   in Chromium, the document's bytes (in memory) decoded and read in results mode until the Meet
+//   exists as JavaScript objects, against read_bench's in-process decode + readLenex of the same
+//   document in native code;
+// and against the browser: readLenex of the text against DOMParser.parseFromString alone on the
+// same text in the same page load. Best of several runs each. Needs `make build`.
 import { spawnSync } from "node:child_process";
 import { createReadStream, existsSync, mkdirSync, statSync } from "node:fs";
 import { createServer } from "node:http";
@@ -13,7 +14,7 @@ import { chromium } from "playwright-core";
 
 const top = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const runs = 3;
-const bars = { wasmOverNative: 2.5, domParserOverWasm: 1.5 };
+const bars = { wasmOverNative: 2, domParserOverWasm: 1.5 };
 
 function need(path, hint) {
   if (!existsSync(path)) {
@@ -25,11 +26,10 @@ function need(path, hint) {
 
 const pages = need(join(top, "build/e2e/core-probe/bench.html"), "make wasm");
 const wasm = need(join(top, "build/wasm/lenex-core.wasm"), "make wasm");
-const lenexTool = need(join(top, "build/bin/lenex"), "make native");
+const readBench = need(join(top, "build/bin/read_bench"), "make build");
 
 function documentPath() {
-  if (process.argv[2]) return resolve(process.argv[2]);
-  const generator = need(join(top, "build/bin/read_bench"), "make build");
+  const generator = readBench;
   const path = join(top, "build/bench/results-50mib.lef");
   if (!existsSync(path) || statSync(path).mtimeMs < statSync(generator).mtimeMs) {
     mkdirSync(dirname(path), { recursive: true });
@@ -39,20 +39,15 @@ function documentPath() {
   return path;
 }
 
-function nativeRead(path) {
-  const times = [];
-  for (let run = 0; run < runs; run++) {
-    const start = performance.now();
-    const read = spawnSync(lenexTool, ["read", "--mode", "results", path], {
-      stdio: ["ignore", "ignore", "inherit"],
-    });
-    times.push(performance.now() - start);
-    if (read.status !== 0) {
-      console.error("wasm-bench: the native read failed");
-      process.exit(1);
-    }
+/** read_bench's own in-process figure: decode + readLenex of the document, best of its runs. */
+function nativeRead() {
+  const run = spawnSync(readBench, [], { encoding: "utf8", stdio: ["ignore", "pipe", "inherit"] });
+  const figure = /^decode \+ readLenex results mode: ([\d.]+) ms/m.exec(run.stdout ?? "");
+  if (run.status !== 0 || !figure) {
+    console.error("wasm-bench: read_bench gave no figure");
+    process.exit(1);
   }
-  return times;
+  return Number(figure[1]);
 }
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
@@ -94,9 +89,10 @@ async function browserRead(path) {
 
 const path = documentPath();
 const best = (times) => Math.min(...times);
-const native = best(nativeRead(path));
+const native = nativeRead();
 const page = await browserRead(path);
-const inWasm = best(page.readLenex);
+const inWasm = best(page.openBytes);
+const readText = best(page.readLenex);
 const domParser = best(page.domParser);
 
 const mib = (bytes) => (bytes / 1048576).toFixed(1);
@@ -104,11 +100,12 @@ const ms = (value) => `${value.toFixed(0)} ms`;
 const verdict = (ok) => (ok ? "ok" : "OVER THE BAR");
 console.log(`document: ${path} (${mib(statSync(path).size)} MiB, ${page.swims} swims)`);
 console.log(`lenex-core.wasm: ${statSync(wasm).size} bytes`);
-console.log(`readLenex in WebAssembly (Chromium): ${ms(inWasm)}`);
-console.log(`native lenex read --mode results:    ${ms(native)}`);
-console.log(`DOMParser.parseFromString:           ${ms(domParser)}`);
+console.log(`decode + read, WebAssembly in Chromium: ${ms(inWasm)}`);
+console.log(`decode + read, native in process:      ${ms(native)}`);
+console.log(`readLenex of the text, WebAssembly:    ${ms(readText)}`);
+console.log(`DOMParser.parseFromString:             ${ms(domParser)}`);
 const wasmOverNative = inWasm / native;
-const domParserOverWasm = domParser / inWasm;
+const domParserOverWasm = domParser / readText;
 console.log(
   `WebAssembly / native:    ${wasmOverNative.toFixed(2)} (bar <= ${bars.wasmOverNative}) ${verdict(wasmOverNative <= bars.wasmOverNative)}`,
 );

@@ -14,7 +14,7 @@ export default defineConfig({
     minify: false,
     target: "node20",
     lib: {
-      entry: "core/wasm/node.ts",
+      entry: "app/core/node.ts",
       formats: ["es"],
       fileName: () => "lenex-core.mjs",
     },

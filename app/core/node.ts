@@ -1,15 +1,16 @@
-// The core's face for Node (tests, scripts): the same functions as app/core, with the module
-// read from lenex-core.wasm beside this file and `openLenexFile` taking {name, bytes}.
+// The core's face for Node (tests, scripts): the same functions as index.ts, with the module
+// read from lenex-core.wasm beside the bundle (build/wasm/lenex-core.mjs) and `openLenexFile`
+// taking {name, bytes}.
 import { readFile } from "node:fs/promises";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
 import createLenexModule from "../../build/wasm/lenex-core.js";
-import { attachModule, coreFunctions, openLenexBytes, type LenexModule } from "../../app/core/face";
-import type { Meet, ReadMode } from "../../app/core/model";
+import { attachModule, coreFunctions, openLenexBytes, type LenexModule } from "./face";
+import type { Meet, ReadMode } from "./model";
 
-export { LenexError } from "../../app/core/error";
-export type * from "../../app/core/model";
+export { LenexError } from "./error";
+export type * from "./model";
 
 /** A file as Node scripts hold it: its name and its bytes. */
 export interface NamedBytes {

@@ -1,0 +1,60 @@
+// What the frame shows, computed from the state. Pure functions; a stale id falls back to the first.
+import type { Athlete, Club, Meet } from "../core/index.ts";
+import { athleteNouns, countLabel, eventNouns, formatDate } from "../draft/names.ts";
+import type { SheetState } from "./state.ts";
+
+type Selection = Pick<SheetState, "draft" | "currentClubId" | "currentAthleteId">;
+
+/** The draft has a programme, or came from a document. */
+export function hasMeet(draft: Meet): boolean {
+  return draft.events.length > 0 || draft.sourceXml !== undefined;
+}
+
+/** The club named by `currentClubId`, else the first club; undefined without clubs. */
+export function currentClub(state: Pick<SheetState, "draft" | "currentClubId">): Club | undefined {
+  const { clubs } = state.draft;
+  return clubs.find((club) => club.id === state.currentClubId) ?? clubs[0];
+}
+
+/** The athletes of the current club, in stored order. */
+export function roster(state: Pick<SheetState, "draft" | "currentClubId">): Athlete[] {
+  return currentClub(state)?.athletes ?? [];
+}
+
+/** The athlete named by `currentAthleteId` in the roster, else the roster's first. */
+export function currentAthlete(state: Selection): Athlete | undefined {
+  const athletes = roster(state);
+  return athletes.find((athlete) => athlete.id === state.currentAthleteId) ?? athletes[0];
+}
+
+/** The context bar's club button text. */
+export function clubButtonLabel(draft: Meet, club: Club | undefined): string {
+  if (club) return club.shortName || club.name || "Выбрать команду";
+  return draft.clubs.length > 0 ? "Выбрать команду" : "Создать команду";
+}
+
+export function rosterLabel(athletes: Athlete[]): string {
+  return countLabel(athletes.length, athleteNouns);
+}
+
+export function poolLength(course: string): string {
+  if (course === "SCM") return "25 м";
+  if (course === "LCM") return "50 м";
+  return course || "Длина бассейна не указана";
+}
+
+/** Date, pool length and number of events, as the context bar shows them. */
+export function meetFacts(draft: Meet): string[] {
+  return [formatDate(draft.startDate) || "Дата не указана", poolLength(draft.course), countLabel(draft.events.length, eventNouns)];
+}
+
+/** Second line of a club row: place, then the number of athletes. */
+export function clubRowDetail(club: Club): string {
+  const place = [club.city, club.region].filter((part) => part).join(" · ") || "Регион не указан";
+  return `${place} · ${countLabel(club.athletes.length, athleteNouns)}`;
+}
+
+/** Second line of an athlete row: birth date, then the number of events entered. */
+export function athleteRowDetail(athlete: Athlete): string {
+  return `${formatDate(athlete.birthDate)} · ${countLabel(athlete.entries.length, eventNouns)}`;
+}

@@ -42,3 +42,9 @@ export function saveDraft(storage: Pick<Storage, "setItem">, data: Meet, isDemo:
     return false;
   }
 }
+
+/** The browser's local storage, reached only when used (its mere access can throw). */
+export const browserStore: Pick<Storage, "getItem" | "setItem"> = {
+  getItem: (key) => localStorage.getItem(key),
+  setItem: (key, value) => localStorage.setItem(key, value),
+};

@@ -2,6 +2,8 @@
 import type { Athlete, Club, Meet } from "../core/index.ts";
 import { countLabel, eventNouns } from "../draft/names.ts";
 import type { StoredDraft } from "../draft/store.ts";
+import type { ConfirmPrompt } from "../ui/ConfirmDialog.tsx";
+import type { NoticeMessage } from "../ui/Notice.tsx";
 import { currentClub } from "./derive.ts";
 
 export const lessonKeys = ["race", "team", "person", "export", "lxf", "lef", "roster", "personal", "history"] as const;
@@ -29,17 +31,9 @@ export type Mode = "program" | "athlete";
 export type Scope = "available" | "entered" | "all";
 export type Section = "Команда" | "Результаты" | "pick";
 
-export interface Notice {
-  message: string;
-  error: boolean;
-}
-
-export interface Prompt {
-  title: string;
-  body: string;
-  action: string;
-  accept: () => void;
-}
+export type Notice = NoticeMessage;
+/** {title, body, action, accept}: the question the confirm dialog asks. */
+export type Prompt = ConfirmPrompt;
 
 /** The persistent team roster, as the team store reads and writes it. */
 export interface TeamDatabase {

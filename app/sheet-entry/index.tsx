@@ -1,19 +1,24 @@
 import { useEffect, useReducer, useRef, useState } from "react";
-import { openLenexFile } from "../core/index.ts";
+import { checkDate, LenexError, openLenexFile } from "../core/index.ts";
 import { lessonDraft } from "../draft/demo.ts";
 import { browserStore, loadDraft, saveDraft } from "../draft/store.ts";
 import { requestLaunchFile } from "../host/launchFile.ts";
 import { HostBridge } from "../host/HostBridge.ts";
+import { AthleteForm } from "../ui/AthleteForm.tsx";
+import { ClubForm } from "../ui/ClubForm.tsx";
 import { ConfirmDialog } from "../ui/ConfirmDialog.tsx";
 import { Notice } from "../ui/Notice.tsx";
+import { AthleteList } from "./components/AthleteList.tsx";
+import { ClubList } from "./components/ClubList.tsx";
 import { ContextBar } from "./components/ContextBar.tsx";
 import { Footer } from "./components/Footer.tsx";
 import { Header } from "./components/Header.tsx";
 import { SectionLoading } from "./components/SectionLoading.tsx";
 import { SidePanel } from "./components/SidePanel.tsx";
 import { StartPage } from "./components/StartPage.tsx";
-import { clubButtonLabel, currentClub, hasMeet, meetFacts, roster, rosterLabel } from "./derive.ts";
+import { clubButtonLabel, currentAthlete, currentClub, hasMeet, meetFacts, roster, rosterLabel } from "./derive.ts";
 import { openFile } from "./openFile.ts";
+import { askDeleteAthlete, askRemoveClub } from "./questions.ts";
 import { initialState, reduce, startConditions, type Action, type SheetState, type StartConditions } from "./state.ts";
 import "./sheet.css";
 
@@ -160,7 +165,7 @@ export function RootView() {
           suspended={state.prompt !== null}
           onClose={() => dispatch({ type: "closePanel" })}
         >
-          <PanelContent state={state} dispatch={dispatch} />
+          <PanelContent state={state} desktop={start.desktop} dispatch={dispatch} />
         </SidePanel>
       )}
       {state.notice && <Notice notice={state.notice} onClose={() => dispatch({ type: "clearNotice" })} />}
@@ -171,6 +176,74 @@ export function RootView() {
 /** Export comes with the entry sheet's work area. */
 function onExport() {}
 
-function PanelContent({ state }: { state: SheetState; dispatch: (action: Action) => void }) {
-  return <h2 className="sg-panel-title">{state.panel === "clubs" ? "Команды" : "Спортсмены"}</h2>;
+const birthDateCheck = (date: string) => {
+  try {
+    checkDate(date, "рождения");
+    return null;
+  } catch (error) {
+    return error instanceof LenexError ? error.message : "Проверьте дату рождения.";
+  }
+};
+
+interface PanelContentProps {
+  state: SheetState;
+  desktop: boolean;
+  dispatch: (action: Action) => void;
+}
+
+/** The club list or club form, the athlete list or athlete form. */
+function PanelContent({ state, desktop, dispatch }: PanelContentProps) {
+  const club = currentClub(state);
+  if (state.panel === "clubs") {
+    const edited = state.draft.clubs.find((c) => c.id === state.clubForm);
+    if (state.clubForm === "new" || edited) {
+      return (
+        <ClubForm
+          key={state.clubForm}
+          club={edited}
+          onSave={(saved) => dispatch({ type: "saveClub", club: saved })}
+          onCancel={() => dispatch({ type: "setClubForm", form: null })}
+        />
+      );
+    }
+    return (
+      <ClubList
+        clubs={state.draft.clubs}
+        currentId={club?.id}
+        onChoose={(clubId) => dispatch({ type: "chooseClub", clubId, closePanel: true })}
+        onEdit={(clubId) => dispatch({ type: "setClubForm", form: clubId })}
+        onRemove={(removed) => dispatch(askRemoveClub(removed, desktop, dispatch))}
+        onCreate={() => dispatch({ type: "setClubForm", form: "new" })}
+      />
+    );
+  }
+  const athletes = roster(state);
+  const askDelete = (athleteId: string) => {
+    const question = askDeleteAthlete(state, athleteId, dispatch);
+    if (question) dispatch(question);
+  };
+  const edited = athletes.find((a) => a.id === state.athleteForm);
+  if (state.athleteForm === "new" || edited) {
+    return (
+      <AthleteForm
+        key={state.athleteForm}
+        athlete={edited}
+        checkBirthDate={birthDateCheck}
+        onSave={(saved) => dispatch({ type: "saveAthlete", athlete: saved })}
+        onCancel={() => dispatch({ type: "setAthleteForm", form: null })}
+        onDelete={edited ? () => askDelete(edited.id) : undefined}
+      />
+    );
+  }
+  return (
+    <AthleteList
+      clubName={club ? club.name : null}
+      athletes={athletes}
+      currentId={currentAthlete(state)?.id}
+      onChoose={(athleteId) => dispatch({ type: "chooseAthlete", athleteId, closePanel: true })}
+      onEdit={(athleteId) => dispatch({ type: "setAthleteForm", form: athleteId })}
+      onRemove={askDelete}
+      onAdd={() => dispatch({ type: "setAthleteForm", form: "new" })}
+    />
+  );
 }

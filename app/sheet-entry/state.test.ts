@@ -3,6 +3,7 @@ import type { Athlete, Club, Meet } from "../core/index.ts";
 import { demoMeet } from "../draft/demo.ts";
 import { emptyDraft } from "../draft/store.ts";
 import { athleteRowDetail, clubButtonLabel, clubRowDetail, currentAthlete, currentClub, hasMeet, meetFacts, roster } from "./derive.ts";
+import { askDeleteAthlete, askRemoveClub } from "./questions.ts";
 import { initialState, reduce, startConditions, type Action, type SheetState } from "./state.ts";
 
 const web = startConditions(false, "");
@@ -266,5 +267,53 @@ describe("frame", () => {
     const withClub = apply(busy, { type: "replaceDraft", draft: demoMeet() });
     expect(withClub.notice?.message).toBe("Приглашение загружено: 12 дистанций.");
     expect(selection(withClub)).toEqual(["demo-club-1", "demo-athlete-1"]);
+  });
+});
+
+describe("questions before removing", () => {
+  it.each([
+    [false, "Из листа исчезнут все спортсмены команды и их старты."],
+    [true, "Из листа исчезнут все спортсмены команды и их старты. Состав в разделе «Команда» сохранится."],
+  ])("removing a club (desktop %s)", (desktop, body) => {
+    let state = sheet();
+    const question = askRemoveClub(state.draft.clubs[1], desktop, (action) => (state = reduce(state, action)));
+    expect(question.type === "ask" && { ...question.prompt, accept: undefined }).toEqual({
+      title: "Убрать «Клуб b» из заявки?",
+      body,
+      action: "Убрать",
+      accept: undefined,
+    });
+    if (question.type === "ask") question.prompt.accept();
+    expect(state.draft.clubs.map((c) => c.id)).toEqual(["a", "c"]);
+  });
+
+  it.each([
+    ["the current athlete of three", "a2", "a2", "a1"],
+    ["the first athlete", "a1", "a1", "a2"],
+    ["an athlete who is not current", "a3", "a2", "a1"],
+  ])("deleting %s: the first other athlete becomes current", (_, deleted, current, next) => {
+    let state = sheet({ currentAthleteId: current });
+    const question = askDeleteAthlete(state, deleted, (action) => (state = reduce(state, action)))!;
+    expect(question.type === "ask" && [question.prompt.title, question.prompt.body, question.prompt.action]).toEqual([
+      "Удалить спортсмена?",
+      `Фамилия ${deleted} Имя исчезнет из состава вместе с заявленными дистанциями.`,
+      "Удалить",
+    ]);
+    if (question.type === "ask") question.prompt.accept();
+    expect(roster(state).map((a) => a.id)).not.toContain(deleted);
+    expect(state.currentAthleteId).toBe(next);
+  });
+
+  it("the roster as it was when asked decides the next athlete", () => {
+    let state = sheet({ currentAthleteId: "a1" });
+    const question = askDeleteAthlete(state, "a1", (action) => (state = reduce(state, action)))!;
+    state = reduce(state, { type: "saveClub", club: club("a", [athlete("a3"), athlete("a1"), athlete("a2")]) });
+    if (question.type === "ask") question.prompt.accept();
+    expect(state.currentAthleteId).toBe("a2");
+  });
+
+  it("asks nothing for an athlete of another club or without a club", () => {
+    expect(askDeleteAthlete(sheet(), "b1", () => {})).toBeNull();
+    expect(askDeleteAthlete(sheet({ draft: draftOf([]) }), "a1", () => {})).toBeNull();
   });
 });

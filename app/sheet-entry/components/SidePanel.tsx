@@ -1,5 +1,5 @@
 import { ArrowLeft, X } from "lucide-react";
-import { useEffect, useRef, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useRef, type ReactNode } from "react";
 
 const focusable = 'button:not(:disabled), input:not(:disabled), select:not(:disabled), textarea:not(:disabled), a[href], [tabindex]:not([tabindex="-1"])';
 
@@ -21,13 +21,27 @@ export function SidePanel({ label, suspended, onClose, children }: SidePanelProp
   const close = useRef(onClose);
   close.current = onClose;
 
-  useEffect(() => {
+  // Where the focus goes back to: the element outside the panel that had it last. Taken before the
+  // contents move the focus in (they do so in their own effects, which run after this one).
+  const remembered = useRef<HTMLElement | null>(null);
+  const resumed = useRef(false);
+  useLayoutEffect(() => {
     if (suspended) return;
-    const remembered = document.activeElement as HTMLElement | null;
+    const active = document.activeElement;
+    if (active instanceof HTMLElement && active !== document.body && !panel.current!.contains(active)) remembered.current = active;
+  }, [suspended]);
+
+  useEffect(() => {
+    if (suspended) {
+      resumed.current = true;
+      return;
+    }
     const root = document.documentElement;
     const overflow = root.style.overflow;
     root.style.overflow = "hidden";
-    if (!panel.current!.contains(document.activeElement)) back.current!.focus();
+    // After a question over the panel the focus starts again at "К листу".
+    if (resumed.current || !panel.current!.contains(document.activeElement)) back.current!.focus();
+    resumed.current = false;
 
     const onKey = (event: KeyboardEvent) => {
       if (event.key === "Escape") {
@@ -52,7 +66,7 @@ export function SidePanel({ label, suspended, onClose, children }: SidePanelProp
     return () => {
       document.removeEventListener("keydown", onKey);
       root.style.overflow = overflow;
-      remembered?.focus();
+      remembered.current?.focus();
     };
   }, [suspended]);
 

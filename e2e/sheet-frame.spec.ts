@@ -66,6 +66,7 @@ test.describe("opening files", () => {
     await expect(context.getByRole("button", { name: "Выбрать или изменить команду" })).toContainText("Создать команду");
     await expect(context).toContainText("0 спортсменов");
     await expect(context).toContainText("· 33 дистанции");
+    await expect(page.getByRole("button", { name: "Из состава команды" })).toHaveCount(0);
     await expect(page.getByRole("link", { name: "Инструкция" })).toHaveAttribute("href", "/guide/");
     await expect(page.getByRole("link", { name: "Для Windows" })).toHaveAttribute("href", "/downloads/Kvilta-Setup.exe");
 

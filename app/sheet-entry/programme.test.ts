@@ -23,7 +23,10 @@ import {
   sheetEligibility,
   strokeLabel,
   toggleCollapsed,
+  countLabel,
+  formatDate,
   type ProgrammeView,
+  type Scope,
 } from "./programme.ts";
 
 vi.mock("../core/index.ts", async () => {
@@ -96,6 +99,26 @@ describe("labels", () => {
     [{ id: "s", number: "", name: "", date: "" }, "Сессия —"],
     [undefined, "Сессия —"],
   ])("sessionLabel of %j is %j", (session, label) => expect(sessionLabel(session)).toBe(label));
+});
+
+describe("display helpers", () => {
+  it.each([
+    ["2026-12-19", "19.12.2026"],
+    ["2026-12-19T10:00", "19.12.2026"],
+    ["2026", "2026"],
+    ["", ""],
+  ])("formatDate(%j) is %j", (text, shown) => expect(formatDate(text)).toBe(shown));
+
+  it.each([
+    [1, "1 заявка"],
+    [3, "3 заявки"],
+    [5, "5 заявок"],
+    [11, "11 заявок"],
+    [14, "14 заявок"],
+    [21, "21 заявка"],
+    [112, "112 заявок"],
+    [0, "0 заявок"],
+  ])("countLabel(%d) is %j", (n, shown) => expect(countLabel(n, ["заявка", "заявки", "заявок"])).toBe(shown));
 });
 
 describe("the programme", () => {
@@ -175,9 +198,9 @@ describe("filter interplay", () => {
   it.each([
     ["a day", chooseDay("2026-12-20"), { day: "2026-12-20", sessionFilter: "all", currentEventId: "" }],
     ["all days", chooseDay("all"), { day: "all", sessionFilter: "all", currentEventId: "" }],
-    ["a session with a date", chooseSession(meet, "s1"), { sessionFilter: "s1", currentEventId: "", day: "2026-12-19" }],
-    ["a session without one", chooseSession(meet, "s3"), { sessionFilter: "s3", currentEventId: "" }],
-    ["all sessions", chooseSession(meet, "all"), { sessionFilter: "all", currentEventId: "" }],
+    ["a session with a date", chooseSession(sessions, "s1"), { sessionFilter: "s1", currentEventId: "", day: "2026-12-19" }],
+    ["a session without one", chooseSession(sessions, "s3"), { sessionFilter: "s3", currentEventId: "" }],
+    ["all sessions", chooseSession(sessions, "all"), { sessionFilter: "all", currentEventId: "" }],
   ])("choosing %s changes %j", (_what, changed, expected) => expect(changed).toEqual(expected));
 
   it("folds and unfolds a session", () => {
@@ -216,23 +239,24 @@ describe("athletes and rows", () => {
     ["1", "available", ["a1", "a2"]],
   ] as const)("event %s under scope %s lists %j", (eventId, scope, expected) => {
     const e = meet.events.find((x) => x.id === eventId)!;
-    expect(eventRows(meet, roster, e, scope).map((a) => a.id)).toEqual(expected);
+    expect(eventRows(meet, roster, e, scope).map((row) => row.athlete.id)).toEqual(expected);
   });
 
   it("keeps an entry's row when the athlete is no longer eligible", () => {
     const moved = { ...girl, gender: "M" };
     const e = meet.events.find((x) => x.id === "2")!;
     expect(sheetEligibility(meet, moved, e).eligible).toBe(false);
-    expect(eventRows(meet, [moved], e, "available")).toEqual([moved]);
+    expect(eventRows(meet, [moved], e, "available")).toEqual([{ athlete: moved, event: e, entry: moved.entries[0] }]);
   });
 
   it("lists an athlete's events over every day and groups them with entered counts", () => {
     const all = filteredEvents(meet, view());
-    expect(ids(athleteEvents(meet, all, girl, "available"))).toEqual(["1", "2", "9", "30"]);
-    expect(ids(athleteEvents(meet, all, girl, "entered"))).toEqual(["2"]);
+    const eventsOf = (scope: Scope) => athleteEvents(meet, all, girl, scope).map((card) => card.event.id);
+    expect(eventsOf("available")).toEqual(["1", "2", "9", "30"]);
+    expect(eventsOf("entered")).toEqual(["2"]);
     expect(athleteEvents(meet, all, undefined, "all")).toEqual([]);
-    const groups = athleteGroups(meet, athleteEvents(meet, all, girl, "available"), girl);
-    expect(groups.map((g) => [g.label, g.events.length, g.entered])).toEqual([
+    const groups = athleteGroups(meet, athleteEvents(meet, all, girl, "available"));
+    expect(groups.map((g) => [g.label, g.cards.length, g.entered])).toEqual([
       ["Сессия 2", 2, 1],
       ["Утро", 1, 0],
       ["Сессия 3", 1, 0],

@@ -1,6 +1,15 @@
 // What the entry sheet shows, derived from the draft and the filter fields: labels, the programme
 // in order, the filters, the rows of both modes and eligibility through the core.
-import { checkEligibility, type Athlete, type Club, type Eligibility, type Event, type Meet, type Session } from "../core/index.ts";
+import {
+  checkEligibility,
+  type Athlete,
+  type Club,
+  type Eligibility,
+  type Entry,
+  type Event,
+  type Meet,
+  type Session,
+} from "../core/index.ts";
 
 export type Scope = "available" | "entered" | "all";
 export type Mode = "program" | "athlete";
@@ -18,6 +27,16 @@ export interface ProgrammeView extends ProgrammeFilters {
   currentEventId: string;
 }
 
+/** The view fields the sheet's pieces read and change; a change names only the fields it sets. */
+export interface SheetView extends ProgrammeView {
+  athleteQuery: string;
+  mode: Mode;
+  scope: Scope;
+  collapsedSessions: string[];
+  currentAthleteId: string;
+}
+export type ViewChange = Partial<SheetView>;
+
 export interface ProgrammeGroup {
   sessionId: string;
   label: string;
@@ -26,11 +45,19 @@ export interface ProgrammeGroup {
   events: Event[];
 }
 
+/** One athlete–event pair of either mode; eligibility is asked only when there is no entry. */
+export interface SheetCell {
+  athlete: Athlete;
+  event: Event;
+  entry?: Entry;
+  eligibility?: Eligibility;
+}
+
 export interface AthleteGroup {
   session: Session | undefined;
   sessionId: string;
   label: string;
-  events: Event[];
+  cards: SheetCell[];
   /** Events of the group the athlete is entered for. */
   entered: number;
 }
@@ -61,6 +88,23 @@ export function sessionLabel(session: Session | undefined): string {
 export function sessionOptionLabel(session: Session): string {
   return session.name || `Часть ${session.number}`;
 }
+
+/** 2026-12-19 gives 19.12.2026; a text that is not such a date stays as it is. */
+export function formatDate(text: string): string {
+  const [year, month, day] = text.slice(0, 10).split("-");
+  return year && month && day ? [day, month, year].join(".") : text;
+}
+
+/** A number with the noun form Russian asks for: 1 заявка, 3 заявки, 11 заявок. */
+export function countLabel(n: number, forms: readonly [string, string, string]): string {
+  const r = n % 10;
+  const h = n % 100;
+  const form = h >= 11 && h <= 14 ? forms[2] : r === 1 ? forms[0] : r >= 2 && r <= 4 ? forms[1] : forms[2];
+  return `${n} ${form}`;
+}
+
+export const eventForms = ["дистанция", "дистанции", "дистанций"] as const;
+export const entryForms = ["заявка", "заявки", "заявок"] as const;
 
 export function birthYear(athlete: Pick<Athlete, "birthDate">): string {
   return athlete.birthDate.slice(0, 4);
@@ -201,39 +245,57 @@ export function clubEntryCount(club: Club | undefined): number {
   return club?.athletes.reduce((sum, athlete) => sum + athlete.entries.length, 0) ?? 0;
 }
 
+/** Roster athletes with an entry, by event id (an athlete counts once per event). */
+export function entryCounts(roster: readonly Athlete[]): Map<string, number> {
+  const counts = new Map<string, number>();
+  for (const athlete of roster) {
+    for (const eventId of new Set(athlete.entries.map((entry) => entry.eventId))) {
+      counts.set(eventId, (counts.get(eventId) ?? 0) + 1);
+    }
+  }
+  return counts;
+}
+
 /** Athletes of the roster with an entry for the event. */
 export function eventEntryCount(roster: readonly Athlete[], eventId: string): number {
   return roster.filter((athlete) => hasEntry(athlete, eventId)).length;
 }
 
-function passesScope(meet: Meet, athlete: Athlete, event: Event, scope: Scope): boolean {
-  if (scope === "all") return true;
-  if (hasEntry(athlete, event.id)) return true;
-  return scope === "available" && sheetEligibility(meet, athlete, event).eligible;
+function cell(meet: Meet, athlete: Athlete, event: Event): SheetCell {
+  const entry = athlete.entries.find((e) => e.eventId === event.id);
+  return entry ? { athlete, event, entry } : { athlete, event, eligibility: sheetEligibility(meet, athlete, event) };
+}
+
+function passesScope(cell: SheetCell, scope: Scope): boolean {
+  return scope === "all" || cell.entry !== undefined || (scope === "available" && cell.eligibility!.eligible);
 }
 
 /** The by-event rows: found athletes that pass the scope for the event. */
-export function eventRows(meet: Meet, found: readonly Athlete[], event: Event | undefined, scope: Scope): Athlete[] {
-  return event ? found.filter((athlete) => passesScope(meet, athlete, event, scope)) : [];
+export function eventRows(meet: Meet, found: readonly Athlete[], event: Event | undefined, scope: Scope): SheetCell[] {
+  if (!event) return [];
+  return found.map((athlete) => cell(meet, athlete, event)).filter((row) => passesScope(row, scope));
 }
 
 /** The by-athlete events: filtered events (over all days) that pass the scope for the athlete. */
-export function athleteEvents(meet: Meet, events: readonly Event[], athlete: Athlete | undefined, scope: Scope): Event[] {
-  return athlete ? events.filter((event) => passesScope(meet, athlete, event, scope)) : [];
+export function athleteEvents(meet: Meet, events: readonly Event[], athlete: Athlete | undefined, scope: Scope): SheetCell[] {
+  if (!athlete) return [];
+  return events.map((event) => cell(meet, athlete, event)).filter((card) => passesScope(card, scope));
 }
 
-export function athleteGroups(meet: Meet, events: readonly Event[], athlete: Athlete): AthleteGroup[] {
+/** The athlete's events split by session, in order of first appearance, with entered counts. */
+export function athleteGroups(meet: Meet, cards: readonly SheetCell[]): AthleteGroup[] {
   const sessions = sessionsById(meet);
   const groups = new Map<string, AthleteGroup>();
-  for (const event of events) {
-    let group = groups.get(event.sessionId);
+  for (const card of cards) {
+    const { sessionId } = card.event;
+    let group = groups.get(sessionId);
     if (!group) {
-      const session = sessions.get(event.sessionId);
-      group = { session, sessionId: event.sessionId, label: sessionLabel(session), events: [], entered: 0 };
-      groups.set(event.sessionId, group);
+      const session = sessions.get(sessionId);
+      group = { session, sessionId, label: sessionLabel(session), cards: [], entered: 0 };
+      groups.set(sessionId, group);
     }
-    group.events.push(event);
-    if (hasEntry(athlete, event.id)) group.entered += 1;
+    group.cards.push(card);
+    if (card.entry) group.entered += 1;
   }
   return [...groups.values()];
 }
@@ -298,10 +360,10 @@ export function chooseDay(day: string): Pick<ProgrammeView, "day" | "sessionFilt
 
 /** The session drop-down: a session with a date moves the day; "all" leaves it. */
 export function chooseSession(
-  meet: Meet,
+  sessions: readonly Session[],
   sessionFilter: string,
 ): Pick<ProgrammeView, "sessionFilter" | "currentEventId"> & Partial<Pick<ProgrammeView, "day">> {
-  const date = sessionFilter === "all" ? "" : meet.sessions.find((session) => session.id === sessionFilter)?.date;
+  const date = sessionFilter === "all" ? "" : sessions.find((session) => session.id === sessionFilter)?.date;
   return date ? { sessionFilter, currentEventId: "", day: date } : { sessionFilter, currentEventId: "" };
 }
 

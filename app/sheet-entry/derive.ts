@@ -1,6 +1,25 @@
 // What the frame shows, computed from the state. Pure functions; a stale id falls back to the first.
 import type { Athlete, Club, Meet } from "../core/index.ts";
 import { athleteNouns, countLabel, eventNouns, formatDate } from "../draft/names.ts";
+import {
+  athleteEvents,
+  athleteGroups,
+  clubEntryCount,
+  currentEvent,
+  dayEvents,
+  days,
+  distances,
+  entryCounts,
+  eventDate,
+  eventEntryCount,
+  eventRows,
+  eventRowsEmpty,
+  filteredEvents,
+  foundAthletes,
+  neighbourEvents,
+  programmeGroups,
+  rosterPosition,
+} from "./programme.ts";
 import type { SheetState } from "./state.ts";
 
 type Selection = Pick<SheetState, "draft" | "currentClubId" | "currentAthleteId">;
@@ -57,4 +76,61 @@ export function clubRowDetail(club: Club): string {
 /** Second line of an athlete row: birth date, then the number of events entered. */
 export function athleteRowDetail(athlete: Athlete): string {
   return `${formatDate(athlete.birthDate)} · ${countLabel(athlete.entries.length, eventNouns)}`;
+}
+
+type SheetFields = Pick<
+  SheetState,
+  | "draft"
+  | "currentClubId"
+  | "currentAthleteId"
+  | "sessionFilter"
+  | "distanceFilter"
+  | "eventQuery"
+  | "athleteQuery"
+  | "mode"
+  | "scope"
+  | "day"
+  | "currentEventId"
+>;
+
+/**
+ * Everything the toolbar and the work area show, in one pass over the draft and the filters.
+ * Only the current mode's rows are built, so eligibility is asked for what is on screen.
+ */
+export function entrySheet(state: SheetFields) {
+  const meet = state.draft;
+  const club = currentClub(state);
+  const athletes = roster(state);
+  const found = foundAthletes(athletes, state.athleteQuery);
+  const events = filteredEvents(meet, state);
+  const base = {
+    club,
+    roster: athletes,
+    found,
+    sessions: meet.sessions,
+    distances: distances(meet),
+    eventCount: events.length,
+    entryCount: clubEntryCount(club),
+  };
+  if (state.mode === "athlete") {
+    const athlete = currentAthlete(state);
+    const groups = athleteGroups(meet, athleteEvents(meet, events, athlete, state.scope));
+    return { ...base, mode: "athlete" as const, athlete, ...rosterPosition(athletes, athlete), groups };
+  }
+  const event = currentEvent(meet, state);
+  return {
+    ...base,
+    mode: "program" as const,
+    days: days(meet),
+    dayEventCount: dayEvents(meet, state).length,
+    groups: programmeGroups(meet, state),
+    entryCounts: entryCounts(athletes),
+    event,
+    session: meet.sessions.find((s) => s.id === event?.sessionId),
+    date: event ? eventDate(meet, event) : "",
+    eventEntryCount: event ? eventEntryCount(athletes, event.id) : 0,
+    ...neighbourEvents(meet, state),
+    rows: eventRows(meet, found, event, state.scope),
+    empty: eventRowsEmpty(club, athletes, found, state),
+  };
 }

@@ -1,4 +1,4 @@
-import { useEffect, useReducer, useRef, useState } from "react";
+import { useEffect, useMemo, useReducer, useRef, useState } from "react";
 import { checkDate, LenexError, openLenexFile } from "../core/index.ts";
 import { lessonDraft } from "../draft/demo.ts";
 import { browserStore, loadDraft, saveDraft } from "../draft/store.ts";
@@ -16,10 +16,12 @@ import { Header } from "./components/Header.tsx";
 import { SectionLoading } from "./components/SectionLoading.tsx";
 import { SidePanel } from "./components/SidePanel.tsx";
 import { StartPage } from "./components/StartPage.tsx";
-import { clubButtonLabel, currentAthlete, currentClub, hasMeet, meetFacts, roster, rosterLabel } from "./derive.ts";
+import { WorkArea } from "./components/WorkArea.tsx";
+import { clubButtonLabel, currentAthlete, currentClub, entrySheet, hasMeet, meetFacts, roster, rosterLabel } from "./derive.ts";
+import { exportEntries, type RefusalTarget } from "./export.ts";
 import { openFile } from "./openFile.ts";
 import { askDeleteAthlete, askRemoveClub } from "./questions.ts";
-import { initialState, reduce, startConditions, type Action, type SheetState, type StartConditions } from "./state.ts";
+import { initialState, reduce, sheetCallbacks, startConditions, type Action, type SheetState, type StartConditions } from "./state.ts";
 import "./sheet.css";
 
 const noticeLifetimeMs = 4200;
@@ -54,6 +56,29 @@ export function RootView() {
     });
   const opener = useRef(open);
   opener.current = open;
+
+  // Stable, so rows and cards that did not change are not drawn again.
+  const { onView, actions } = useMemo(() => sheetCallbacks(dispatch), []);
+
+  // Computed once per change of the draft, the selections or the filters; a notice or a panel
+  // opening reuses it, and eligibility answers are kept by the programme memo between changes.
+  const { draft, currentClubId, currentAthleteId, sessionFilter, distanceFilter, eventQuery, athleteQuery, mode, scope, day, currentEventId } =
+    state;
+  const sheet = useMemo(
+    () =>
+      entrySheet({ draft, currentClubId, currentAthleteId, sessionFilter, distanceFilter, eventQuery, athleteQuery, mode, scope, day, currentEventId }),
+    [draft, currentClubId, currentAthleteId, sessionFilter, distanceFilter, eventQuery, athleteQuery, mode, scope, day, currentEventId],
+  );
+
+  const onExport = () => {
+    const now = latest.current;
+    void exportEntries({
+      draft: now.draft,
+      currentClub: currentClub(now),
+      lesson: start.lesson ?? undefined,
+      showNotice: (message, error, target) => dispatch({ type: "showNotice", message, error, target }),
+    });
+  };
 
   // Stored after every change of the draft, and once at the start.
   useEffect(() => {
@@ -145,7 +170,16 @@ export function RootView() {
               }
               onPick={start.railShown ? () => dispatch({ type: "setSection", section: "pick" }) : null}
             />
-            <section className="sg-work" aria-label="Заявочный лист" />
+            <WorkArea
+              sheet={sheet}
+              view={state}
+              showToolbar={!practice}
+              actions={actions}
+              onView={onView}
+              onNewClub={() => dispatch({ type: "openPanel", panel: "clubs", clubForm: "new" })}
+              onNewAthlete={() => dispatch({ type: "openPanel", panel: "athletes", athleteForm: "new" })}
+              onEditAthlete={(athleteId) => dispatch({ type: "openPanel", panel: "athletes", athleteForm: athleteId })}
+            />
           </>
         ) : (
           <StartPage
@@ -168,13 +202,22 @@ export function RootView() {
           <PanelContent state={state} desktop={start.desktop} dispatch={dispatch} />
         </SidePanel>
       )}
-      {state.notice && <Notice notice={state.notice} onClose={() => dispatch({ type: "clearNotice" })} />}
+      {state.notice && (
+        <Notice
+          notice={state.notice}
+          onClose={() => dispatch({ type: "clearNotice" })}
+          action={noticeAction(state.notice, (target) => dispatch({ type: "openTarget", target }))}
+        />
+      )}
     </div>
   );
 }
 
-/** Export comes with the entry sheet's work area. */
-function onExport() {}
+/** A refusal that names an athlete opens that athlete (at the entry it names) in one click. */
+function noticeAction(notice: NonNullable<SheetState["notice"]>, open: (target: RefusalTarget) => void) {
+  const { target } = notice;
+  return target ? { label: target.eventId ? "Открыть заявку" : "Открыть спортсмена", run: () => open(target) } : undefined;
+}
 
 const birthDateCheck = (date: string) => {
   try {

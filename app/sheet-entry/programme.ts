@@ -1,5 +1,6 @@
 // What the entry sheet shows, derived from the draft and the filter fields: labels, the programme
 // in order, the filters, the rows of both modes and eligibility through the core.
+import { fullName } from "../draft/names.ts";
 import {
   checkEligibility,
   type Athlete,
@@ -89,35 +90,10 @@ export function sessionOptionLabel(session: Session): string {
   return session.name || `Часть ${session.number}`;
 }
 
-/** 2026-12-19 gives 19.12.2026; a text that is not such a date stays as it is. */
-export function formatDate(text: string): string {
-  const [year, month, day] = text.slice(0, 10).split("-");
-  return year && month && day ? [day, month, year].join(".") : text;
-}
-
-/** A number with the noun form Russian asks for: 1 заявка, 3 заявки, 11 заявок. */
-export function countLabel(n: number, forms: readonly [string, string, string]): string {
-  const r = n % 10;
-  const h = n % 100;
-  const form = h >= 11 && h <= 14 ? forms[2] : r === 1 ? forms[0] : r >= 2 && r <= 4 ? forms[1] : forms[2];
-  return `${n} ${form}`;
-}
-
-export const eventForms = ["дистанция", "дистанции", "дистанций"] as const;
-export const entryForms = ["заявка", "заявки", "заявок"] as const;
+export { countLabel, entryNouns as entryForms, eventNouns as eventForms, formatDate, fullName, personName } from "../draft/names.ts";
 
 export function birthYear(athlete: Pick<Athlete, "birthDate">): string {
   return athlete.birthDate.slice(0, 4);
-}
-
-const joinParts = (parts: (string | undefined)[]) => parts.filter(Boolean).join(" ");
-
-export function personName(athlete: Pick<Athlete, "lastName" | "firstName">): string {
-  return joinParts([athlete.lastName, athlete.firstName]);
-}
-
-export function fullName(athlete: Pick<Athlete, "lastName" | "firstName" | "namePrefix">): string {
-  return joinParts([athlete.lastName, athlete.firstName, athlete.namePrefix]);
 }
 
 // ---- the programme ----

@@ -317,3 +317,62 @@ describe("questions before removing", () => {
     expect(askDeleteAthlete(sheet({ draft: draftOf([]) }), "a1", () => {})).toBeNull();
   });
 });
+
+describe("entries and view", () => {
+  const swims = [
+    { meet: "Весна", city: "", start: "", date: "2026-03-01", course: "SCM", event: "1", distance: 50, stroke: "FREE", label: "", time: "00:35.10", status: "" },
+  ];
+  const entries = (state: SheetState, athleteId: string) =>
+    state.draft.clubs.flatMap((c) => c.athletes).find((a) => a.id === athleteId)!.entries;
+
+  it.each<[string, Action[], string, unknown]>([
+    ["a new entry starts with the best time in the meet's pool", [{ type: "addEntry", athleteId: "a1", eventId: "1" }], "a1", [{ eventId: "1", entryTime: "00:35.10" }]],
+    ["a time is written over the entry", [{ type: "addEntry", athleteId: "a2", eventId: "1" }, { type: "setEntryTime", athleteId: "a2", eventId: "1", entryTime: "34.2" }], "a2", [{ eventId: "1", entryTime: "34.2" }]],
+    ["a status replaces the mark", [{ type: "addEntry", athleteId: "a2", eventId: "3" }, { type: "setEntryStatus", athleteId: "a2", eventId: "3", value: "H" }, { type: "setEntryStatus", athleteId: "a2", eventId: "3", value: "WDR" }], "a2", [{ eventId: "3", entryTime: "NT", status: "WDR" }]],
+    ["removing takes the entry out", [{ type: "addEntry", athleteId: "a2", eventId: "1" }, { type: "removeEntry", athleteId: "a2", eventId: "1" }], "a2", []],
+    ["an athlete of another club is not touched", [{ type: "addEntry", athleteId: "b1", eventId: "1" }], "b1", []],
+    ["a time without an entry adds none", [{ type: "setEntryTime", athleteId: "a2", eventId: "1", entryTime: "34.21" }], "a2", []],
+  ])("%s", (_, actions, athleteId, expected) => {
+    const start = sheet();
+    start.draft.course = "SCM";
+    start.draft.clubs[0].athletes[0].swims = swims;
+    expect(entries(apply(start, ...actions), athleteId)).toEqual(expected);
+  });
+
+  it("an entry action that changes nothing keeps the state", () => {
+    const state = sheet();
+    expect(reduce(state, { type: "removeEntry", athleteId: "a1", eventId: "1" })).toBe(state);
+    expect(reduce(sheet({ draft: draftOf([]) }), { type: "addEntry", athleteId: "a1", eventId: "1" }).draft.clubs).toEqual([]);
+  });
+
+  it("view changes set only the fields they name; folded sessions outlive mode and athlete changes", () => {
+    const state = apply(
+      sheet(),
+      { type: "view", change: { collapsedSessions: ["session-1"], athleteQuery: "фам" } },
+      { type: "view", change: { mode: "athlete", athleteQuery: "" } },
+      { type: "view", change: { currentAthleteId: "a2" } },
+    );
+    expect(state).toMatchObject({ mode: "athlete", athleteQuery: "", currentAthleteId: "a2", collapsedSessions: ["session-1"] });
+    expect(reduce(state, { type: "replaceDraft", draft: demoMeet() }).collapsedSessions).toEqual([]);
+  });
+
+  it("a refusal's target opens that athlete by athlete, with the event's session unfolded and nothing filtered", () => {
+    const state = apply(
+      sheet({ panel: "athletes", sessionFilter: "session-1", eventQuery: "брасс", scope: "entered", athleteQuery: "x", collapsedSessions: ["session-2", "session-1"] }),
+      { type: "showNotice", message: "Не удалось скачать заявку. …", error: true, target: { athleteId: "a3", eventId: "7" } },
+    );
+    expect(state.notice?.target).toEqual({ athleteId: "a3", eventId: "7" });
+    expect(reduce(state, { type: "openTarget", target: state.notice!.target! })).toMatchObject({
+      mode: "athlete",
+      currentAthleteId: "a3",
+      panel: null,
+      sessionFilter: "all",
+      distanceFilter: "all",
+      eventQuery: "",
+      athleteQuery: "",
+      scope: "all",
+      collapsedSessions: ["session-1"],
+      notice: null,
+    });
+  });
+});

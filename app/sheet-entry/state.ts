@@ -5,6 +5,9 @@ import type { StoredDraft } from "../draft/store.ts";
 import type { ConfirmPrompt } from "../ui/ConfirmDialog.tsx";
 import type { NoticeMessage } from "../ui/Notice.tsx";
 import { currentClub } from "./derive.ts";
+import { addEntry, removeEntry, setEntryStatus, updateEntry, type StatusChoice } from "./entries.ts";
+import type { RefusalTarget } from "./export.ts";
+import { showAthleteEvents, type Mode, type Scope, type ViewChange } from "./programme.ts";
 
 export const lessonKeys = ["race", "team", "person", "export", "lxf", "lef", "roster", "personal", "history"] as const;
 export type LessonKey = (typeof lessonKeys)[number];
@@ -27,11 +30,11 @@ export function startConditions(desktop: boolean, search: string): StartConditio
 export type Panel = "clubs" | "athletes";
 /** "new" or the id of the record being edited. */
 export type FormTarget = string;
-export type Mode = "program" | "athlete";
-export type Scope = "available" | "entered" | "all";
+export type { Mode, Scope };
 export type Section = "Команда" | "Результаты" | "pick";
 
-export type Notice = NoticeMessage;
+/** A notice; an export refusal that names an athlete also says which, so the notice can open it. */
+export type Notice = NoticeMessage & { target?: RefusalTarget };
 /** {title, body, action, accept}: the question the confirm dialog asks. */
 export type Prompt = ConfirmPrompt;
 
@@ -121,7 +124,7 @@ export function initialState(start: StartConditions, stored: StoredDraft): Sheet
 }
 
 export type Action =
-  | { type: "showNotice"; message: string; error?: boolean }
+  | { type: "showNotice"; message: string; error?: boolean; target?: RefusalTarget }
   | { type: "clearNotice" }
   | { type: "ask"; prompt: Prompt }
   | { type: "closePrompt" }
@@ -142,7 +145,15 @@ export type Action =
   | { type: "saveAthlete"; athlete: Athlete }
   | { type: "chooseAthlete"; athleteId: string; closePanel?: boolean }
   /** `nextAthleteId` is the first other athlete of the roster as it was when the question was asked. */
-  | { type: "deleteAthlete"; clubId: string; athleteId: string; nextAthleteId: string };
+  | { type: "deleteAthlete"; clubId: string; athleteId: string; nextAthleteId: string }
+  /** Filters, day, current event, mode, scope, searches, folded sessions, current athlete. */
+  | { type: "view"; change: ViewChange }
+  | { type: "addEntry"; athleteId: string; eventId: string }
+  | { type: "removeEntry"; athleteId: string; eventId: string }
+  | { type: "setEntryTime"; athleteId: string; eventId: string; entryTime: string }
+  | { type: "setEntryStatus"; athleteId: string; eventId: string; value: StatusChoice }
+  /** The athlete (and event) a refusal names, in the by-athlete mode with nothing filtered away. */
+  | { type: "openTarget"; target: RefusalTarget };
 
 const closedPanel = { panel: null, clubForm: null, athleteForm: null } as const;
 
@@ -162,7 +173,10 @@ function withClub(draft: Meet, club: Club): Meet {
 export function reduce(state: SheetState, action: Action): SheetState {
   switch (action.type) {
     case "showNotice":
-      return { ...state, notice: { message: action.message, error: action.error ?? false } };
+      return {
+        ...state,
+        notice: { message: action.message, error: action.error ?? false, ...(action.target && { target: action.target }) },
+      };
     case "clearNotice":
       return { ...state, notice: null };
     case "ask":
@@ -245,5 +259,55 @@ export function reduce(state: SheetState, action: Action): SheetState {
         notice: { message: "Спортсмен удалён", error: false },
       };
     }
+    case "view":
+      return { ...state, ...action.change };
+    case "addEntry": {
+      const athlete = currentClub(state)?.athletes.find((a) => a.id === action.athleteId);
+      const event = state.draft.events.find((e) => e.id === action.eventId);
+      return athlete && event ? withDraft(state, (draft, clubId) => addEntry(draft, clubId, athlete, event)) : state;
+    }
+    case "removeEntry":
+      return withDraft(state, (draft, clubId) => removeEntry(draft, clubId, action.athleteId, action.eventId));
+    case "setEntryTime":
+      return withDraft(state, (draft, clubId) =>
+        updateEntry(draft, clubId, action.athleteId, action.eventId, { entryTime: action.entryTime }),
+      );
+    case "setEntryStatus":
+      return withDraft(state, (draft, clubId) => setEntryStatus(draft, clubId, action.athleteId, action.eventId, action.value));
+    case "openTarget": {
+      const { athleteId, eventId } = action.target;
+      const sessionId = state.draft.events.find((e) => e.id === eventId)?.sessionId;
+      return {
+        ...state,
+        ...closedPanel,
+        ...showAthleteEvents("all"),
+        mode: "athlete",
+        athleteQuery: "",
+        currentAthleteId: athleteId,
+        collapsedSessions: state.collapsedSessions.filter((id) => id !== sessionId),
+        notice: null,
+      };
+    }
   }
+}
+
+/** The entry cells' and the work area's callbacks as actions; made once per screen. */
+export function sheetCallbacks(dispatch: (action: Action) => void) {
+  return {
+    onView: (change: ViewChange) => dispatch({ type: "view", change }),
+    actions: {
+      onAdd: (athleteId: string, eventId: string) => dispatch({ type: "addEntry", athleteId, eventId }),
+      onRemove: (athleteId: string, eventId: string) => dispatch({ type: "removeEntry", athleteId, eventId }),
+      onTime: (athleteId: string, eventId: string, entryTime: string) => dispatch({ type: "setEntryTime", athleteId, eventId, entryTime }),
+      onStatus: (athleteId: string, eventId: string, value: StatusChoice) => dispatch({ type: "setEntryStatus", athleteId, eventId, value }),
+    },
+  };
+}
+
+/** Entry changes go to the current club only; an unchanged draft leaves the state as it is. */
+function withDraft(state: SheetState, change: (draft: Meet, clubId: string) => Meet): SheetState {
+  const club = currentClub(state);
+  if (!club) return state;
+  const draft = change(state.draft, club.id);
+  return draft === state.draft ? state : { ...state, draft };
 }

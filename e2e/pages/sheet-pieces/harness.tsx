@@ -3,171 +3,36 @@
 import { useMemo, useReducer, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { loadCore, openLenexFile, type Athlete, type Club, type Meet } from "../../../app/core/index.ts";
+import { draftKey } from "../../../app/draft/store.ts";
 import { EntryTimeInput } from "../../../app/ui/EntryTimeInput.tsx";
-import { ByAthlete } from "../../../app/sheet-entry/components/ByAthlete.tsx";
-import { DayStrip } from "../../../app/sheet-entry/components/DayStrip.tsx";
-import type { EntryCellActions } from "../../../app/sheet-entry/components/EntryCell.tsx";
-import { EventDetail } from "../../../app/sheet-entry/components/EventDetail.tsx";
-import { Programme } from "../../../app/sheet-entry/components/Programme.tsx";
-import { Roster } from "../../../app/sheet-entry/components/Roster.tsx";
-import { Toolbar } from "../../../app/sheet-entry/components/Toolbar.tsx";
-import { ToolbarWorkRow } from "../../../app/sheet-entry/components/ToolbarWorkRow.tsx";
-import { addEntry, removeEntry, setEntryStatus, updateEntry } from "../../../app/sheet-entry/entries.ts";
-import {
-  athleteEvents,
-  athleteGroups,
-  clubEntryCount,
-  currentEvent,
-  dayEvents,
-  days,
-  distances,
-  entryCounts,
-  eventDate,
-  eventEntryCount,
-  eventRows,
-  eventRowsEmpty,
-  filteredEvents,
-  foundAthletes,
-  neighbourEvents,
-  programmeGroups,
-  rosterPosition,
-  type SheetView,
-  type ViewChange,
-} from "../../../app/sheet-entry/programme.ts";
+import { WorkArea } from "../../../app/sheet-entry/components/WorkArea.tsx";
+import { entrySheet } from "../../../app/sheet-entry/derive.ts";
+import { RootView } from "../../../app/sheet-entry/index.tsx";
+import { entryCounts, type SheetView } from "../../../app/sheet-entry/programme.ts";
+import { initialState, reduce, sheetCallbacks, startConditions } from "../../../app/sheet-entry/state.ts";
 import { generatedDraft } from "./generate.ts";
 import "./harness.css";
 
-interface State extends SheetView {
-  draft: Meet;
-  currentClubId: string;
-}
-
-type Action = { type: "view"; change: ViewChange } | { type: "draft"; change: (draft: Meet, clubId: string) => Meet };
-
-function reduce(state: State, action: Action): State {
-  if (action.type === "view") return { ...state, ...action.change };
-  const draft = action.change(state.draft, state.currentClubId);
-  return draft === state.draft ? state : { ...state, draft };
-}
-
-function initialState(draft: Meet, fields: Partial<SheetView>): State {
-  return {
-    draft,
-    currentClubId: draft.clubs[0]?.id ?? "",
-    currentAthleteId: draft.clubs[0]?.athletes[0]?.id ?? "",
-    sessionFilter: "all",
-    distanceFilter: "all",
-    eventQuery: "",
-    athleteQuery: "",
-    mode: "program",
-    scope: "available",
-    collapsedSessions: [],
-    day: draft.sessions[0]?.date || draft.startDate || "all",
-    currentEventId: draft.events[0]?.id ?? "",
-    ...fields,
-  };
-}
-
+/** The work area alone, on the screen's own state, reducer and derived values. */
 function Sheet({ draft, fields }: { draft: Meet; fields: Partial<SheetView> }) {
-  const [state, dispatch] = useReducer(reduce, undefined, () => initialState(draft, fields));
-  const onView = useMemo(() => (change: ViewChange) => dispatch({ type: "view", change }), []);
-  const actions = useMemo<EntryCellActions>(() => {
-    const athleteOf = (meet: Meet, clubId: string, id: string) =>
-      meet.clubs.find((c) => c.id === clubId)?.athletes.find((a) => a.id === id);
-    return {
-      onAdd: (athleteId, eventId) =>
-        dispatch({
-          type: "draft",
-          change: (meet, clubId) => {
-            const athlete = athleteOf(meet, clubId, athleteId);
-            const event = meet.events.find((e) => e.id === eventId);
-            return athlete && event ? addEntry(meet, clubId, athlete, event) : meet;
-          },
-        }),
-      onRemove: (athleteId, eventId) => dispatch({ type: "draft", change: (meet, clubId) => removeEntry(meet, clubId, athleteId, eventId) }),
-      onTime: (athleteId, eventId, entryTime) =>
-        dispatch({ type: "draft", change: (meet, clubId) => updateEntry(meet, clubId, athleteId, eventId, { entryTime }) }),
-      onStatus: (athleteId, eventId, value) =>
-        dispatch({ type: "draft", change: (meet, clubId) => setEntryStatus(meet, clubId, athleteId, eventId, value) }),
-    };
-  }, []);
+  const [state, dispatch] = useReducer(reduce, undefined, () => ({
+    ...initialState(startConditions(false, ""), { data: draft, isDemo: false }),
+    ...fields,
+  }));
+  const { onView, actions } = useMemo(() => sheetCallbacks(dispatch), []);
   const nothing = () => {};
-
-  const meet = state.draft;
-  const club: Club | undefined = meet.clubs.find((c) => c.id === state.currentClubId) ?? meet.clubs[0];
-  const roster: Athlete[] = club?.athletes ?? [];
-  const athlete = roster.find((a) => a.id === state.currentAthleteId) ?? roster[0];
-  const found = foundAthletes(roster, state.athleteQuery);
-  const events = filteredEvents(meet, state);
-  const event = currentEvent(meet, state);
-  const groups = programmeGroups(meet, state);
-
   return (
     <div className="harness">
-      <Toolbar
-        sessions={meet.sessions}
-        distances={distances(meet)}
-        sessionFilter={state.sessionFilter}
-        distanceFilter={state.distanceFilter}
-        eventQuery={state.eventQuery}
+      <WorkArea
+        sheet={entrySheet(state)}
+        view={state}
+        showToolbar
+        actions={actions}
         onView={onView}
+        onNewClub={nothing}
+        onNewAthlete={nothing}
+        onEditAthlete={nothing}
       />
-      <section className="harness-work" aria-label="Заявочный лист">
-        <ToolbarWorkRow
-          mode={state.mode}
-          eventCount={events.length}
-          entryCount={clubEntryCount(club)}
-          hasClub={!!club}
-          onView={onView}
-          onNewAthlete={nothing}
-        />
-        {state.mode === "program" ? (
-          <div className="sg-by-event">
-            <DayStrip days={days(meet)} day={state.day} onView={onView} />
-            <Programme
-              groups={groups}
-              eventCount={dayEvents(meet, state).length}
-              currentEventId={event?.id ?? ""}
-              entryCounts={entryCounts(roster)}
-              onView={onView}
-            />
-            <EventDetail
-              event={event}
-              session={meet.sessions.find((s) => s.id === event?.sessionId)}
-              date={event ? eventDate(meet, event) : ""}
-              entryCount={event ? eventEntryCount(roster, event.id) : 0}
-              {...neighbourEvents(meet, state)}
-              groups={groups}
-              scope={state.scope}
-              athleteQuery={state.athleteQuery}
-              rows={eventRows(meet, found, event, state.scope)}
-              empty={eventRowsEmpty(club, roster, found, state)}
-              actions={actions}
-              onView={onView}
-              onNewClub={nothing}
-              onNewAthlete={nothing}
-            />
-          </div>
-        ) : (
-          <div className="sg-by-athlete">
-            <Roster roster={roster} found={found} currentAthleteId={athlete?.id ?? ""} athleteQuery={state.athleteQuery} onView={onView} />
-            <ByAthlete
-              hasClub={!!club}
-              roster={roster}
-              athlete={athlete}
-              {...rosterPosition(roster, athlete)}
-              groups={athlete ? athleteGroups(meet, athleteEvents(meet, events, athlete, state.scope)) : []}
-              scope={state.scope}
-              collapsedSessions={state.collapsedSessions}
-              actions={actions}
-              onView={onView}
-              onNewClub={nothing}
-              onNewAthlete={nothing}
-              onEditAthlete={nothing}
-            />
-          </div>
-        )}
-      </section>
     </div>
   );
 }
@@ -207,20 +72,26 @@ function demoClub(meet: Meet): Club {
 async function start() {
   await loadCore();
   const query = new URLSearchParams(location.search);
-  let draft: Meet;
-  const fields: Partial<SheetView> = {};
   if (query.has("bench")) {
-    draft = generatedDraft();
+    // The whole sheet screen on the generated draft, beside a bare field for the reference.
+    const draft = generatedDraft();
     const counts = entryCounts(draft.clubs[0].athletes);
     const busiest = [...counts].sort((a, b) => b[1] - a[1])[0][0];
-    Object.assign(fields, { currentEventId: busiest, day: "all", scope: "all" });
+    const sessionId = draft.events.find((e) => e.id === busiest)!.sessionId;
+    const day = draft.sessions.find((s) => s.id === sessionId)!.date;
+    localStorage.setItem(draftKey, JSON.stringify({ data: draft, isDemo: false }));
+    document.body.dataset.busiest = busiest;
+    document.body.dataset.day = day;
     createRoot(document.getElementById("bare")!).render(<BareField />);
-  } else {
-    const name = query.get("file") ?? "mytishchi-invite.lxf";
-    const bytes = await (await fetch(`/__fixtures/lenex/${name}`)).blob();
-    const meet = await openLenexFile(new File([bytes], name), "entries");
-    draft = { ...meet, clubs: [demoClub(meet)] };
+    createRoot(document.getElementById("root")!).render(<RootView />);
+    document.body.dataset.ready = "yes";
+    return;
   }
+  const name = query.get("file") ?? "mytishchi-invite.lxf";
+  const bytes = await (await fetch(`/__fixtures/lenex/${name}`)).blob();
+  const meet = await openLenexFile(new File([bytes], name), "entries");
+  const draft = { ...meet, clubs: [demoClub(meet)] };
+  const fields: Partial<SheetView> = {};
   if (query.has("mode")) fields.mode = query.get("mode") === "athlete" ? "athlete" : "program";
   createRoot(document.getElementById("root")!).render(<Sheet draft={draft} fields={fields} />);
   document.body.dataset.ready = "yes";

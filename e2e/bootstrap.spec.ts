@@ -24,11 +24,9 @@ test.describe("edition switch", () => {
         await expect(shell).toContainText("Квилта");
         // Set only by the classic editor's own style sheet.
         await expect(shell).toHaveCSS("border-top-color", "rgb(187, 67, 41)");
-        await expect(page.getByTestId("stroke-count")).toHaveCount(0);
+        await expect(page.locator(".sg-screen")).toHaveCount(0);
       } else {
-        await expect(page.locator(".sg-brand")).toHaveText("Квилта");
-        await expect(page.locator(".sg-brand")).toHaveCSS("font-family", /^"IBM Plex Sans"/);
-        await expect(page.getByTestId("stroke-count")).toHaveText("Стилей плавания: 7");
+        await expect(page.locator(".sg-screen")).toHaveCSS("font-family", /^"IBM Plex Sans"/);
         await expect(page.locator(".le-shell")).toHaveCount(0);
       }
     });
@@ -52,12 +50,12 @@ test.describe("where the interface runs", () => {
     expect(workerRequests).toEqual([]);
   });
 
-  test("in the desktop host: desktop title, no offline worker, no host call at start", async ({ page }) => {
-    await installFakeHost(page);
+  test("in the desktop host: desktop title, no offline worker, only the launch file asked for", async ({ page }) => {
+    await installFakeHost(page, { resolve: null });
     await page.goto("/");
     await waitForEditor(page);
     expect(await serviceWorkerState(page)).toEqual({ registrations: 0, title: desktopTitle });
-    expect(await page.evaluate(() => window.__hostCalls)).toEqual([]);
+    expect((await page.evaluate(() => window.__hostCalls)).map((call) => call.command)).toEqual(["launch_file"]);
   });
 
   test("a presence flag other than true is no host", async ({ page }) => {

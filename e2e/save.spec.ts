@@ -24,7 +24,8 @@ test.describe("save bridge in the desktop host", () => {
     await open(page);
     await expect(page).toHaveTitle("Квилта — редактор заявок");
     expect(await saveArchive(page, [0x50, 0x4b, 0, 255, 128], archiveName)).toBe(true);
-    expect(await page.evaluate(() => window.__hostCalls)).toEqual([
+    // The sheet asks for the launch file at start; only the save is looked at here.
+    expect(await page.evaluate(() => window.__hostCalls.filter((c) => c.command !== "launch_file"))).toEqual([
       { command: "save_lenex_archive", args: { bytes: [0x50, 0x4b, 0, 255, 128], filename: archiveName }, argumentCount: 3 },
     ]);
   });
@@ -45,7 +46,7 @@ test.describe("save bridge in the desktop host", () => {
       );
     });
     expect(outcome).toEqual({ error: "Отказано в доступе (os error 5)" });
-    expect(await failing.evaluate(() => window.__hostCalls.map((c) => [c.command, c.args]))).toEqual([
+    expect(await failing.evaluate(() => window.__hostCalls.filter((c) => c.command !== "launch_file").map((c) => [c.command, c.args]))).toEqual([
       ["save_lenex", { text: "<LENEX/>", filename: "заявка.lef" }],
     ]);
   });
@@ -82,7 +83,7 @@ test.describe("save bridge in a browser", () => {
       expect(download.suggestedFilename()).toBe(name);
       expect(await readFile(await download.path())).toEqual(content);
       expect(await page.evaluate(() => (window as unknown as { __blobTypes: string[] }).__blobTypes)).toEqual([type]);
-      await expect(page.locator("a[download]")).toHaveCount(0);
+      await expect(page.locator('a[download][href^="blob:"]')).toHaveCount(0);
     });
   }
 });

@@ -1,16 +1,292 @@
-import { strokeNames } from "../core/index.ts";
+import { useEffect, useMemo, useReducer, useRef, useState } from "react";
+import { checkDate, LenexError, openLenexFile } from "../core/index.ts";
+import { lessonDraft } from "../draft/demo.ts";
+import { browserStore, loadDraft, saveDraft } from "../draft/store.ts";
+import { requestLaunchFile } from "../host/launchFile.ts";
+import { HostBridge } from "../host/HostBridge.ts";
+import { AthleteForm } from "../ui/AthleteForm.tsx";
+import { ClubForm } from "../ui/ClubForm.tsx";
+import { ConfirmDialog } from "../ui/ConfirmDialog.tsx";
+import { Notice } from "../ui/Notice.tsx";
+import { AthleteList } from "./components/AthleteList.tsx";
+import { ClubList } from "./components/ClubList.tsx";
+import { ContextBar } from "./components/ContextBar.tsx";
+import { Footer } from "./components/Footer.tsx";
+import { Header } from "./components/Header.tsx";
+import { SectionLoading } from "./components/SectionLoading.tsx";
+import { SidePanel } from "./components/SidePanel.tsx";
+import { StartPage } from "./components/StartPage.tsx";
+import { WorkArea } from "./components/WorkArea.tsx";
+import { clubButtonLabel, currentAthlete, currentClub, entrySheet, hasMeet, meetFacts, roster, rosterLabel } from "./derive.ts";
+import { exportEntries, type RefusalTarget } from "./export.ts";
+import { openFile } from "./openFile.ts";
+import { askDeleteAthlete, askRemoveClub } from "./questions.ts";
+import { initialState, reduce, sheetCallbacks, startConditions, type Action, type SheetState, type StartConditions } from "./state.ts";
 import "./sheet.css";
 
+const noticeLifetimeMs = 4200;
+const unreadable = "Не удалось прочитать файл. Откройте его вручную в редакторе.";
+const chooserTypes = ".lef,.lxf,.xml,application/xml,application/zip";
+
+// The browser's hand-over of files the installed web edition was launched with.
+interface LaunchParams {
+  files: readonly { getFile(): Promise<File> }[];
+}
+declare global {
+  interface Window {
+    launchQueue?: { setConsumer(consumer: (params: LaunchParams) => void): void };
+  }
+}
+
+function createState(start: StartConditions): SheetState {
+  return initialState(start, start.lesson !== null ? { data: lessonDraft(), isDemo: true } : loadDraft(browserStore));
+}
+
 export function RootView() {
+  const [start] = useState(() => startConditions(HostBridge.isPresent(), location.search));
+  const [state, dispatch] = useReducer(reduce, start, createState);
+  const latest = useRef(state);
+  latest.current = state;
+  const chooser = useRef<HTMLInputElement>(null);
+  const practice = start.lesson !== null;
+
+  const open = (file: File | null | undefined) =>
+    openFile(file, { start, getState: () => latest.current, dispatch, open: openLenexFile }).finally(() => {
+      if (chooser.current) chooser.current.value = "";
+    });
+  const opener = useRef(open);
+  opener.current = open;
+
+  // Stable, so rows and cards that did not change are not drawn again.
+  const { onView, actions } = useMemo(() => sheetCallbacks(dispatch), []);
+
+  // Computed once per change of the draft, the selections or the filters; a notice or a panel
+  // opening reuses it, and eligibility answers are kept by the programme memo between changes.
+  const { draft, currentClubId, currentAthleteId, sessionFilter, distanceFilter, eventQuery, athleteQuery, mode, scope, day, currentEventId } =
+    state;
+  const sheet = useMemo(
+    () =>
+      entrySheet({ draft, currentClubId, currentAthleteId, sessionFilter, distanceFilter, eventQuery, athleteQuery, mode, scope, day, currentEventId }),
+    [draft, currentClubId, currentAthleteId, sessionFilter, distanceFilter, eventQuery, athleteQuery, mode, scope, day, currentEventId],
+  );
+
+  const onExport = () => {
+    const now = latest.current;
+    void exportEntries({
+      draft: now.draft,
+      currentClub: currentClub(now),
+      lesson: start.lesson ?? undefined,
+      showNotice: (message, error, target) => dispatch({ type: "showNotice", message, error, target }),
+    });
+  };
+
+  // Stored after every change of the draft, and once at the start.
+  useEffect(() => {
+    if (practice) return;
+    if (!saveDraft(browserStore, state.draft, state.isDemo)) {
+      dispatch({ type: "showNotice", message: "Черновик не сохранился. Скачайте заявку до закрытия окна.", error: true });
+    }
+  }, [practice, state.draft, state.isDemo]);
+
+  useEffect(() => {
+    if (!state.notice) return;
+    const timer = setTimeout(() => dispatch({ type: "clearNotice" }), noticeLifetimeMs);
+    return () => clearTimeout(timer);
+  }, [state.notice]);
+
+  // Files from outside: the desktop's launch file, the browser's hand-over. Ignored once the screen has gone.
+  useEffect(() => {
+    if (practice) return;
+    let alive = true;
+    const failed = () => {
+      if (alive) dispatch({ type: "showNotice", message: unreadable, error: true });
+    };
+    if (start.desktop) {
+      requestLaunchFile().then((file) => {
+        if (alive && file) opener.current(new File([file.bytes as Uint8Array<ArrayBuffer>], file.name));
+      }, failed);
+    } else {
+      window.launchQueue?.setConsumer(({ files }) => {
+        if (!alive || files.length === 0) return;
+        if (files.length > 1) {
+          dispatch({ type: "showNotice", message: "Откройте по одному файлу за раз.", error: true });
+          return;
+        }
+        files[0].getFile().then((file) => {
+          if (alive) opener.current(file);
+        }, failed);
+      });
+    }
+    return () => {
+      alive = false;
+    };
+  }, [practice, start.desktop]);
+
+  if (state.section !== null) {
+    return (
+      <div className="sg-screen sg-desktop-look">
+        <SectionLoading section={state.section} />
+      </div>
+    );
+  }
+
+  const meet = hasMeet(state.draft);
+  const club = currentClub(state);
+  const athletes = roster(state);
+  const chooseFile = () => chooser.current?.click();
+  const classes = ["sg-screen", practice && "sg-practice", start.railShown && "sg-desktop-look", !meet && "sg-start-look"];
+
   return (
-    <main className="sg-screen">
-      <header className="sg-header">
-        <img className="sg-mark" src="/brand-mark.svg" alt="" width="28" height="28" />
-        <h1 className="sg-brand">Квилта</h1>
-      </header>
-      <p className="sg-note" data-testid="stroke-count">
-        Стилей плавания: {strokeNames().length}
-      </p>
-    </main>
+    <div className={classes.filter(Boolean).join(" ")}>
+      {state.prompt && <ConfirmDialog prompt={state.prompt} close={() => dispatch({ type: "closePrompt" })} />}
+      <input
+        ref={chooser}
+        type="file"
+        hidden
+        accept={chooserTypes}
+        aria-label="Файл LENEX"
+        onChange={(event) => open(event.currentTarget.files?.[0])}
+      />
+      <Header
+        showMark={!start.railShown}
+        showInstaller={!start.desktop && !practice && !meet}
+        meetName={meet ? state.draft.name : null}
+        practiceKind={practice ? (start.lesson === "lef" ? "lef" : "lxf") : null}
+        busy={state.busy}
+        onOpen={chooseFile}
+        onReset={() => location.reload()}
+        onExport={onExport}
+      />
+      <main className="sg-main">
+        {meet ? (
+          <>
+            <ContextBar
+              clubLabel={clubButtonLabel(state.draft, club)}
+              rosterLabel={rosterLabel(athletes)}
+              facts={start.railShown ? null : meetFacts(state.draft)}
+              onClubs={() => dispatch({ type: "openPanel", panel: "clubs" })}
+              onRoster={() =>
+                dispatch(club ? { type: "openPanel", panel: "athletes" } : { type: "openPanel", panel: "clubs", clubForm: "new" })
+              }
+              onPick={start.railShown ? () => dispatch({ type: "setSection", section: "pick" }) : null}
+            />
+            <WorkArea
+              sheet={sheet}
+              view={state}
+              showToolbar={!practice}
+              actions={actions}
+              onView={onView}
+              onNewClub={() => dispatch({ type: "openPanel", panel: "clubs", clubForm: "new" })}
+              onNewAthlete={() => dispatch({ type: "openPanel", panel: "athletes", athleteForm: "new" })}
+              onEditAthlete={(athleteId) => dispatch({ type: "openPanel", panel: "athletes", athleteForm: athleteId })}
+            />
+          </>
+        ) : (
+          <StartPage
+            desktop={start.desktop}
+            busy={state.busy}
+            dragOver={state.dragOver}
+            onChoose={chooseFile}
+            onDragOver={(over) => dispatch({ type: "setDragOver", dragOver: over })}
+            onDropFile={open}
+          />
+        )}
+      </main>
+      {!practice && <Footer showLinks={!start.desktop && meet} />}
+      {state.panel && (
+        <SidePanel
+          label={state.panel === "clubs" ? "Управление командами" : "Управление спортсменами"}
+          suspended={state.prompt !== null}
+          onClose={() => dispatch({ type: "closePanel" })}
+        >
+          <PanelContent state={state} desktop={start.desktop} dispatch={dispatch} />
+        </SidePanel>
+      )}
+      {state.notice && (
+        <Notice
+          notice={state.notice}
+          onClose={() => dispatch({ type: "clearNotice" })}
+          action={noticeAction(state.notice, (target) => dispatch({ type: "openTarget", target }))}
+        />
+      )}
+    </div>
+  );
+}
+
+/** A refusal that names an athlete opens that athlete (at the entry it names) in one click. */
+function noticeAction(notice: NonNullable<SheetState["notice"]>, open: (target: RefusalTarget) => void) {
+  const { target } = notice;
+  return target ? { label: target.eventId ? "Открыть заявку" : "Открыть спортсмена", run: () => open(target) } : undefined;
+}
+
+const birthDateCheck = (date: string) => {
+  try {
+    checkDate(date, "рождения");
+    return null;
+  } catch (error) {
+    return error instanceof LenexError ? error.message : "Проверьте дату рождения.";
+  }
+};
+
+interface PanelContentProps {
+  state: SheetState;
+  desktop: boolean;
+  dispatch: (action: Action) => void;
+}
+
+/** The club list or club form, the athlete list or athlete form. */
+function PanelContent({ state, desktop, dispatch }: PanelContentProps) {
+  const club = currentClub(state);
+  if (state.panel === "clubs") {
+    const edited = state.draft.clubs.find((c) => c.id === state.clubForm);
+    if (state.clubForm === "new" || edited) {
+      return (
+        <ClubForm
+          key={state.clubForm}
+          club={edited}
+          onSave={(saved) => dispatch({ type: "saveClub", club: saved })}
+          onCancel={() => dispatch({ type: "setClubForm", form: null })}
+        />
+      );
+    }
+    return (
+      <ClubList
+        clubs={state.draft.clubs}
+        currentId={club?.id}
+        onChoose={(clubId) => dispatch({ type: "chooseClub", clubId, closePanel: true })}
+        onEdit={(clubId) => dispatch({ type: "setClubForm", form: clubId })}
+        onRemove={(removed) => dispatch(askRemoveClub(removed, desktop, dispatch))}
+        onCreate={() => dispatch({ type: "setClubForm", form: "new" })}
+      />
+    );
+  }
+  const athletes = roster(state);
+  const askDelete = (athleteId: string) => {
+    const question = askDeleteAthlete(state, athleteId, dispatch);
+    if (question) dispatch(question);
+  };
+  const edited = athletes.find((a) => a.id === state.athleteForm);
+  if (state.athleteForm === "new" || edited) {
+    return (
+      <AthleteForm
+        key={state.athleteForm}
+        athlete={edited}
+        checkBirthDate={birthDateCheck}
+        onSave={(saved) => dispatch({ type: "saveAthlete", athlete: saved })}
+        onCancel={() => dispatch({ type: "setAthleteForm", form: null })}
+        onDelete={edited ? () => askDelete(edited.id) : undefined}
+      />
+    );
+  }
+  return (
+    <AthleteList
+      clubName={club ? club.name : null}
+      athletes={athletes}
+      currentId={currentAthlete(state)?.id}
+      onChoose={(athleteId) => dispatch({ type: "chooseAthlete", athleteId, closePanel: true })}
+      onEdit={(athleteId) => dispatch({ type: "setAthleteForm", form: athleteId })}
+      onRemove={askDelete}
+      onAdd={() => dispatch({ type: "setAthleteForm", form: "new" })}
+    />
   );
 }

@@ -1,0 +1,56 @@
+// @vitest-environment jsdom
+// The three forms of the entry cell and what each asks of its owner.
+import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import { statusChoices } from "../entries.ts";
+import { EntryCell } from "./EntryCell.tsx";
+import { actions, athlete, entry, event } from "./EntryCellTesting.tsx";
+
+afterEach(cleanup);
+
+const anna = athlete("a1", "Иванова", "Анна");
+const free50 = event("e1", "3", 50);
+
+describe("the entry cell", () => {
+  it("with an entry: the time field, the remove button and the six statuses", () => {
+    const act = actions();
+    render(<EntryCell athlete={anna} event={free50} entry={entry("e1", { entryTime: "34.21", status: "EXH" })} actions={act} />);
+    expect(screen.getByRole("textbox", { name: "Время Иванова Анна 50 м Вольный стиль" })).toHaveProperty("value", "34.21");
+    const status = screen.getByRole("combobox", { name: "Статус Иванова Анна 50 м Вольный стиль" }) as HTMLSelectElement;
+    expect(status.title).toBe("Тип заявки");
+    expect(status.value).toBe("X");
+    expect(within(status).getAllByRole("option").map((o) => o.textContent)).toEqual(statusChoices.map((c) => c.label));
+    fireEvent.change(status, { target: { value: "normal" } });
+    expect(act.onStatus).toHaveBeenCalledWith("a1", "e1", "normal");
+    const remove = screen.getByRole("button", { name: "Убрать Иванова Анна с 50 м Вольный стиль" });
+    expect(remove.title).toBe("Убрать заявку");
+    fireEvent.click(remove);
+    expect(act.onRemove).toHaveBeenCalledWith("a1", "e1");
+  });
+
+  it("shows NT for an entry without a time", () => {
+    render(<EntryCell athlete={anna} event={free50} entry={entry("e1", { entryTime: "" })} actions={actions()} />);
+    expect(screen.getByRole("textbox")).toHaveProperty("value", "NT");
+  });
+
+  it("eligible without an entry: Заявить", () => {
+    const act = actions();
+    render(<EntryCell athlete={anna} event={free50} eligibility={{ eligible: true }} actions={act} />);
+    fireEvent.click(screen.getByRole("button", { name: "Заявить Иванова Анна на 50 м Вольный стиль №3" }));
+    expect(act.onAdd).toHaveBeenCalledWith("a1", "e1");
+  });
+
+  it.each([
+    [{ eligible: false, reason: "Дистанция для другого пола." }, "Дистанция для другого пола."],
+    [{ eligible: false }, "Дистанция недоступна"],
+  ])("not eligible: the text with the reason %j as tooltip", (eligibility, tooltip) => {
+    render(<EntryCell athlete={anna} event={free50} eligibility={eligibility} actions={actions()} />);
+    expect(screen.getByText("Не подходит по возрасту или полу").title).toBe(tooltip);
+    expect(screen.queryByRole("button")).toBeNull();
+  });
+
+  it("leaves the not-eligible text to the by-athlete card", () => {
+    const { container } = render(<EntryCell athlete={anna} event={free50} eligibility={{ eligible: false }} actions={actions()} hideIneligible />);
+    expect(container.textContent).toBe("");
+  });
+});

@@ -1,0 +1,91 @@
+import { Plus, X } from "lucide-react";
+import { memo } from "react";
+import type { Athlete, Eligibility, Entry, Event } from "../../core/index.ts";
+import { EntryTimeInput } from "../../ui/EntryTimeInput.tsx";
+import { statusChoices, statusOf, type StatusChoice } from "../entries.ts";
+import { personName, strokeLabel } from "../programme.ts";
+import "../entries.css";
+
+/** What an entry cell asks of its owner, by athlete id and event id. */
+export interface EntryCellActions {
+  onAdd: (athleteId: string, eventId: string) => void;
+  onRemove: (athleteId: string, eventId: string) => void;
+  onTime: (athleteId: string, eventId: string, entryTime: string) => void;
+  onStatus: (athleteId: string, eventId: string, value: StatusChoice) => void;
+}
+
+export interface EntryCellProps {
+  athlete: Athlete;
+  event: Event;
+  entry?: Entry;
+  /** Needed only without an entry. */
+  eligibility?: Eligibility;
+  actions: EntryCellActions;
+  /** The by-athlete cards show the reason themselves instead of the not-eligible text. */
+  hideIneligible?: boolean;
+}
+
+/** The time field, remove button and status of an entry; "Заявить"; or the not-eligible text. */
+export const EntryCell = memo(function EntryCell({ athlete, event, entry, eligibility, actions, hideIneligible }: EntryCellProps) {
+  const name = personName(athlete);
+  const race = `${event.distance} м ${strokeLabel(event)}`;
+  if (entry) {
+    return (
+      <div className="sg-cell sg-cell-entry">
+        <span className="sg-cell-time">
+          <EntryTimeInput
+            value={entry.entryTime || "NT"}
+            distance={event.distance}
+            label={`Время ${name} ${race}`}
+            onChange={(text) => actions.onTime(athlete.id, event.id, text)}
+          />
+          <button
+            type="button"
+            className="sg-icon-button sg-remove"
+            title="Убрать заявку"
+            aria-label={`Убрать ${name} с ${race}`}
+            onClick={() => actions.onRemove(athlete.id, event.id)}
+          >
+            <X size={15} aria-hidden="true" />
+          </button>
+        </span>
+        <select
+          className="sg-status"
+          aria-label={`Статус ${name} ${race}`}
+          title="Тип заявки"
+          value={statusOf(entry)}
+          onChange={(e) => actions.onStatus(athlete.id, event.id, e.currentTarget.value as StatusChoice)}
+        >
+          {statusChoices.map((choice) => (
+            <option key={choice.value} value={choice.value}>
+              {choice.label}
+            </option>
+          ))}
+        </select>
+      </div>
+    );
+  }
+  if (eligibility?.eligible) {
+    return (
+      <div className="sg-cell">
+        <button
+          type="button"
+          className="sg-add"
+          aria-label={`Заявить ${name} на ${race} №${event.number}`}
+          onClick={() => actions.onAdd(athlete.id, event.id)}
+        >
+          <Plus size={15} aria-hidden="true" />
+          Заявить
+        </button>
+      </div>
+    );
+  }
+  if (hideIneligible) return null;
+  return (
+    <div className="sg-cell">
+      <span className="sg-ineligible" title={eligibility?.reason || "Дистанция недоступна"}>
+        Не подходит по возрасту или полу
+      </span>
+    </div>
+  );
+});

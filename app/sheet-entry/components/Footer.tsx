@@ -1,0 +1,24 @@
+import { installerPath } from "./Header.tsx";
+
+export const publisherUrl = "https://kvilta.ru/";
+
+export function Footer({ showLinks }: { showLinks: boolean }) {
+  return (
+    <footer className="sg-footer">
+      {showLinks && (
+        <nav className="sg-footer-links" aria-label="Справка">
+          <a href="/guide/">Инструкция</a>
+          <a href={installerPath} download>
+            Для Windows
+          </a>
+        </nav>
+      )}
+      <p className="sg-credit">
+        Разработано{" "}
+        <a href={publisherUrl} target="_blank" rel="noopener" aria-label="Morvel — сайт разработчика, откроется в новой вкладке">
+          Morvel
+        </a>
+      </p>
+    </footer>
+  );
+}

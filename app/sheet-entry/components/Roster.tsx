@@ -1,0 +1,61 @@
+import { ChevronRight } from "lucide-react";
+import type { Athlete } from "../../core/index.ts";
+import { birthYear, personName, type ViewChange } from "../programme.ts";
+import { ToolbarSearch } from "./Toolbar.tsx";
+import "../entries.css";
+
+export interface RosterProps {
+  /** Athletes of the current club. */
+  roster: readonly Athlete[];
+  /** `foundAthletes`: the roster through the shared athlete search. */
+  found: readonly Athlete[];
+  /** The id of `currentAthlete`, empty when there is none. */
+  currentAthleteId: string;
+  athleteQuery: string;
+  onView: (change: ViewChange) => void;
+}
+
+const genderLetter = (gender: string) => (gender === "F" ? "Ж" : gender === "M" ? "М" : "Н");
+
+/** The roster column of the by-athlete mode. */
+export function Roster({ roster, found, currentAthleteId, athleteQuery, onView }: RosterProps) {
+  return (
+    <nav className="sg-roster" aria-label="Состав команды">
+      <div className="sg-programme-head">
+        <span className="sg-caption">СОСТАВ КОМАНДЫ</span>
+        <span className="sg-count">{roster.length} спортсменов</span>
+      </div>
+      <ToolbarSearch
+        label="Найти спортсмена в списке"
+        placeholder="Поиск по фамилии"
+        value={athleteQuery}
+        onChange={(text) => onView({ athleteQuery: text })}
+      />
+      {found.length === 0 ? (
+        <p className="sg-empty-line">{roster.length > 0 ? "Никого не найдено" : "В команде пока нет спортсменов"}</p>
+      ) : (
+        found.map((athlete, i) => {
+          const current = athlete.id === currentAthleteId;
+          return (
+            <button
+              key={athlete.id}
+              type="button"
+              className={`sg-roster-item${current ? " sg-selected" : ""}`}
+              aria-current={current || undefined}
+              onClick={() => onView({ currentAthleteId: athlete.id })}
+            >
+              <span className="sg-number">{String(i + 1).padStart(2, "0")}</span>
+              <span className="sg-item-text">
+                <span className="sg-item-title">{personName(athlete)}</span>
+                <span className="sg-item-sub">
+                  {birthYear(athlete)} · {genderLetter(athlete.gender)} · {athlete.entries.length} старт.
+                </span>
+              </span>
+              <ChevronRight size={16} aria-hidden="true" />
+            </button>
+          );
+        })
+      )}
+    </nav>
+  );
+}

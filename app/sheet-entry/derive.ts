@@ -1,0 +1,136 @@
+// What the frame shows, computed from the state. Pure functions; a stale id falls back to the first.
+import type { Athlete, Club, Meet } from "../core/index.ts";
+import { athleteNouns, countLabel, eventNouns, formatDate } from "../draft/names.ts";
+import {
+  athleteEvents,
+  athleteGroups,
+  clubEntryCount,
+  currentEvent,
+  dayEvents,
+  days,
+  distances,
+  entryCounts,
+  eventDate,
+  eventEntryCount,
+  eventRows,
+  eventRowsEmpty,
+  filteredEvents,
+  foundAthletes,
+  neighbourEvents,
+  programmeGroups,
+  rosterPosition,
+} from "./programme.ts";
+import type { SheetState } from "./state.ts";
+
+type Selection = Pick<SheetState, "draft" | "currentClubId" | "currentAthleteId">;
+
+/** The draft has a programme, or came from a document. */
+export function hasMeet(draft: Meet): boolean {
+  return draft.events.length > 0 || draft.sourceXml !== undefined;
+}
+
+/** The club named by `currentClubId`, else the first club; undefined without clubs. */
+export function currentClub(state: Pick<SheetState, "draft" | "currentClubId">): Club | undefined {
+  const { clubs } = state.draft;
+  return clubs.find((club) => club.id === state.currentClubId) ?? clubs[0];
+}
+
+/** The athletes of the current club, in stored order. */
+export function roster(state: Pick<SheetState, "draft" | "currentClubId">): Athlete[] {
+  return currentClub(state)?.athletes ?? [];
+}
+
+/** The athlete named by `currentAthleteId` in the roster, else the roster's first. */
+export function currentAthlete(state: Selection): Athlete | undefined {
+  const athletes = roster(state);
+  return athletes.find((athlete) => athlete.id === state.currentAthleteId) ?? athletes[0];
+}
+
+/** The context bar's club button text. */
+export function clubButtonLabel(draft: Meet, club: Club | undefined): string {
+  if (club) return club.shortName || club.name || "Выбрать команду";
+  return draft.clubs.length > 0 ? "Выбрать команду" : "Создать команду";
+}
+
+export function rosterLabel(athletes: Athlete[]): string {
+  return countLabel(athletes.length, athleteNouns);
+}
+
+export function poolLength(course: string): string {
+  if (course === "SCM") return "25 м";
+  if (course === "LCM") return "50 м";
+  return course || "Длина бассейна не указана";
+}
+
+/** Date, pool length and number of events, as the context bar shows them. */
+export function meetFacts(draft: Meet): string[] {
+  return [formatDate(draft.startDate) || "Дата не указана", poolLength(draft.course), countLabel(draft.events.length, eventNouns)];
+}
+
+/** Second line of a club row: place, then the number of athletes. */
+export function clubRowDetail(club: Club): string {
+  const place = [club.city, club.region].filter((part) => part).join(" · ") || "Регион не указан";
+  return `${place} · ${countLabel(club.athletes.length, athleteNouns)}`;
+}
+
+/** Second line of an athlete row: birth date, then the number of events entered. */
+export function athleteRowDetail(athlete: Athlete): string {
+  return `${formatDate(athlete.birthDate)} · ${countLabel(athlete.entries.length, eventNouns)}`;
+}
+
+type SheetFields = Pick<
+  SheetState,
+  | "draft"
+  | "currentClubId"
+  | "currentAthleteId"
+  | "sessionFilter"
+  | "distanceFilter"
+  | "eventQuery"
+  | "athleteQuery"
+  | "mode"
+  | "scope"
+  | "day"
+  | "currentEventId"
+>;
+
+/**
+ * Everything the toolbar and the work area show, in one pass over the draft and the filters.
+ * Only the current mode's rows are built, so eligibility is asked for what is on screen.
+ */
+export function entrySheet(state: SheetFields) {
+  const meet = state.draft;
+  const club = currentClub(state);
+  const athletes = roster(state);
+  const found = foundAthletes(athletes, state.athleteQuery);
+  const events = filteredEvents(meet, state);
+  const base = {
+    club,
+    roster: athletes,
+    found,
+    sessions: meet.sessions,
+    distances: distances(meet),
+    eventCount: events.length,
+    entryCount: clubEntryCount(club),
+  };
+  if (state.mode === "athlete") {
+    const athlete = currentAthlete(state);
+    const groups = athleteGroups(meet, athleteEvents(meet, events, athlete, state.scope));
+    return { ...base, mode: "athlete" as const, athlete, ...rosterPosition(athletes, athlete), groups };
+  }
+  const event = currentEvent(meet, state);
+  return {
+    ...base,
+    mode: "program" as const,
+    days: days(meet),
+    dayEventCount: dayEvents(meet, state).length,
+    groups: programmeGroups(meet, state),
+    entryCounts: entryCounts(athletes),
+    event,
+    session: meet.sessions.find((s) => s.id === event?.sessionId),
+    date: event ? eventDate(meet, event) : "",
+    eventEntryCount: event ? eventEntryCount(athletes, event.id) : 0,
+    ...neighbourEvents(meet, state),
+    rows: eventRows(meet, found, event, state.scope),
+    empty: eventRowsEmpty(club, athletes, found, state),
+  };
+}

@@ -1,0 +1,378 @@
+import { describe, expect, it } from "vitest";
+import type { Athlete, Club, Meet } from "../core/index.ts";
+import { demoMeet } from "../draft/demo.ts";
+import { emptyDraft } from "../draft/store.ts";
+import { athleteRowDetail, clubButtonLabel, clubRowDetail, currentAthlete, currentClub, hasMeet, meetFacts, roster } from "./derive.ts";
+import { askDeleteAthlete, askRemoveClub } from "./questions.ts";
+import { initialState, reduce, startConditions, type Action, type SheetState } from "./state.ts";
+
+const web = startConditions(false, "");
+
+const athlete = (id: string, extra: Partial<Athlete> = {}): Athlete => ({
+  id,
+  lastName: `Фамилия ${id}`,
+  firstName: "Имя",
+  birthDate: "2014-07-12",
+  gender: "F",
+  entries: [],
+  ...extra,
+});
+const club = (id: string, athletes: Athlete[], extra: Partial<Club> = {}): Club => ({ id, name: `Клуб ${id}`, athletes, ...extra });
+
+function draftOf(clubs: Club[]): Meet {
+  return { ...demoMeet(), clubs };
+}
+
+/** Three clubs: a with athletes a1–a3, b with b1, c with none. */
+function sheet(changes: Partial<SheetState> = {}): SheetState {
+  const draft = draftOf([club("a", [athlete("a1"), athlete("a2"), athlete("a3")]), club("b", [athlete("b1")]), club("c", [])]);
+  return { ...initialState(web, { data: draft, isDemo: false }), ...changes };
+}
+
+const apply = (state: SheetState, ...actions: Action[]) => actions.reduce(reduce, state);
+const selection = (state: SheetState) => [state.currentClubId, state.currentAthleteId];
+
+describe("start conditions and initial state", () => {
+  it.each([
+    [false, "", null, false],
+    [false, "?lesson=team", "team", false],
+    [false, "?lesson=history", "history", true],
+    [false, "?lesson=unknown", null, false],
+    [true, "?lesson=roster", null, true],
+  ] as const)("desktop %s, %s: lesson %s, rail %s", (desktop, search, lesson, rail) => {
+    expect(startConditions(desktop, search)).toEqual({ desktop, lesson, railShown: rail });
+  });
+
+  it.each([
+    ["race", null, null],
+    ["team", "clubs", null],
+    ["person", "athletes", null],
+    ["history", null, "Результаты"],
+    ["roster", null, "Команда"],
+    ["personal", null, "Команда"],
+  ])("lesson %s starts with panel %s and section %s", (lesson, panel, section) => {
+    const state = initialState(startConditions(false, `?lesson=${lesson}`), { data: demoMeet(), isDemo: true });
+    expect([state.panel, state.section]).toEqual([panel, section]);
+  });
+
+  it("takes its selections from the draft", () => {
+    const state = initialState(web, { data: demoMeet(), isDemo: true });
+    expect(state).toMatchObject({
+      isDemo: true,
+      currentClubId: "demo-club-1",
+      currentAthleteId: "demo-athlete-1",
+      currentEventId: "1",
+      day: "2026-12-19",
+      mode: "program",
+      scope: "available",
+      sessionFilter: "all",
+      notice: null,
+      busy: false,
+      teamReload: 0,
+    });
+  });
+
+  it.each([
+    ["no sessions: the start date", { sessions: [] }, "2026-12-19"],
+    ["no sessions, no start date", { sessions: [], startDate: "" }, "all"],
+  ])("day with %s", (_, changes, day) => {
+    expect(initialState(web, { data: { ...demoMeet(), ...changes }, isDemo: false }).day).toBe(day);
+  });
+
+  it("an empty draft has no selection", () => {
+    const state = initialState(web, { data: emptyDraft(), isDemo: false });
+    expect([state.currentClubId, state.currentAthleteId, state.currentEventId, state.day]).toEqual(["", "", "", "all"]);
+  });
+});
+
+describe("derived values", () => {
+  it.each([
+    ["ids that match", "b", "b1", "b", "b1"],
+    ["a stale club id: the first club", "gone", "a2", "a", "a2"],
+    ["a stale athlete id: the roster's first", "a", "b1", "a", "a1"],
+    ["a club without athletes", "c", "a1", "c", undefined],
+  ])("%s", (_, currentClubId, currentAthleteId, clubId, athleteId) => {
+    const state = sheet({ currentClubId, currentAthleteId });
+    expect(currentClub(state)?.id).toBe(clubId);
+    expect(currentAthlete(state)?.id).toBe(athleteId);
+  });
+
+  it("no clubs: no current club, an empty roster", () => {
+    const state = sheet({ draft: draftOf([]) });
+    expect([currentClub(state), roster(state), currentAthlete(state)]).toEqual([undefined, [], undefined]);
+  });
+
+  it.each([
+    ["events", { ...emptyDraft(), events: demoMeet().events }, true],
+    ["only a source document", { ...emptyDraft(), sourceXml: "<LENEX/>" }, true],
+    ["neither", emptyDraft(), false],
+  ])("hasMeet with %s", (_, draft, expected) => {
+    expect(hasMeet(draft)).toBe(expected);
+  });
+
+  it.each([
+    [club("x", [], { shortName: "Олимп", name: "СШ Олимп" }), "Олимп"],
+    [club("x", [], { name: "СШ Олимп" }), "СШ Олимп"],
+    [club("x", [], { name: "" }), "Выбрать команду"],
+  ])("club button reads %#", (current, label) => {
+    expect(clubButtonLabel(draftOf([current]), current)).toBe(label);
+  });
+
+  it("club button without clubs asks to create one", () => {
+    expect(clubButtonLabel(draftOf([]), undefined)).toBe("Создать команду");
+  });
+
+  it.each([
+    ["SCM", "2026-12-19", ["19.12.2026", "25 м", "12 дистанций"]],
+    ["LCM", "", ["Дата не указана", "50 м", "12 дистанций"]],
+    ["OPEN", "", ["Дата не указана", "OPEN", "12 дистанций"]],
+    ["", "", ["Дата не указана", "Длина бассейна не указана", "12 дистанций"]],
+  ])("meet facts with course %j", (course, startDate, facts) => {
+    expect(meetFacts({ ...demoMeet(), course, startDate })).toEqual(facts);
+  });
+
+  it.each([
+    [club("x", [athlete("1")], { city: "Москва" }), "Москва · 1 спортсмен"],
+    [club("x", [athlete("1"), athlete("2")], { city: "Москва", region: "МОС" }), "Москва · МОС · 2 спортсмена"],
+    [club("x", Array.from({ length: 12 }, (_, i) => athlete(String(i)))), "Регион не указан · 12 спортсменов"],
+  ])("club row %#: %s", (row, detail) => {
+    expect(clubRowDetail(row)).toBe(detail);
+  });
+
+  it("athlete row", () => {
+    const entries = ["1", "2", "3", "4"].map((eventId) => ({ eventId, entryTime: "NT" }));
+    expect(athleteRowDetail(athlete("1", { entries }))).toBe("12.07.2014 · 4 дистанции");
+  });
+});
+
+describe("clubs", () => {
+  it.each([
+    ["saving a new club appends it and makes it current", club("n", [athlete("n1")]), ["a", "b", "c", "n"], ["n", "n1"]],
+    ["saving an existing club keeps its place", club("b", [athlete("b1"), athlete("b2")], { name: "Новое" }), ["a", "b", "c"], ["b", "b1"]],
+    ["a saved club without athletes has no current athlete", club("c", [], { city: "Тула" }), ["a", "b", "c"], ["c", ""]],
+  ])("%s", (_, saved, order, current) => {
+    const state = apply(sheet({ panel: "clubs", clubForm: saved.id }), { type: "saveClub", club: saved });
+    expect(state.draft.clubs.map((c) => c.id)).toEqual(order);
+    expect(state.draft.clubs.find((c) => c.id === saved.id)).toBe(saved);
+    expect(selection(state)).toEqual(current);
+    expect([state.panel, state.clubForm, state.notice]).toEqual(["clubs", null, { message: "Данные команды сохранены", error: false }]);
+  });
+
+  it.each([
+    ["the current club of three: the first remaining becomes current", "a", "a", "a2", ["b", "b1"]],
+    ["a club that is not current: the selection stays", "b", "a", "a2", ["a", "a2"]],
+    ["the first club while a stale id points at none: it was current", "a", "gone", "a2", ["b", "b1"]],
+  ])("removing %s", (_, removed, currentClubId, currentAthleteId, after) => {
+    const state = apply(sheet({ currentClubId, currentAthleteId, clubForm: "b" }), { type: "removeClub", clubId: removed });
+    expect(state.draft.clubs.some((c) => c.id === removed)).toBe(false);
+    expect(selection(state)).toEqual(after);
+    expect([state.clubForm, state.notice]).toEqual([null, null]);
+  });
+
+  it("removing the only club leaves nothing current", () => {
+    const state = apply(sheet({ draft: draftOf([club("c", [athlete("c1")])]) }), { type: "removeClub", clubId: "c" });
+    expect([state.draft.clubs, ...selection(state)]).toEqual([[], "", ""]);
+  });
+
+  it("choosing a club selects its first athlete, closes both forms and, from the list, the panel", () => {
+    const open = sheet({ panel: "clubs", clubForm: "a", athleteForm: "a1" });
+    const chosen = apply(open, { type: "chooseClub", clubId: "b" });
+    expect([selection(chosen), chosen.panel, chosen.clubForm, chosen.athleteForm]).toEqual([["b", "b1"], "clubs", null, null]);
+    expect(apply(open, { type: "chooseClub", clubId: "c", closePanel: true })).toMatchObject({
+      currentClubId: "c",
+      currentAthleteId: "",
+      panel: null,
+    });
+  });
+});
+
+describe("athletes", () => {
+  it.each([
+    ["a new athlete is appended and becomes current", athlete("a4"), ["a1", "a2", "a3", "a4"]],
+    ["an edited athlete keeps its place", athlete("a2", { firstName: "Ольга" }), ["a1", "a2", "a3"]],
+  ])("%s", (_, saved, order) => {
+    const state = apply(sheet({ panel: "athletes", athleteForm: saved.id }), { type: "saveAthlete", athlete: saved });
+    expect(roster(state).map((a) => a.id)).toEqual(order);
+    expect(roster(state).find((a) => a.id === saved.id)).toBe(saved);
+    expect([state.currentAthleteId, state.panel, state.athleteForm]).toEqual([saved.id, "athletes", null]);
+    expect(state.notice).toEqual({ message: "Данные спортсмена сохранены", error: false });
+  });
+
+  it("saving goes to the current club, through a stale club id to the first", () => {
+    const state = apply(sheet({ currentClubId: "gone" }), { type: "saveAthlete", athlete: athlete("x") });
+    expect(state.draft.clubs[0].athletes.map((a) => a.id)).toEqual(["a1", "a2", "a3", "x"]);
+  });
+
+  it("saving without any club does nothing", () => {
+    const state = sheet({ draft: draftOf([]) });
+    expect(apply(state, { type: "saveAthlete", athlete: athlete("x") })).toBe(state);
+  });
+
+  it("deleting takes the athlete out with its entries and makes the given one current", () => {
+    const state = apply(sheet({ athleteForm: "a2" }), { type: "deleteAthlete", clubId: "a", athleteId: "a2", nextAthleteId: "a1" });
+    expect(roster(state).map((a) => a.id)).toEqual(["a1", "a3"]);
+    expect([state.currentAthleteId, state.athleteForm, state.notice?.message]).toEqual(["a1", null, "Спортсмен удалён"]);
+  });
+
+  it("choosing from the list closes the panel", () => {
+    const state = apply(sheet({ panel: "athletes" }), { type: "chooseAthlete", athleteId: "a3", closePanel: true });
+    expect([state.currentAthleteId, state.panel]).toEqual(["a3", null]);
+  });
+});
+
+describe("frame", () => {
+  it("opening and closing the panel sets and clears both forms", () => {
+    const open = apply(sheet(), { type: "openPanel", panel: "clubs", clubForm: "new" });
+    expect([open.panel, open.clubForm, open.athleteForm]).toEqual(["clubs", "new", null]);
+    const closed = apply({ ...open, athleteForm: "a1" }, { type: "closePanel" });
+    expect([closed.panel, closed.clubForm, closed.athleteForm]).toEqual([null, null, null]);
+  });
+
+  it("a notice replaces the one shown, even with the same text", () => {
+    const first = apply(sheet(), { type: "showNotice", message: "Готово" });
+    const second = apply(first, { type: "showNotice", message: "Готово" });
+    expect(second.notice).toEqual({ message: "Готово", error: false });
+    expect(second.notice).not.toBe(first.notice);
+  });
+
+  it("replacing the draft resets every filter and selection", () => {
+    const busy = sheet({
+      currentClubId: "b",
+      currentAthleteId: "b1",
+      panel: "athletes",
+      athleteForm: "b1",
+      sessionFilter: "session-2",
+      distanceFilter: "100",
+      eventQuery: "брасс",
+      athleteQuery: "Сок",
+      mode: "athlete",
+      scope: "all",
+      collapsedSessions: ["session-1"],
+      day: "2026-12-20",
+      currentEventId: "7",
+      dragOver: true,
+      isDemo: true,
+    });
+    const next = { ...emptyDraft(), name: "Новый", events: demoMeet().events.slice(0, 3), sessions: demoMeet().sessions.slice(1) };
+    const state = apply(busy, { type: "replaceDraft", draft: next });
+    expect(state).toEqual({
+      ...sheet(),
+      draft: next,
+      currentClubId: "",
+      currentAthleteId: "",
+      day: "2026-12-20",
+      currentEventId: "1",
+      notice: { message: "Приглашение загружено: 3 дистанции. Теперь создайте команду.", error: false },
+    });
+    const withClub = apply(busy, { type: "replaceDraft", draft: demoMeet() });
+    expect(withClub.notice?.message).toBe("Приглашение загружено: 12 дистанций.");
+    expect(selection(withClub)).toEqual(["demo-club-1", "demo-athlete-1"]);
+  });
+});
+
+describe("questions before removing", () => {
+  it.each([
+    [false, "Из листа исчезнут все спортсмены команды и их старты."],
+    [true, "Из листа исчезнут все спортсмены команды и их старты. Состав в разделе «Команда» сохранится."],
+  ])("removing a club (desktop %s)", (desktop, body) => {
+    let state = sheet();
+    const question = askRemoveClub(state.draft.clubs[1], desktop, (action) => (state = reduce(state, action)));
+    expect(question.type === "ask" && { ...question.prompt, accept: undefined }).toEqual({
+      title: "Убрать «Клуб b» из заявки?",
+      body,
+      action: "Убрать",
+      accept: undefined,
+    });
+    if (question.type === "ask") question.prompt.accept();
+    expect(state.draft.clubs.map((c) => c.id)).toEqual(["a", "c"]);
+  });
+
+  it.each([
+    ["the current athlete of three", "a2", "a2", "a1"],
+    ["the first athlete", "a1", "a1", "a2"],
+    ["an athlete who is not current", "a3", "a2", "a1"],
+  ])("deleting %s: the first other athlete becomes current", (_, deleted, current, next) => {
+    let state = sheet({ currentAthleteId: current });
+    const question = askDeleteAthlete(state, deleted, (action) => (state = reduce(state, action)))!;
+    expect(question.type === "ask" && [question.prompt.title, question.prompt.body, question.prompt.action]).toEqual([
+      "Удалить спортсмена?",
+      `Фамилия ${deleted} Имя исчезнет из состава вместе с заявленными дистанциями.`,
+      "Удалить",
+    ]);
+    if (question.type === "ask") question.prompt.accept();
+    expect(roster(state).map((a) => a.id)).not.toContain(deleted);
+    expect(state.currentAthleteId).toBe(next);
+  });
+
+  it("the roster as it was when asked decides the next athlete", () => {
+    let state = sheet({ currentAthleteId: "a1" });
+    const question = askDeleteAthlete(state, "a1", (action) => (state = reduce(state, action)))!;
+    state = reduce(state, { type: "saveClub", club: club("a", [athlete("a3"), athlete("a1"), athlete("a2")]) });
+    if (question.type === "ask") question.prompt.accept();
+    expect(state.currentAthleteId).toBe("a2");
+  });
+
+  it("asks nothing for an athlete of another club or without a club", () => {
+    expect(askDeleteAthlete(sheet(), "b1", () => {})).toBeNull();
+    expect(askDeleteAthlete(sheet({ draft: draftOf([]) }), "a1", () => {})).toBeNull();
+  });
+});
+
+describe("entries and view", () => {
+  const swims = [
+    { meet: "Весна", city: "", start: "", date: "2026-03-01", course: "SCM", event: "1", distance: 50, stroke: "FREE", label: "", time: "00:35.10", status: "" },
+  ];
+  const entries = (state: SheetState, athleteId: string) =>
+    state.draft.clubs.flatMap((c) => c.athletes).find((a) => a.id === athleteId)!.entries;
+
+  it.each<[string, Action[], string, unknown]>([
+    ["a new entry starts with the best time in the meet's pool", [{ type: "addEntry", athleteId: "a1", eventId: "1" }], "a1", [{ eventId: "1", entryTime: "00:35.10" }]],
+    ["a time is written over the entry", [{ type: "addEntry", athleteId: "a2", eventId: "1" }, { type: "setEntryTime", athleteId: "a2", eventId: "1", entryTime: "34.2" }], "a2", [{ eventId: "1", entryTime: "34.2" }]],
+    ["a status replaces the mark", [{ type: "addEntry", athleteId: "a2", eventId: "3" }, { type: "setEntryStatus", athleteId: "a2", eventId: "3", value: "H" }, { type: "setEntryStatus", athleteId: "a2", eventId: "3", value: "WDR" }], "a2", [{ eventId: "3", entryTime: "NT", status: "WDR" }]],
+    ["removing takes the entry out", [{ type: "addEntry", athleteId: "a2", eventId: "1" }, { type: "removeEntry", athleteId: "a2", eventId: "1" }], "a2", []],
+    ["an athlete of another club is not touched", [{ type: "addEntry", athleteId: "b1", eventId: "1" }], "b1", []],
+    ["a time without an entry adds none", [{ type: "setEntryTime", athleteId: "a2", eventId: "1", entryTime: "34.21" }], "a2", []],
+  ])("%s", (_, actions, athleteId, expected) => {
+    const start = sheet();
+    start.draft.course = "SCM";
+    start.draft.clubs[0].athletes[0].swims = swims;
+    expect(entries(apply(start, ...actions), athleteId)).toEqual(expected);
+  });
+
+  it("an entry action that changes nothing keeps the state", () => {
+    const state = sheet();
+    expect(reduce(state, { type: "removeEntry", athleteId: "a1", eventId: "1" })).toBe(state);
+    expect(reduce(sheet({ draft: draftOf([]) }), { type: "addEntry", athleteId: "a1", eventId: "1" }).draft.clubs).toEqual([]);
+  });
+
+  it("view changes set only the fields they name; folded sessions outlive mode and athlete changes", () => {
+    const state = apply(
+      sheet(),
+      { type: "view", change: { collapsedSessions: ["session-1"], athleteQuery: "фам" } },
+      { type: "view", change: { mode: "athlete", athleteQuery: "" } },
+      { type: "view", change: { currentAthleteId: "a2" } },
+    );
+    expect(state).toMatchObject({ mode: "athlete", athleteQuery: "", currentAthleteId: "a2", collapsedSessions: ["session-1"] });
+    expect(reduce(state, { type: "replaceDraft", draft: demoMeet() }).collapsedSessions).toEqual([]);
+  });
+
+  it("a refusal's target opens that athlete by athlete, with the event's session unfolded and nothing filtered", () => {
+    const state = apply(
+      sheet({ panel: "athletes", sessionFilter: "session-1", eventQuery: "брасс", scope: "entered", athleteQuery: "x", collapsedSessions: ["session-2", "session-1"] }),
+      { type: "showNotice", message: "Не удалось скачать заявку. …", error: true, target: { athleteId: "a3", eventId: "7" } },
+    );
+    expect(state.notice?.target).toEqual({ athleteId: "a3", eventId: "7" });
+    expect(reduce(state, { type: "openTarget", target: state.notice!.target! })).toMatchObject({
+      mode: "athlete",
+      currentAthleteId: "a3",
+      panel: null,
+      sessionFilter: "all",
+      distanceFilter: "all",
+      eventQuery: "",
+      athleteQuery: "",
+      scope: "all",
+      collapsedSessions: ["session-1"],
+      notice: null,
+    });
+  });
+});

@@ -1,0 +1,313 @@
+// The sheet screen's state: every field with its initial value, and one pure reducer over it.
+import type { Athlete, Club, Meet } from "../core/index.ts";
+import { countLabel, eventNouns } from "../draft/names.ts";
+import type { StoredDraft } from "../draft/store.ts";
+import type { ConfirmPrompt } from "../ui/ConfirmDialog.tsx";
+import type { NoticeMessage } from "../ui/Notice.tsx";
+import { currentClub } from "./derive.ts";
+import { addEntry, removeEntry, setEntryStatus, updateEntry, type StatusChoice } from "./entries.ts";
+import type { RefusalTarget } from "./export.ts";
+import { showAthleteEvents, type Mode, type Scope, type ViewChange } from "./programme.ts";
+
+export const lessonKeys = ["race", "team", "person", "export", "lxf", "lef", "roster", "personal", "history"] as const;
+export type LessonKey = (typeof lessonKeys)[number];
+const teamLessons: readonly LessonKey[] = ["roster", "personal", "history"];
+
+/** Fixed for the life of the screen. */
+export interface StartConditions {
+  desktop: boolean;
+  /** A recognised lesson key (web edition only); practice mode is on exactly when it is set. */
+  lesson: LessonKey | null;
+  railShown: boolean;
+}
+
+export function startConditions(desktop: boolean, search: string): StartConditions {
+  const key = desktop ? null : new URLSearchParams(search).get("lesson");
+  const lesson = lessonKeys.find((known) => known === key) ?? null;
+  return { desktop, lesson, railShown: desktop || (lesson !== null && teamLessons.includes(lesson)) };
+}
+
+export type Panel = "clubs" | "athletes";
+/** "new" or the id of the record being edited. */
+export type FormTarget = string;
+export type { Mode, Scope };
+export type Section = "Команда" | "Результаты" | "pick";
+
+/** A notice; an export refusal that names an athlete also says which, so the notice can open it. */
+export type Notice = NoticeMessage & { target?: RefusalTarget };
+/** {title, body, action, accept}: the question the confirm dialog asks. */
+export type Prompt = ConfirmPrompt;
+
+/** The persistent team roster, as the team store reads and writes it. */
+export interface TeamDatabase {
+  revision: number;
+  clubs: Club[];
+}
+
+export interface SheetState {
+  draft: Meet;
+  isDemo: boolean;
+  currentClubId: string;
+  currentAthleteId: string;
+  panel: Panel | null;
+  clubForm: FormTarget | null;
+  athleteForm: FormTarget | null;
+  /** "all" or a session id. */
+  sessionFilter: string;
+  /** "all" or a distance in decimal digits. */
+  distanceFilter: string;
+  eventQuery: string;
+  athleteQuery: string;
+  mode: Mode;
+  scope: Scope;
+  collapsedSessions: string[];
+  /** "all" or a date YYYY-MM-DD. */
+  day: string;
+  currentEventId: string;
+  notice: Notice | null;
+  prompt: Prompt | null;
+  section: Section | null;
+  busy: boolean;
+  dragOver: boolean;
+  /** A meet read in results mode, waiting for the results page. */
+  protocol: Meet | null;
+  /** The loaded team section module. */
+  teamScreens: object | null;
+  teamDb: TeamDatabase | null;
+  teamLoadFailed: boolean;
+  teamReload: number;
+  /** The team section's handler for section changes while it is shown. */
+  navigation: ((section: Section | null) => void) | null;
+}
+
+/** The selections and filters a draft starts with, on creation and after a file replaces it. */
+function draftSelection(draft: Meet) {
+  const firstClub = draft.clubs[0];
+  return {
+    currentClubId: firstClub?.id ?? "",
+    currentAthleteId: firstClub?.athletes[0]?.id ?? "",
+    sessionFilter: "all",
+    distanceFilter: "all",
+    eventQuery: "",
+    athleteQuery: "",
+    mode: "program",
+    scope: "available",
+    collapsedSessions: [],
+    day: draft.sessions[0]?.date || draft.startDate || "all",
+    currentEventId: draft.events[0]?.id ?? "",
+  } satisfies Partial<SheetState>;
+}
+
+const lessonPanels: Partial<Record<LessonKey, Panel>> = { team: "clubs", person: "athletes" };
+const lessonSections: Partial<Record<LessonKey, Section>> = { history: "Результаты", roster: "Команда", personal: "Команда" };
+
+export function initialState(start: StartConditions, stored: StoredDraft): SheetState {
+  return {
+    draft: stored.data,
+    isDemo: stored.isDemo,
+    ...draftSelection(stored.data),
+    panel: (start.lesson && lessonPanels[start.lesson]) ?? null,
+    clubForm: null,
+    athleteForm: null,
+    notice: null,
+    prompt: null,
+    section: (start.lesson && lessonSections[start.lesson]) ?? null,
+    busy: false,
+    dragOver: false,
+    protocol: null,
+    teamScreens: null,
+    teamDb: null,
+    teamLoadFailed: false,
+    teamReload: 0,
+    navigation: null,
+  };
+}
+
+export type Action =
+  | { type: "showNotice"; message: string; error?: boolean; target?: RefusalTarget }
+  | { type: "clearNotice" }
+  | { type: "ask"; prompt: Prompt }
+  | { type: "closePrompt" }
+  | { type: "openPanel"; panel: Panel; clubForm?: FormTarget | null; athleteForm?: FormTarget | null }
+  | { type: "closePanel" }
+  | { type: "setClubForm"; form: FormTarget | null }
+  | { type: "setAthleteForm"; form: FormTarget | null }
+  | { type: "setBusy"; busy: boolean }
+  | { type: "setDragOver"; dragOver: boolean }
+  | { type: "setSection"; section: Section | null }
+  /** A results file read in the desktop edition: the results page takes it; the draft stays. */
+  | { type: "showResults"; protocol: Meet }
+  /** An invitation replaces the draft; every filter and selection starts again. */
+  | { type: "replaceDraft"; draft: Meet }
+  | { type: "saveClub"; club: Club }
+  | { type: "chooseClub"; clubId: string; closePanel?: boolean }
+  | { type: "removeClub"; clubId: string }
+  | { type: "saveAthlete"; athlete: Athlete }
+  | { type: "chooseAthlete"; athleteId: string; closePanel?: boolean }
+  /** `nextAthleteId` is the first other athlete of the roster as it was when the question was asked. */
+  | { type: "deleteAthlete"; clubId: string; athleteId: string; nextAthleteId: string }
+  /** Filters, day, current event, mode, scope, searches, folded sessions, current athlete. */
+  | { type: "view"; change: ViewChange }
+  | { type: "addEntry"; athleteId: string; eventId: string }
+  | { type: "removeEntry"; athleteId: string; eventId: string }
+  | { type: "setEntryTime"; athleteId: string; eventId: string; entryTime: string }
+  | { type: "setEntryStatus"; athleteId: string; eventId: string; value: StatusChoice }
+  /** The athlete (and event) a refusal names, in the by-athlete mode with nothing filtered away. */
+  | { type: "openTarget"; target: RefusalTarget };
+
+const closedPanel = { panel: null, clubForm: null, athleteForm: null } as const;
+
+function replaceById<T extends { id: string }>(list: T[], item: T): T[] {
+  return list.some((old) => old.id === item.id) ? list.map((old) => (old.id === item.id ? item : old)) : [...list, item];
+}
+
+function chooseClub(state: SheetState, clubId: string): SheetState {
+  const club = state.draft.clubs.find((c) => c.id === clubId);
+  return { ...state, currentClubId: clubId, currentAthleteId: club?.athletes[0]?.id ?? "", clubForm: null, athleteForm: null };
+}
+
+function withClub(draft: Meet, club: Club): Meet {
+  return { ...draft, clubs: replaceById(draft.clubs, club) };
+}
+
+export function reduce(state: SheetState, action: Action): SheetState {
+  switch (action.type) {
+    case "showNotice":
+      return {
+        ...state,
+        notice: { message: action.message, error: action.error ?? false, ...(action.target && { target: action.target }) },
+      };
+    case "clearNotice":
+      return { ...state, notice: null };
+    case "ask":
+      return { ...state, prompt: action.prompt };
+    case "closePrompt":
+      return { ...state, prompt: null };
+    case "openPanel":
+      return { ...state, panel: action.panel, clubForm: action.clubForm ?? null, athleteForm: action.athleteForm ?? null };
+    case "closePanel":
+      return { ...state, ...closedPanel };
+    case "setClubForm":
+      return { ...state, clubForm: action.form };
+    case "setAthleteForm":
+      return { ...state, athleteForm: action.form };
+    case "setBusy":
+      return { ...state, busy: action.busy };
+    case "setDragOver":
+      return { ...state, dragOver: action.dragOver };
+    case "setSection":
+      return { ...state, section: action.section };
+    case "showResults":
+      return { ...state, protocol: action.protocol, section: "Результаты" };
+    case "replaceDraft": {
+      const { draft } = action;
+      const loaded = `Приглашение загружено: ${countLabel(draft.events.length, eventNouns)}.`;
+      return {
+        ...state,
+        ...draftSelection(draft),
+        ...closedPanel,
+        draft,
+        isDemo: false,
+        dragOver: false,
+        notice: { message: draft.clubs.length > 0 ? loaded : `${loaded} Теперь создайте команду.`, error: false },
+      };
+    }
+    case "saveClub": {
+      const { club } = action;
+      return {
+        ...state,
+        draft: withClub(state.draft, club),
+        currentClubId: club.id,
+        currentAthleteId: club.athletes[0]?.id ?? "",
+        clubForm: null,
+        notice: { message: "Данные команды сохранены", error: false },
+      };
+    }
+    case "chooseClub": {
+      const chosen = chooseClub(state, action.clubId);
+      return action.closePanel ? { ...chosen, ...closedPanel } : chosen;
+    }
+    case "removeClub": {
+      const wasCurrent = currentClub(state)?.id === action.clubId;
+      const clubs = state.draft.clubs.filter((c) => c.id !== action.clubId);
+      const removed: SheetState = { ...state, draft: { ...state.draft, clubs }, clubForm: null };
+      return wasCurrent ? chooseClub(removed, clubs[0]?.id ?? "") : removed;
+    }
+    case "saveAthlete": {
+      const club = currentClub(state);
+      if (!club) return state;
+      return {
+        ...state,
+        draft: withClub(state.draft, { ...club, athletes: replaceById(club.athletes, action.athlete) }),
+        currentAthleteId: action.athlete.id,
+        athleteForm: null,
+        notice: { message: "Данные спортсмена сохранены", error: false },
+      };
+    }
+    case "chooseAthlete": {
+      const chosen = { ...state, currentAthleteId: action.athleteId };
+      return action.closePanel ? { ...chosen, ...closedPanel } : chosen;
+    }
+    case "deleteAthlete": {
+      const club = state.draft.clubs.find((c) => c.id === action.clubId);
+      if (!club) return state;
+      return {
+        ...state,
+        draft: withClub(state.draft, { ...club, athletes: club.athletes.filter((a) => a.id !== action.athleteId) }),
+        currentAthleteId: action.nextAthleteId,
+        athleteForm: null,
+        notice: { message: "Спортсмен удалён", error: false },
+      };
+    }
+    case "view":
+      return { ...state, ...action.change };
+    case "addEntry": {
+      const athlete = currentClub(state)?.athletes.find((a) => a.id === action.athleteId);
+      const event = state.draft.events.find((e) => e.id === action.eventId);
+      return athlete && event ? withDraft(state, (draft, clubId) => addEntry(draft, clubId, athlete, event)) : state;
+    }
+    case "removeEntry":
+      return withDraft(state, (draft, clubId) => removeEntry(draft, clubId, action.athleteId, action.eventId));
+    case "setEntryTime":
+      return withDraft(state, (draft, clubId) =>
+        updateEntry(draft, clubId, action.athleteId, action.eventId, { entryTime: action.entryTime }),
+      );
+    case "setEntryStatus":
+      return withDraft(state, (draft, clubId) => setEntryStatus(draft, clubId, action.athleteId, action.eventId, action.value));
+    case "openTarget": {
+      const { athleteId, eventId } = action.target;
+      const sessionId = state.draft.events.find((e) => e.id === eventId)?.sessionId;
+      return {
+        ...state,
+        ...closedPanel,
+        ...showAthleteEvents("all"),
+        mode: "athlete",
+        athleteQuery: "",
+        currentAthleteId: athleteId,
+        collapsedSessions: state.collapsedSessions.filter((id) => id !== sessionId),
+        notice: null,
+      };
+    }
+  }
+}
+
+/** The entry cells' and the work area's callbacks as actions; made once per screen. */
+export function sheetCallbacks(dispatch: (action: Action) => void) {
+  return {
+    onView: (change: ViewChange) => dispatch({ type: "view", change }),
+    actions: {
+      onAdd: (athleteId: string, eventId: string) => dispatch({ type: "addEntry", athleteId, eventId }),
+      onRemove: (athleteId: string, eventId: string) => dispatch({ type: "removeEntry", athleteId, eventId }),
+      onTime: (athleteId: string, eventId: string, entryTime: string) => dispatch({ type: "setEntryTime", athleteId, eventId, entryTime }),
+      onStatus: (athleteId: string, eventId: string, value: StatusChoice) => dispatch({ type: "setEntryStatus", athleteId, eventId, value }),
+    },
+  };
+}
+
+/** Entry changes go to the current club only; an unchanged draft leaves the state as it is. */
+function withDraft(state: SheetState, change: (draft: Meet, clubId: string) => Meet): SheetState {
+  const club = currentClub(state);
+  if (!club) return state;
+  const draft = change(state.draft, club.id);
+  return draft === state.draft ? state : { ...state, draft };
+}

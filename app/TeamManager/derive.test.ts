@@ -5,29 +5,10 @@ import { lessonTeamDatabase } from "./lesson.ts";
 import { meetKey } from "./matching.ts";
 import { initialState, type TeamState } from "./state.ts";
 import type { TeamDatabase } from "./store.ts";
+import { testAthlete, testSwim } from "./testRecords.ts";
 
-const swim = {
-  meet: "Кубок осени",
-  city: "Москва",
-  start: "2026-10-10",
-  date: "2026-10-10",
-  course: "SCM",
-  event: "1",
-  distance: 50,
-  stroke: "FREE",
-  label: "",
-  time: "00:34.21",
-  status: "",
-};
-const athlete = (id: string, extra: Partial<Athlete> = {}): Athlete => ({
-  id,
-  lastName: "Иванов",
-  firstName: id,
-  birthDate: "2012-01-01",
-  gender: "M",
-  entries: [],
-  ...extra,
-});
+const swim = testSwim();
+const athlete = (id: string, extra: Partial<Athlete> = {}): Athlete => testAthlete({ id, firstName: id, birthDate: "2012-01-01", ...extra });
 const club = (id: string, athletes: Athlete[] = []): Club => ({ id, name: id, athletes });
 const meet = (clubs: Club[]): Meet => ({ name: "Кубок", city: "", startDate: "", endDate: "", course: "", sessions: [], events: [], clubs });
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Athlete, Club, SwimRecord } from "../core/index.ts";
+import type { Athlete } from "../core/index.ts";
 import {
   clubKey,
   filterCandidates,
@@ -11,33 +11,11 @@ import {
   personKey,
   swimEventKey,
 } from "./matching.ts";
+import { testAthlete, testClub, testSwim } from "./testRecords.ts";
 
-const athlete = (fields: Partial<Athlete>): Athlete => ({
-  id: "a",
-  lastName: "Иванов",
-  firstName: "Пётр",
-  birthDate: "2012-04-01",
-  gender: "M",
-  entries: [],
-  ...fields,
-});
-
-const club = (fields: Partial<Club>): Club => ({ id: "c", name: "Дельфин", city: "Москва", athletes: [], ...fields });
-
-const swim = (fields: Partial<SwimRecord>): SwimRecord => ({
-  meet: "Кубок осени",
-  city: "Москва",
-  start: "2026-10-10",
-  date: "2026-10-10",
-  course: "SCM",
-  event: "1",
-  distance: 50,
-  stroke: "FREE",
-  label: "50 м — Вольный стиль",
-  time: "00:34.21",
-  status: "",
-  ...fields,
-});
+const athlete = testAthlete;
+const club = testClub;
+const swim = testSwim;
 
 describe("normalizeName", () => {
   it.each([

@@ -5,7 +5,7 @@ import "./hosting.css";
 
 export function TeamLoading({ section }: { section: TeamPage }) {
   return (
-    <section className="tm-loading" aria-busy="true" aria-label={`Загрузка раздела ${section}`}>
+    <main className="tm-loading" aria-busy="true" aria-label={`Загрузка раздела ${section}`}>
       <h1 className="tm-loading-title">{section === "pick" ? "Кого добавить в заявку?" : section}</h1>
       <div className="tm-loading-rows" aria-hidden="true">
         {[0, 1, 2, 3, 4].map((row) => (
@@ -16,17 +16,19 @@ export function TeamLoading({ section }: { section: TeamPage }) {
           </div>
         ))}
       </div>
-    </section>
+    </main>
   );
 }
 
 export function TeamLoadFailed({ onRetry }: { onRetry: () => void }) {
   return (
-    <section className="tm-failed" role="alert">
-      <h1 className="tm-loading-title">Не удалось загрузить команду</h1>
-      <button type="button" className="tm-failed-retry" onClick={onRetry}>
-        Попробовать снова
-      </button>
-    </section>
+    <main className="tm-failed-page">
+      <div className="tm-failed" role="alert">
+        <h1 className="tm-loading-title">Не удалось загрузить команду</h1>
+        <button type="button" className="tm-failed-retry" onClick={onRetry}>
+          Попробовать снова
+        </button>
+      </div>
+    </main>
   );
 }

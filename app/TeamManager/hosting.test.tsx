@@ -56,7 +56,7 @@ describe("the placeholder and the failure block", () => {
     ["pick", "Кого добавить в заявку?"],
   ] as const)("loading %s", (section, heading) => {
     render(<TeamLoadingBlock section={section} />);
-    const block = screen.getByRole("region", { name: `Загрузка раздела ${section}` });
+    const block = screen.getByRole("main", { name: `Загрузка раздела ${section}` });
     expect(block.getAttribute("aria-busy")).toBe("true");
     expect(screen.getByRole("heading").textContent).toBe(heading);
     expect(block.querySelectorAll("[aria-hidden='true'] .tm-loading-row")).toHaveLength(5);

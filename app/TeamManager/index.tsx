@@ -99,13 +99,13 @@ export function TeamSection(props: TeamSectionProps) {
   };
 
   return (
-    <section ref={root} className="tm-section" aria-label={props.initial === "pick" ? "Кого добавить в заявку?" : props.initial}>
+    <main ref={root} className="tm-section" aria-label={props.initial === "pick" ? "Кого добавить в заявку?" : props.initial}>
       <fieldset className="tm-content" disabled={props.busy}>
         <TeamFrame errorText={state.errorText} notice={noticeView(state)} onUndo={undo} onDismiss={() => dispatch({ type: "dropUndo" })}>
           <ViewSlot view={teamView(state, props.initial, props.db)} props={props} importData={state.importData} />
         </TeamFrame>
       </fieldset>
-    </section>
+    </main>
   );
 }
 

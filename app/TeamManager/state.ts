@@ -1,0 +1,110 @@
+// The team section's own state: created afresh each time the section opens, reset in part by every
+// navigation, and changed only through `reduce`.
+import type { Club, Meet } from "../core/index.ts";
+import type { TeamDatabase } from "./store.ts";
+
+/** The section's pages; the sheet's `section` holds one of them while the section is shown. */
+export type TeamPage = "Команда" | "Результаты" | "pick";
+
+/** The labels of the rail: the entry sheet and the two team pages it reaches. */
+export type RailSection = "Заявка" | "Команда" | "Результаты";
+
+/** The team lessons of the web edition. */
+export type TeamLesson = "roster" | "history" | "personal";
+
+export type OpenForm = "newClub" | "editClub" | "athlete";
+export type CardMode = "best" | "all";
+export type CommitKind = "write" | "remove" | "undo";
+
+/** A pending removal: what the dialog asks, and the club list it would store. */
+export interface ConfirmPrompt {
+  title: string;
+  body: string;
+  clubs: Club[];
+  /** After the removal, reopen the current page with no club. */
+  reset: boolean;
+}
+
+export interface TeamState {
+  selectedClubId: string | null;
+  search: string;
+  cardMode: CardMode;
+  openAthleteId: string | null;
+  openMeetKey: string | null;
+  importData: Meet | null;
+  pickSelection: string[];
+  openForm: OpenForm | null;
+  errorText: string;
+  noticeText: string;
+  /** Counts every setting of the notice text, so the same text set twice lives its full time again. */
+  noticeSetting: number;
+  confirm: ConfirmPrompt | null;
+  /** The club list as it was before the last removal. */
+  undo: Club[] | null;
+}
+
+export function initialState(page: TeamPage, database: TeamDatabase, lesson?: TeamLesson, protocol?: Meet | null): TeamState {
+  const onlyClub = database.clubs.length === 1 ? database.clubs[0] : undefined;
+  const selectsOnlyClub = page === "pick" || lesson === "roster" || lesson === "personal";
+  return {
+    selectedClubId: selectsOnlyClub && onlyClub ? onlyClub.id : null,
+    search: "",
+    cardMode: "best",
+    openAthleteId: lesson === "personal" ? (database.clubs[0]?.athletes[0]?.id ?? null) : null,
+    openMeetKey: null,
+    importData: protocol ?? null,
+    pickSelection: [],
+    openForm: null,
+    errorText: "",
+    noticeText: "",
+    noticeSetting: 0,
+    confirm: null,
+    undo: null,
+  };
+}
+
+export type Action =
+  /** Navigation to a page: the page itself is the sheet's `section`, set beside this. */
+  | { type: "open"; clubId: string | null }
+  | { type: "commitStarted" }
+  | { type: "committed"; undo: Club[] | null }
+  | { type: "conflict" }
+  | { type: "error"; text: string }
+  | { type: "notice"; text: string }
+  | { type: "noticeExpired"; setting: number }
+  | { type: "dropUndo" }
+  | { type: "confirm"; prompt: ConfirmPrompt | null };
+
+export function reduce(state: TeamState, action: Action): TeamState {
+  switch (action.type) {
+    case "open":
+      return {
+        ...state,
+        selectedClubId: action.clubId,
+        search: "",
+        openAthleteId: null,
+        openMeetKey: null,
+        pickSelection: [],
+        openForm: null,
+        importData: null,
+        errorText: "",
+        noticeText: "",
+      };
+    case "commitStarted":
+      return { ...state, errorText: "" };
+    case "committed":
+      return { ...state, undo: action.undo };
+    case "conflict":
+      return { ...state, undo: null };
+    case "error":
+      return { ...state, errorText: action.text };
+    case "notice":
+      return { ...state, noticeText: action.text, noticeSetting: state.noticeSetting + 1 };
+    case "noticeExpired":
+      return action.setting === state.noticeSetting ? { ...state, noticeText: "" } : state;
+    case "dropUndo":
+      return { ...state, undo: null, noticeText: "" };
+    case "confirm":
+      return { ...state, confirm: action.prompt };
+  }
+}

@@ -1,0 +1,101 @@
+import { IDBFactory, IDBObjectStore } from "fake-indexeddb";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Club } from "../core/index.ts";
+import { conflictText, readTeamDatabase, writeTeamDatabase, type TeamDatabase } from "./store.ts";
+
+const club = (id: string): Club => ({ id, name: `Клуб ${id}`, athletes: [] });
+
+beforeEach(() => {
+  globalThis.indexedDB = new IDBFactory();
+});
+
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+/** Stores `revision` by writing up to it from nothing. */
+async function storeRevision(revision: number, clubs: Club[]): Promise<TeamDatabase> {
+  let stored: TeamDatabase = { revision: 0, clubs };
+  while (stored.revision < revision) stored = await writeTeamDatabase(stored);
+  return stored;
+}
+
+/** The database can be deleted at once only when no connection is left open. */
+function deleteWithoutBlocking(): Promise<boolean> {
+  return new Promise((resolve) => {
+    const request = indexedDB.deleteDatabase("lenex-team");
+    request.onblocked = () => resolve(false);
+    request.onsuccess = () => resolve(true);
+  });
+}
+
+describe("readTeamDatabase and writeTeamDatabase", () => {
+  it("reads nothing stored as revision 0 and stores the first write as revision 1", async () => {
+    expect(await readTeamDatabase()).toEqual({ revision: 0, clubs: [] });
+    const given: TeamDatabase = { revision: 0, clubs: [club("a")] };
+    const stored = await writeTeamDatabase(given);
+    expect(stored).toEqual({ revision: 1, clubs: [club("a")] });
+    expect(given.revision).toBe(0);
+    expect(await readTeamDatabase()).toEqual(stored);
+  });
+
+  it("lets exactly one of two writers from the same revision succeed", async () => {
+    const base = await storeRevision(5, [club("base")]);
+    const outcomes = await Promise.allSettled([
+      writeTeamDatabase({ ...base, clubs: [club("first")] }),
+      writeTeamDatabase({ ...base, clubs: [club("second")] }),
+    ]);
+    const won = outcomes.filter((outcome) => outcome.status === "fulfilled");
+    const lost = outcomes.filter((outcome) => outcome.status === "rejected");
+    expect(won).toHaveLength(1);
+    expect(lost).toHaveLength(1);
+    expect(lost[0].reason).toMatchObject({ message: conflictText });
+    expect(await readTeamDatabase()).toEqual(won[0].value);
+    expect(won[0].value.revision).toBe(6);
+  });
+
+  it.each([
+    ["an older", 4],
+    ["a newer", 6],
+  ])("refuses a write from %s revision and stores nothing", async (_case, revision) => {
+    const stored = await storeRevision(5, [club("kept")]);
+    await expect(writeTeamDatabase({ revision, clubs: [club("lost")] })).rejects.toMatchObject({ message: conflictText });
+    expect(await readTeamDatabase()).toEqual(stored);
+  });
+
+  it("passes the store's own error through and stores nothing when the put fails", async () => {
+    const stored = await storeRevision(1, [club("kept")]);
+    const unstorable = { ...club("lost"), athletes: [() => undefined] } as unknown as Club;
+    const writing = writeTeamDatabase({ revision: 1, clubs: [unstorable] });
+    await expect(writing).rejects.toMatchObject({ name: "DataCloneError" });
+    await expect(writing).rejects.toHaveProperty("message", expect.stringMatching(/./));
+    expect(await readTeamDatabase()).toEqual(stored);
+  });
+
+  it("fails with the transaction's error when the store aborts the write", async () => {
+    const stored = await storeRevision(2, [club("kept")]);
+    const quota = new DOMException("", "QuotaExceededError");
+    vi.spyOn(IDBObjectStore.prototype, "put").mockImplementation(() => {
+      throw quota;
+    });
+    await expect(writeTeamDatabase({ ...stored, clubs: [] })).rejects.toBe(quota);
+    vi.restoreAllMocks();
+    expect(await readTeamDatabase()).toEqual(stored);
+  });
+
+  it("fails with the store's error when the database cannot be opened", async () => {
+    const refused = new DOMException("Доступ к хранилищу запрещён.", "UnknownError");
+    vi.spyOn(indexedDB, "open").mockImplementation(() => {
+      throw refused;
+    });
+    await expect(readTeamDatabase()).rejects.toBe(refused);
+    await expect(writeTeamDatabase({ revision: 0, clubs: [] })).rejects.toBe(refused);
+  });
+
+  it("closes the database after every read and write, also after a refused one", async () => {
+    await readTeamDatabase();
+    await writeTeamDatabase({ revision: 0, clubs: [] });
+    await writeTeamDatabase({ revision: 0, clubs: [] }).catch(() => undefined);
+    expect(await deleteWithoutBlocking()).toBe(true);
+  });
+});

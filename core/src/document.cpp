@@ -1,12 +1,17 @@
 #include "lenex/document.hpp"
 
 #include <cstring>
+#include <exception>
 #include <string>
+#if !defined(__EMSCRIPTEN__)
+#include <thread>
+#endif
 
 #include "ascii.hpp"
 #include "lenex/error.hpp"
 #include "lenex/limits.hpp"
 #include "prologue.hpp"
+#include "wellformed.hpp"
 #include "xml.hpp"
 
 namespace lenex {
@@ -14,39 +19,66 @@ namespace {
 
 [[noreturn]] void fail(const std::string& message) { throw LenexError(message); }
 
-constexpr size_t kMaxDiagnosticCharacters = 180;
-
 // Comments, PIs and declarations are kept for the writer; a DTD is never processed.
 // As a fragment, so that text or a second element beside the root stays in the tree and is refused
 // below instead of being dropped silently.
 constexpr unsigned kParseOptions = (pugi::parse_full & ~pugi::parse_doctype) | pugi::parse_fragment;
 
+#if !defined(__EMSCRIPTEN__)
+// From this size on the checks of wellformed.hpp run on a second thread while the parser works.
+constexpr size_t kCheckBesideParseBytes = 1 << 20;
+#endif
+
+// The parser's failure in words, or nothing for a failure that has no place in the text.
+std::string_view statusText(pugi::xml_parse_status status) {
+    switch (status) {
+    case pugi::status_unrecognized_tag: return "не удалось распознать тег";
+    case pugi::status_bad_pi: return "ошибка в объявлении XML или инструкции обработки";
+    case pugi::status_bad_comment: return "ошибка в комментарии";
+    case pugi::status_bad_cdata: return "ошибка в разделе CDATA";
+    case pugi::status_bad_doctype: return "ошибка в объявлении типа документа";
+    case pugi::status_bad_pcdata: return "ошибка в тексте";
+    case pugi::status_bad_start_element: return "ошибка в открывающем теге";
+    case pugi::status_bad_attribute: return "ошибка в атрибуте";
+    case pugi::status_bad_end_element: return "ошибка в закрывающем теге";
+    case pugi::status_end_element_mismatch: return "закрывающий тег не соответствует открывающему";
+    default: return {};
+    }
+}
+
+// The same, for failures without a place.
+std::string_view statusSentence(pugi::xml_parse_status status) {
+    switch (status) {
+    case pugi::status_out_of_memory: return "Ошибка XML: не хватило памяти для разбора.";
+    case pugi::status_no_document_element: return "Ошибка XML: нет корневого элемента.";
+    default: return "Ошибка XML: некорректная структура.";
+    }
+}
+
+// Where a node's markup starts in the parsed body, or npos when the parser cannot say.
+size_t markupOffset(pugi::xml_node node) {
+    ptrdiff_t offset = node.offset_debug();
+    if (offset < 0) return std::string_view::npos;
+    switch (node.type()) {
+    case pugi::node_element: return static_cast<size_t>(offset) - 1;                    // "<"
+    case pugi::node_cdata: return static_cast<size_t>(offset) - 9;                      // "<![CDATA["
+    default: return static_cast<size_t>(offset);
+    }
+}
+
 // What the parser lets through at the top level of a fragment but a document may not hold.
-std::string_view topLevelFault(const pugi::xml_document& doc) {
+void checkTopLevel(const pugi::xml_document& doc, std::string_view text, size_t body) {
     size_t elements = 0;
     for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
-        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) return "текст вне корневого элемента";
-        if (n.type() == pugi::node_element && ++elements > 1) return "несколько корневых элементов";
+        std::string_view fault;
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) fault = "текст вне корневого элемента";
+        if (n.type() == pugi::node_element && ++elements > 1) fault = "несколько корневых элементов";
+        if (fault.empty()) continue;
+        size_t offset = markupOffset(n);
+        if (offset == std::string_view::npos) fail("Ошибка XML: " + std::string(fault) + ".");
+        xml::failXmlAt(text, body + offset, fault);
     }
-    return elements == 0 ? "No document element found" : std::string_view{};
-}
-
-bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-size_t countCharacters(std::string_view text) {
-    size_t n = 0;
-    for (char c : text) n += !isUtf8Continuation(c);
-    return n;
-}
-
-// The first `limit` characters of UTF-8 text, never cutting a character in two.
-std::string_view firstCharacters(std::string_view text, size_t limit) {
-    size_t chars = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (isUtf8Continuation(text[i])) continue;
-        if (chars++ == limit) return text.substr(0, i);
-    }
-    return text;
+    if (elements == 0) fail(std::string(statusSentence(pugi::status_no_document_element)));
 }
 
 // "<!" then optional white space then DOCTYPE or ENTITY as a whole word, anywhere in the text.
@@ -111,20 +143,41 @@ std::size_t prologueLength(std::string_view text) {
 
 pugi::xml_node parseLenexDocument(std::string_view text, pugi::xml_document& doc) {
     if (ascii::trim(text).empty()) fail("LENEX-файл пуст.");
-    if (text.size() > kMaxDocumentBytes && countCharacters(text) > kMaxDocumentBytes)
+    if (text.size() > kMaxDocumentBytes && xml::countCharacters(text) > kMaxDocumentBytes)
         fail("LENEX-файл слишком большой (максимум 50 МБ).");
     if (declaresDtd(text)) fail("LENEX с DTD или внешними сущностями не поддерживается.");
 
-    text.remove_prefix(prologueLength(text));
-
-    pugi::xml_parse_result parsed =
-        doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
-    if (!parsed) {
-        std::string_view diagnostic = firstCharacters(ascii::trim(parsed.description()),
-                                                      kMaxDiagnosticCharacters);
-        fail("Ошибка XML: " + std::string(diagnostic.empty() ? "некорректная структура" : diagnostic));
+    const size_t body = prologueLength(text);
+    std::string_view rest = text.substr(body);
+    pugi::xml_parse_result parsed;
+    // What the parser does not check is checked beside it; its fault, if any, is the one told.
+    std::exception_ptr unchecked;
+    {
+        auto check = [&] {
+            try {
+                xml::checkWellFormed(text, body);
+            } catch (...) {
+                unchecked = std::current_exception();
+            }
+        };
+#if defined(__EMSCRIPTEN__)
+        check();
+#else
+        std::jthread checker;
+        if (text.size() >= kCheckBesideParseBytes)
+            checker = std::jthread(check);
+        else
+            check();
+#endif
+        parsed = doc.load_buffer(rest.data(), rest.size(), kParseOptions, pugi::encoding_utf8);
     }
-    if (std::string_view fault = topLevelFault(doc); !fault.empty()) fail("Ошибка XML: " + std::string(fault));
+    if (unchecked) std::rethrow_exception(unchecked);
+    if (!parsed) {
+        std::string_view what = statusText(parsed.status);
+        if (what.empty()) fail(std::string(statusSentence(parsed.status)));
+        xml::failXmlAt(text, body + static_cast<size_t>(parsed.offset), what);
+    }
+    checkTopLevel(doc, text, body);
 
     pugi::xml_node root = doc.document_element();
     if (!root || !xml::hasLocalName(root, "LENEX"))

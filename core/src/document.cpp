@@ -33,14 +33,14 @@ constexpr size_t kCheckBesideParseBytes = 1 << 20;
 std::string_view statusText(pugi::xml_parse_status status) {
     switch (status) {
     case pugi::status_unrecognized_tag: return "не удалось распознать тег";
-    case pugi::status_bad_pi: return "ошибка в объявлении XML или инструкции обработки";
-    case pugi::status_bad_comment: return "ошибка в комментарии";
-    case pugi::status_bad_cdata: return "ошибка в разделе CDATA";
-    case pugi::status_bad_doctype: return "ошибка в объявлении типа документа";
-    case pugi::status_bad_pcdata: return "ошибка в тексте";
-    case pugi::status_bad_start_element: return "ошибка в открывающем теге";
-    case pugi::status_bad_attribute: return "ошибка в атрибуте";
-    case pugi::status_bad_end_element: return "ошибка в закрывающем теге";
+    case pugi::status_bad_pi: return "неверное объявление XML или инструкция обработки";
+    case pugi::status_bad_comment: return "неверный комментарий";
+    case pugi::status_bad_cdata: return "неверный раздел CDATA";
+    case pugi::status_bad_doctype: return "неверное объявление типа документа";
+    case pugi::status_bad_pcdata: return "неверный текст";
+    case pugi::status_bad_start_element: return "неверный открывающий тег";
+    case pugi::status_bad_attribute: return "неверный атрибут";
+    case pugi::status_bad_end_element: return "неверный закрывающий тег";
     case pugi::status_end_element_mismatch: return "закрывающий тег не соответствует открывающему";
     default: return {};
     }

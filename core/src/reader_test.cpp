@@ -75,7 +75,7 @@ TEST(ReadLenex, DocumentCheckFailures) {
          "LENEX с DTD или внешними сущностями не поддерживается."},
         {"entity", "<LENEX><!ENTITY\n e 'x'></LENEX>", "LENEX с DTD или внешними сущностями не поддерживается."},
         {"not a whole word", "<LENEX><!ENTITYX></LENEX>",
-         "Ошибка XML: ошибка в объявлении типа документа (строка 1, столбец 8)."},
+         "Ошибка XML: неверное объявление типа документа (строка 1, столбец 8)."},
         {"only a declaration", "\xEF\xBB\xBF<?xml version='1.0'?>\n", "Ошибка XML: нет корневого элемента."},
         {"two roots", "<LENEX/><LENEX/>", "Ошибка XML: несколько корневых элементов (строка 1, столбец 9)."},
         {"text after the root", "<LENEX/>\n junk", "Ошибка XML: текст вне корневого элемента (строка 1, столбец 9)."},
@@ -106,17 +106,17 @@ TEST(ReadLenex, ParserDiagnosticsSayWhereInRussian) {
         {"unrecognised tag", "<LENEX>< /></LENEX>", "Ошибка XML: не удалось распознать тег (строка 1, столбец 9)."},
         {"unclosed root", "<LENEX><MEETS>", "Ошибка XML: закрывающий тег не соответствует открывающему (строка 1, столбец 14)."},
         {"columns count characters", "<LENEX name=\"Кубок\"><Мытищи a=b/></LENEX>",
-         "Ошибка XML: ошибка в атрибуте (строка 1, столбец 31)."},
+         "Ошибка XML: неверный атрибут (строка 1, столбец 31)."},
         {"a lone carriage return ends a line", "<LENEX>\r<MEETS a=b/></LENEX>",
-         "Ошибка XML: ошибка в атрибуте (строка 2, столбец 10)."},
-        {"comment", "<LENEX><!-- x", "Ошибка XML: ошибка в комментарии (строка 1, столбец 12)."},
-        {"CDATA", "<LENEX><![CDATA[x", "Ошибка XML: ошибка в разделе CDATA (строка 1, столбец 17)."},
+         "Ошибка XML: неверный атрибут (строка 2, столбец 10)."},
+        {"comment", "<LENEX><!-- x", "Ошибка XML: неверный комментарий (строка 1, столбец 12)."},
+        {"CDATA", "<LENEX><![CDATA[x", "Ошибка XML: неверный раздел CDATA (строка 1, столбец 17)."},
         {"processing instruction", "<LENEX><?pi",
-         "Ошибка XML: ошибка в объявлении XML или инструкции обработки (строка 1, столбец 11)."},
-        {"start tag", "<LENEX><a b=\"1\"", "Ошибка XML: ошибка в открывающем теге (строка 1, столбец 15)."},
-        {"end tag", "<LENEX></LENEX x>", "Ошибка XML: ошибка в закрывающем теге (строка 1, столбец 16)."},
+         "Ошибка XML: неверное объявление XML или инструкция обработки (строка 1, столбец 11)."},
+        {"start tag", "<LENEX><a b=\"1\"", "Ошибка XML: неверный открывающий тег (строка 1, столбец 15)."},
+        {"end tag", "<LENEX></LENEX x>", "Ошибка XML: неверный закрывающий тег (строка 1, столбец 16)."},
         {"DOCTYPE inside the root", "<LENEX><!DOCTYPEX></LENEX>",
-         "Ошибка XML: ошибка в объявлении типа документа (строка 1, столбец 8)."},
+         "Ошибка XML: неверное объявление типа документа (строка 1, столбец 8)."},
     };
     for (const auto& c : cases) EXPECT_EQ(failureOf(c.text, c.mode), c.message) << c.what;
 }
@@ -161,7 +161,7 @@ TEST(ReadLenex, RefusesWhatXmlRefuses) {
         {"version after the encoding", "<?xml encoding=\"UTF-8\" version=\"1.0\"?><LENEX/>",
          "Ошибка XML: неверное объявление XML (строка 1, столбец 1)."},
         {"a DOCTYPE the parser would drop", "<!DOCTYPEX><LENEX/>",
-         "Ошибка XML: ошибка в объявлении типа документа (строка 1, столбец 1)."},
+         "Ошибка XML: неверное объявление типа документа (строка 1, столбец 1)."},
         {"two dashes inside a comment", "<LENEX><!-- a -- b --></LENEX>",
          "Ошибка XML: два дефиса внутри комментария (строка 1, столбец 15)."},
         {"< in an attribute value", "<LENEX a=\"<!--\"/><!-- &x; -->", "Ошибка XML: знак < в значении атрибута (строка 1, столбец 11)."},
@@ -335,7 +335,7 @@ TEST(ReadLenex, SizeLimitCountsCharacters) {
     for (size_t i = 0; i < fill; ++i) text += "я";
     text += tail;
     EXPECT_EQ(failureOf(text), "В LENEX отсутствует раздел MEETS/MEET.");
-    text = head + std::string(52428800, 'a') + tail;
+    text = head + std::string(kMaxDocumentBytes, 'a') + tail;
     EXPECT_EQ(failureOf(text), "LENEX-файл слишком большой (максимум 50 МБ).");
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -82,29 +83,47 @@ private:
 
 constexpr bool isBlank(unsigned char b) { return b == ' ' || b == '\t' || b == '\n' || b == '\r'; }
 
-// Searches from `i` for the first byte of a kind; `n` when there is none. Each kind of stop
-// has a test of one byte and, with SSE2, of sixteen at once.
+// Byte tests on sixteen bytes at once with SSE2, else on eight held in a word; a test marks
+// each byte that passes it (all ones with SSE2, 0x80 in a word).
 #if defined(__SSE2__)
-__m128i bytes(char c) { return _mm_set1_epi8(c); }
-__m128i equal(__m128i v, char c) { return _mm_cmpeq_epi8(v, bytes(c)); }
-// Bytes up to a space: once control characters are refused, the four blanks of XML.
-__m128i blank(__m128i v) { return _mm_cmpeq_epi8(_mm_min_epu8(v, bytes(' ')), v); }
-#define LENEX_STOPS(simd, scalar)                                        \
-    static bool test(unsigned char b) { return scalar; }                  \
-    static __m128i test(__m128i v) { return simd; }
+using Bytes = __m128i;
+constexpr std::size_t kWidth = 16;
+Bytes load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+Bytes equal(Bytes v, unsigned char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c))); }
+// Bytes up to `c`, for `c` below 0x80.
+Bytes upTo(Bytes v, unsigned char c) { return _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(static_cast<char>(c))), v); }
+Bytes either(Bytes a, Bytes b) { return _mm_or_si128(a, b); }
+Bytes butNot(Bytes a, Bytes b) { return _mm_andnot_si128(b, a); }
+std::size_t firstMarked(Bytes marks) {
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(marks));
+    return bits ? static_cast<std::size_t>(__builtin_ctz(bits)) : kWidth;
+}
 #else
-#define LENEX_STOPS(simd, scalar) \
-    static bool test(unsigned char b) { return scalar; }
+using Bytes = std::uint64_t;
+constexpr std::size_t kWidth = 8;
+constexpr Bytes kOnes = 0x0101010101010101ULL, kLow = 0x7F7F7F7F7F7F7F7FULL, kHigh = 0x8080808080808080ULL;
+Bytes load(const unsigned char* p) {
+    Bytes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+Bytes zero(Bytes v) { return ~(((v & kLow) + kLow) | v | kLow); }
+Bytes equal(Bytes v, unsigned char c) { return zero(v ^ (kOnes * c)); }
+Bytes upTo(Bytes v, unsigned char c) { return ~(((v & kLow) + kOnes * (0x7F - c)) | v) & kHigh; }
+Bytes either(Bytes a, Bytes b) { return a | b; }
+Bytes butNot(Bytes a, Bytes b) { return a & ~b; }
+std::size_t firstMarked(Bytes marks) {
+    if (!marks) return kWidth;
+    if constexpr (std::endian::native == std::endian::little) return static_cast<std::size_t>(__builtin_ctzll(marks)) / 8;
+    return static_cast<std::size_t>(__builtin_clzll(marks)) / 8;
+}
 #endif
 
+// Searches from `i` for the first byte that `Stops` marks; `n` when there is none.
 template <class Stops>
 std::size_t findStop(const unsigned char* p, std::size_t i, std::size_t n) {
-#if defined(__SSE2__)
-    for (; i + 16 <= n; i += 16) {
-        unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(Stops::test(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)))));
-        if (bits) return i + static_cast<std::size_t>(__builtin_ctz(bits));
-    }
-#endif
+    for (; i + kWidth <= n; i += kWidth)
+        if (std::size_t k = firstMarked(Stops::test(load(p + i))); k < kWidth) return i + k;
     for (; i < n; ++i)
         if (Stops::test(p[i])) return i;
     return n;
@@ -112,27 +131,29 @@ std::size_t findStop(const unsigned char* p, std::size_t i, std::size_t n) {
 
 // Control characters and the lead byte of U+FFFE / U+FFFF.
 struct SuspectStops {
-    LENEX_STOPS(_mm_or_si128(_mm_andnot_si128(_mm_or_si128(_mm_or_si128(equal(v, '\t'), equal(v, '\n')), equal(v, '\r')),
-                                              _mm_cmpeq_epi8(_mm_min_epu8(v, bytes(0x1F)), v)),
-                             equal(v, static_cast<char>(0xEF))),
-                isForbiddenControl(b) || b == 0xEF)
+    static Bytes test(Bytes v) {
+        Bytes allowed = either(either(equal(v, '\t'), equal(v, '\n')), equal(v, '\r'));
+        return either(butNot(upTo(v, 0x1F), allowed), equal(v, 0xEF));
+    }
+    static bool test(unsigned char b) { return isForbiddenControl(b) || b == 0xEF; }
 };
 // What ends text between tags.
 struct ContentStops {
-    LENEX_STOPS(_mm_or_si128(equal(v, '<'), equal(v, '&')), b == '<' || b == '&')
+    static Bytes test(Bytes v) { return either(equal(v, '<'), equal(v, '&')); }
+    static bool test(unsigned char b) { return b == '<' || b == '&'; }
 };
-// What ends a tag's or an attribute's name.
+// What ends a tag's or an attribute's name: once control characters are refused, bytes up to
+// a space are the blanks of XML.
 struct NameStops {
-    LENEX_STOPS(_mm_or_si128(_mm_or_si128(blank(v), equal(v, '=')), _mm_or_si128(equal(v, '>'), equal(v, '/'))),
-                b <= ' ' || b == '=' || b == '>' || b == '/')
+    static Bytes test(Bytes v) { return either(either(upTo(v, ' '), equal(v, '=')), either(equal(v, '>'), equal(v, '/'))); }
+    static bool test(unsigned char b) { return b <= ' ' || b == '=' || b == '>' || b == '/'; }
 };
 // What ends or matters in an attribute value, by its quote.
-template <char Quote>
+template <unsigned char Quote>
 struct ValueStops {
-    LENEX_STOPS(_mm_or_si128(_mm_or_si128(equal(v, Quote), equal(v, '&')), equal(v, '<')),
-                b == static_cast<unsigned char>(Quote) || b == '&' || b == '<')
+    static Bytes test(Bytes v) { return either(either(equal(v, Quote), equal(v, '&')), equal(v, '<')); }
+    static bool test(unsigned char b) { return b == Quote || b == '&' || b == '<'; }
 };
-#undef LENEX_STOPS
 
 // A lexer of just what the parser does not check, in two passes: the characters, then the
 // markup, tag by tag. Where the markup is broken it stops quietly: the parser refuses it.
@@ -184,7 +205,7 @@ private:
             return after(dashes, 3);
         }
         if (rest.starts_with("<![CDATA[")) return after(text_.find("]]>", i + 9), 3);
-        if (rest.starts_with("<!")) failAt(i, "ошибка в объявлении типа документа");
+        if (rest.starts_with("<!")) failAt(i, "неверное объявление типа документа");
         if (rest.starts_with("<?")) {
             std::size_t end = i + 2;
             while (end < n_ && !isBlank(p_[end]) && p_[end] != '?') ++end;
@@ -231,12 +252,12 @@ private:
     }
 
     // Checks a value from after its opening quote; returns where the tag goes on.
-    template <char Quote>
+    template <unsigned char Quote>
     std::size_t value(std::size_t k) {
         for (;;) {
             k = findStop<ValueStops<Quote>>(p_, k, n_);
             if (k >= n_) return n_;
-            if (p_[k] == static_cast<unsigned char>(Quote)) return k + 1;
+            if (p_[k] == Quote) return k + 1;
             if (p_[k] == '<') failAt(k, "знак < в значении атрибута");
             reference(k++);
         }

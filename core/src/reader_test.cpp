@@ -135,6 +135,11 @@ TEST(ReadLenex, RefusesWhatXmlRefuses) {
         {"raw control character", head + "<LENEX>\x01</LENEX>", "Ошибка XML: недопустимый символ U+0001 (строка 2, столбец 8)."},
         {"raw control character in a comment", "<LENEX><!-- \x1F --></LENEX>",
          "Ошибка XML: недопустимый символ U+001F (строка 1, столбец 13)."},
+        {"control character between attributes", "<LENEX a=\"1\"\x02 b=\"2\"/>",
+         "Ошибка XML: недопустимый символ U+0002 (строка 1, столбец 13)."},
+        {"control character in an end tag", "<LENEX></LENEX\x03>", "Ошибка XML: недопустимый символ U+0003 (строка 1, столбец 15)."},
+        {"control character in the declaration", "<?xml version=\"1.0\"\x04?><LENEX/>",
+         "Ошибка XML: недопустимый символ U+0004 (строка 1, столбец 20)."},
         {"raw U+FFFF", "<LENEX a=\"\xEF\xBF\xBF\"/>", "Ошибка XML: недопустимый символ U+FFFF (строка 1, столбец 11)."},
         {"a NUL and a document after it", lenex("") + std::string("\0<LENEX/>", 9),
          "Ошибка XML: недопустимый символ U+0000 (строка 2, столбец 261)."},
@@ -169,6 +174,11 @@ TEST(ReadLenex, RefusesWhatXmlRefuses) {
          "Ошибка XML: неверное объявление XML (строка 1, столбец 1)."},
     };
     for (const auto& c : cases) EXPECT_EQ(failureOf(c.text, c.mode), c.message) << c.what;
+
+    // A long text is checked beside the parse; its fault is told all the same.
+    const std::string opening = "<LENEX><!--" + std::string(2 << 20, 'a') + "--><MEETS a=\"1\" ";
+    EXPECT_EQ(failureOf(opening + "a=\"2\"/></LENEX>"),
+              "Ошибка XML: атрибут a повторяется (строка 1, столбец " + std::to_string(opening.size() + 1) + ").");
 }
 
 TEST(ReadLenex, ReferencesAndMarkupXmlAllows) {

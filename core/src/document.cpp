@@ -134,6 +134,35 @@ bool isSupportedVersion(std::string_view v) {
     return v.size() > 2 && v.substr(0, 2) == "3." && ascii::allDigits(v.substr(2));
 }
 
+// The parse of the text after its prologue, with the checks of what the parser lets through;
+// a fault they find is told before the parser's.
+pugi::xml_parse_result parseChecked(std::string_view text, size_t body, pugi::xml_document& doc) {
+    auto parse = [&] {
+        std::string_view rest = text.substr(body);
+        return doc.load_buffer(rest.data(), rest.size(), kParseOptions, pugi::encoding_utf8);
+    };
+#if !defined(__EMSCRIPTEN__)
+    if (text.size() >= kCheckBesideParseBytes) {
+        std::exception_ptr fault;
+        pugi::xml_parse_result parsed;
+        {
+            std::jthread checker([&] {
+                try {
+                    xml::checkWellFormed(text, body);
+                } catch (...) {
+                    fault = std::current_exception();
+                }
+            });
+            parsed = parse();
+        }
+        if (fault) std::rethrow_exception(fault);
+        return parsed;
+    }
+#endif
+    xml::checkWellFormed(text, body);
+    return parse();
+}
+
 }  // namespace
 
 std::size_t prologueLength(std::string_view text) {
@@ -148,30 +177,7 @@ pugi::xml_node parseLenexDocument(std::string_view text, pugi::xml_document& doc
     if (declaresDtd(text)) fail("LENEX с DTD или внешними сущностями не поддерживается.");
 
     const size_t body = prologueLength(text);
-    std::string_view rest = text.substr(body);
-    pugi::xml_parse_result parsed;
-    // What the parser does not check is checked beside it; its fault, if any, is the one told.
-    std::exception_ptr unchecked;
-    {
-        auto check = [&] {
-            try {
-                xml::checkWellFormed(text, body);
-            } catch (...) {
-                unchecked = std::current_exception();
-            }
-        };
-#if defined(__EMSCRIPTEN__)
-        check();
-#else
-        std::jthread checker;
-        if (text.size() >= kCheckBesideParseBytes)
-            checker = std::jthread(check);
-        else
-            check();
-#endif
-        parsed = doc.load_buffer(rest.data(), rest.size(), kParseOptions, pugi::encoding_utf8);
-    }
-    if (unchecked) std::rethrow_exception(unchecked);
+    pugi::xml_parse_result parsed = parseChecked(text, body, doc);
     if (!parsed) {
         std::string_view what = statusText(parsed.status);
         if (what.empty()) fail(std::string(statusSentence(parsed.status)));

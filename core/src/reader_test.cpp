@@ -175,6 +175,13 @@ TEST(ReadLenex, RefusesWhatXmlRefuses) {
     };
     for (const auto& c : cases) EXPECT_EQ(failureOf(c.text, c.mode), c.message) << c.what;
 
+    // Past the first 32 attributes of a tag the names are compared through a set.
+    std::string many = "<LENEX";
+    for (int i = 0; i < 40; ++i) many += " a" + std::to_string(i) + "=\"\"";
+    EXPECT_EQ(failureOf(many + "/>"), "В LENEX отсутствует раздел MEETS/MEET.");
+    EXPECT_EQ(failureOf(many + " a35=\"\"/>"),
+              "Ошибка XML: атрибут a35 повторяется (строка 1, столбец " + std::to_string(many.size() + 2) + ").");
+
     // A long text is checked beside the parse; its fault is told all the same.
     const std::string opening = "<LENEX><!--" + std::string(2 << 20, 'a') + "--><MEETS a=\"1\" ";
     EXPECT_EQ(failureOf(opening + "a=\"2\"/></LENEX>"),

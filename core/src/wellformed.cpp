@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -83,89 +84,121 @@ private:
 
 constexpr bool isBlank(unsigned char b) { return b == ' ' || b == '\t' || b == '\n' || b == '\r'; }
 
-// Byte tests on sixteen bytes at once with SSE2, else on eight held in a word; a test marks
-// each byte that passes it (all ones with SSE2, 0x80 in a word).
+// Byte tests on several bytes at once: each test marks the bytes that pass it.
+// Eight bytes held in a word, marked with 0x80.
+struct WordBytes {
+    using V = std::uint64_t;
+    static constexpr std::size_t kWidth = 8;
+    static constexpr V kOnes = 0x0101010101010101ULL, kLow = 0x7F7F7F7F7F7F7F7FULL, kHigh = 0x8080808080808080ULL;
+
+    static V load(const unsigned char* p) {
+        V v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static V zero(V v) { return ~(((v & kLow) + kLow) | v | kLow); }
+    static V equal(V v, unsigned char c) { return zero(v ^ (kOnes * c)); }
+    // Bytes up to `c`, for `c` below 0x80.
+    static V upTo(V v, unsigned char c) { return ~(((v & kLow) + kOnes * (0x7F - c)) | v) & kHigh; }
+    static V either(V a, V b) { return a | b; }
+    static V butNot(V a, V b) { return a & ~b; }
+    static std::size_t firstMarked(V marks) {
+        if (!marks) return kWidth;
+        if constexpr (std::endian::native == std::endian::little)
+            return static_cast<std::size_t>(__builtin_ctzll(marks)) / 8;
+        return static_cast<std::size_t>(__builtin_clzll(marks)) / 8;
+    }
+    // Whether the word may hold a byte below 0x20 (blanks too) or 0xEF: a cheap test that
+    // lets most words pass without the exact one.
+    static bool mayHoldSuspect(V v) {
+        V ef = v ^ (kOnes * 0xEF);
+        return ((((v - kOnes * 0x20) & ~v) | ((ef - kOnes) & ~ef)) & kHigh) != 0;
+    }
+};
+
 #if defined(__SSE2__)
-using Bytes = __m128i;
-constexpr std::size_t kWidth = 16;
-Bytes load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-Bytes equal(Bytes v, unsigned char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c))); }
-// Bytes up to `c`, for `c` below 0x80.
-Bytes upTo(Bytes v, unsigned char c) { return _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(static_cast<char>(c))), v); }
-Bytes either(Bytes a, Bytes b) { return _mm_or_si128(a, b); }
-Bytes butNot(Bytes a, Bytes b) { return _mm_andnot_si128(b, a); }
-std::size_t firstMarked(Bytes marks) {
-    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(marks));
-    return bits ? static_cast<std::size_t>(__builtin_ctz(bits)) : kWidth;
-}
+// Sixteen bytes in an SSE2 register, marked with all ones.
+struct VectorBytes {
+    using V = __m128i;
+    static constexpr std::size_t kWidth = 16;
+
+    static V load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static V equal(V v, unsigned char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c))); }
+    static V upTo(V v, unsigned char c) { return _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(static_cast<char>(c))), v); }
+    static V either(V a, V b) { return _mm_or_si128(a, b); }
+    static V butNot(V a, V b) { return _mm_andnot_si128(b, a); }
+    static std::size_t firstMarked(V marks) {
+        unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(marks));
+        return bits ? static_cast<std::size_t>(__builtin_ctz(bits)) : kWidth;
+    }
+    static bool mayHoldSuspect(V) { return true; }
+};
+using FastBytes = VectorBytes;
 #else
-using Bytes = std::uint64_t;
-constexpr std::size_t kWidth = 8;
-constexpr Bytes kOnes = 0x0101010101010101ULL, kLow = 0x7F7F7F7F7F7F7F7FULL, kHigh = 0x8080808080808080ULL;
-Bytes load(const unsigned char* p) {
-    Bytes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-Bytes zero(Bytes v) { return ~(((v & kLow) + kLow) | v | kLow); }
-Bytes equal(Bytes v, unsigned char c) { return zero(v ^ (kOnes * c)); }
-Bytes upTo(Bytes v, unsigned char c) { return ~(((v & kLow) + kOnes * (0x7F - c)) | v) & kHigh; }
-Bytes either(Bytes a, Bytes b) { return a | b; }
-Bytes butNot(Bytes a, Bytes b) { return a & ~b; }
-std::size_t firstMarked(Bytes marks) {
-    if (!marks) return kWidth;
-    if constexpr (std::endian::native == std::endian::little) return static_cast<std::size_t>(__builtin_ctzll(marks)) / 8;
-    return static_cast<std::size_t>(__builtin_clzll(marks)) / 8;
-}
+using FastBytes = WordBytes;
 #endif
 
-// Searches from `i` for the first byte that `Stops` marks; `n` when there is none.
-template <class Stops>
-std::size_t findStop(const unsigned char* p, std::size_t i, std::size_t n) {
-    for (; i + kWidth <= n; i += kWidth)
-        if (std::size_t k = firstMarked(Stops::test(load(p + i))); k < kWidth) return i + k;
-    for (; i < n; ++i)
-        if (Stops::test(p[i])) return i;
-    return n;
-}
-
+// Kinds of stop: `marks` tests several bytes, `is` one.
 // Control characters and the lead byte of U+FFFE / U+FFFF.
 struct SuspectStops {
-    static Bytes test(Bytes v) {
-        Bytes allowed = either(either(equal(v, '\t'), equal(v, '\n')), equal(v, '\r'));
-        return either(butNot(upTo(v, 0x1F), allowed), equal(v, 0xEF));
+    template <class B>
+    static typename B::V marks(typename B::V v) {
+        auto allowed = B::either(B::either(B::equal(v, '\t'), B::equal(v, '\n')), B::equal(v, '\r'));
+        return B::either(B::butNot(B::upTo(v, 0x1F), allowed), B::equal(v, 0xEF));
     }
-    static bool test(unsigned char b) { return isForbiddenControl(b) || b == 0xEF; }
+    static bool is(unsigned char b) { return isForbiddenControl(b) || b == 0xEF; }
 };
 // What ends text between tags.
 struct ContentStops {
-    static Bytes test(Bytes v) { return either(equal(v, '<'), equal(v, '&')); }
-    static bool test(unsigned char b) { return b == '<' || b == '&'; }
+    template <class B>
+    static typename B::V marks(typename B::V v) { return B::either(B::equal(v, '<'), B::equal(v, '&')); }
+    static bool is(unsigned char b) { return b == '<' || b == '&'; }
 };
 // What ends a tag's or an attribute's name: once control characters are refused, bytes up to
 // a space are the blanks of XML.
 struct NameStops {
-    static Bytes test(Bytes v) { return either(either(upTo(v, ' '), equal(v, '=')), either(equal(v, '>'), equal(v, '/'))); }
-    static bool test(unsigned char b) { return b <= ' ' || b == '=' || b == '>' || b == '/'; }
+    template <class B>
+    static typename B::V marks(typename B::V v) {
+        return B::either(B::either(B::upTo(v, ' '), B::equal(v, '=')), B::either(B::equal(v, '>'), B::equal(v, '/')));
+    }
+    static bool is(unsigned char b) { return b <= ' ' || b == '=' || b == '>' || b == '/'; }
 };
 // What ends or matters in an attribute value, by its quote.
 template <unsigned char Quote>
 struct ValueStops {
-    static Bytes test(Bytes v) { return either(either(equal(v, Quote), equal(v, '&')), equal(v, '<')); }
-    static bool test(unsigned char b) { return b == Quote || b == '&' || b == '<'; }
+    template <class B>
+    static typename B::V marks(typename B::V v) {
+        return B::either(B::either(B::equal(v, Quote), B::equal(v, '&')), B::equal(v, '<'));
+    }
+    static bool is(unsigned char b) { return b == Quote || b == '&' || b == '<'; }
 };
+
+// Searches from `i` for the first byte that `Stops` marks; `n` when there is none.
+template <class B, class Stops>
+std::size_t findStop(const unsigned char* p, std::size_t i, std::size_t n) {
+    for (; i + B::kWidth <= n; i += B::kWidth) {
+        typename B::V v = B::load(p + i);
+        if constexpr (std::is_same_v<Stops, SuspectStops>)
+            if (!B::mayHoldSuspect(v)) continue;
+        if (std::size_t k = B::firstMarked(Stops::template marks<B>(v)); k < B::kWidth) return i + k;
+    }
+    for (; i < n; ++i)
+        if (Stops::is(p[i])) return i;
+    return n;
+}
 
 // A lexer of just what the parser does not check, in two passes: the characters, then the
 // markup, tag by tag. Where the markup is broken it stops quietly: the parser refuses it.
+template <class B>
 class Checker {
 public:
     Checker(std::string_view text, std::size_t body)
         : text_(text), p_(reinterpret_cast<const unsigned char*>(text.data())), n_(text.size()), body_(body) {}
 
     void run() {
-        for (std::size_t i = findStop<SuspectStops>(p_, 0, n_); i < n_; i = findStop<SuspectStops>(p_, i + 1, n_))
+        for (std::size_t i = findStop<B, SuspectStops>(p_, 0, n_); i < n_; i = findStop<B, SuspectStops>(p_, i + 1, n_))
             checkCharacter(i);
-        for (std::size_t i = findStop<ContentStops>(p_, body_, n_); i < n_; i = findStop<ContentStops>(p_, i, n_)) {
+        for (std::size_t i = findStop<B, ContentStops>(p_, body_, n_); i < n_; i = findStop<B, ContentStops>(p_, i, n_)) {
             if (p_[i] == '&') {
                 reference(i);
                 ++i;
@@ -228,7 +261,7 @@ private:
     // The attributes of a start tag: each name new in the tag, each value checked.
     std::size_t startTag(std::size_t i) {
         names_.clear();
-        std::size_t k = findStop<NameStops>(p_, i + 1, n_);
+        std::size_t k = findStop<B, NameStops>(p_, i + 1, n_);
         for (;;) {
             k = skipBlanks(k);
             if (k >= n_) return n_;
@@ -238,7 +271,7 @@ private:
                 continue;
             }
             std::size_t name = k;
-            k = findStop<NameStops>(p_, k, n_);
+            k = findStop<B, NameStops>(p_, k, n_);
             std::size_t nameEnd = k;
             k = skipBlanks(k);
             if (k == name || at(k) != '=') return k + 1;  // the parser refuses the tag
@@ -255,7 +288,7 @@ private:
     template <unsigned char Quote>
     std::size_t value(std::size_t k) {
         for (;;) {
-            k = findStop<ValueStops<Quote>>(p_, k, n_);
+            k = findStop<B, ValueStops<Quote>>(p_, k, n_);
             if (k >= n_) return n_;
             if (p_[k] == Quote) return k + 1;
             if (p_[k] == '<') failAt(k, "знак < в значении атрибута");
@@ -295,6 +328,8 @@ private:
 
 }  // namespace
 
-void checkWellFormed(std::string_view text, std::size_t body) { Checker(text, body).run(); }
+void checkWellFormed(std::string_view text, std::size_t body) { Checker<FastBytes>(text, body).run(); }
+
+void checkWellFormedByWords(std::string_view text, std::size_t body) { Checker<WordBytes>(text, body).run(); }
 
 }  // namespace lenex::xml

@@ -16,6 +16,9 @@ std::size_t countCharacters(std::string_view text);
 // from `body` on (where the prologue has ended), and "<!" that opens neither a comment nor CDATA.
 void checkWellFormed(std::string_view text, std::size_t body);
 
+// The same eight bytes at a time, as a build without SSE2 (WebAssembly) checks.
+void checkWellFormedByWords(std::string_view text, std::size_t body);
+
 // "Ошибка XML: " + `what` + " (строка L, столбец C)." for the byte at `offset` of `text`:
 // lines end at LF, CR LF or CR; columns count characters, a leading byte-order mark not among them.
 [[noreturn]] void failXmlAt(std::string_view text, std::size_t offset, std::string_view what);

@@ -23,11 +23,12 @@
 #include <pugixml.hpp>
 
 #include "decode.hpp"
+#include "lenex/limits.hpp"
 #include "lenex/reader.hpp"
 
 namespace {
 
-constexpr size_t kLimit = 52428800;  // the reader's size limit
+constexpr size_t kLimit = lenex::kMaxDocumentBytes;  // the reader's size limit
 constexpr int kRuns = 5;
 
 // A small deterministic generator (LCG), so every run measures the same document.
@@ -288,7 +289,7 @@ int main(int argc, char** argv) {
             std::string bytes = readFile(path);
             lenex::Meet meet;
             double seconds = timed([&] {
-                meet = lenex::readLenex(lenex::decodeOwnedLenexBytes(std::move(bytes)), lenex::ReadMode::Results);
+                meet = lenex::readLenex(lenex::decodeOwnedLenexBytes(std::move(bytes)).text, lenex::ReadMode::Results);
             });
             if (meet.clubs.empty()) throw std::runtime_error("no clubs read");
                 return seconds;

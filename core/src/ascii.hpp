@@ -1,5 +1,5 @@
 #pragma once
-// Small ASCII text helpers shared by the reader, the times and the JSON form.
+// Small ASCII text helpers shared by the whole core.
 #include <string>
 #include <string_view>
 
@@ -10,6 +10,11 @@ inline bool isSpace(char c) {
 }
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+inline bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A character of a word, for word-boundary tests: a letter, a digit or "_".
+inline bool isWordChar(char c) { return isLetter(c) || isDigit(c) || c == '_'; }
 
 inline std::string_view trim(std::string_view s) {
     size_t b = 0, e = s.size();
@@ -23,6 +28,14 @@ inline char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 
 inline std::string upper(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = upper(c);
+    return out;
+}
+
+inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+inline std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = lower(c);
     return out;
 }
 

@@ -3,10 +3,11 @@
 #include <optional>
 #include <string_view>
 
+#include "ascii.hpp"
 #include "codepages.hpp"
+#include "lenex/document.hpp"
 #include "lenex/error.hpp"
-#include "lenex/intake.hpp"
-#include "lenex/reader.hpp"
+#include "lenex/limits.hpp"
 
 namespace lenex {
 namespace {
@@ -16,13 +17,9 @@ constexpr std::string_view kBlanks = " \t\r\n";
 
 enum class Decoding { Utf8, Windows1251, Windows1252 };
 
-bool isWordChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 // Whether a word that runs up to `at` ends there: at the end of the text or a non-word character.
 bool boundaryAt(std::string_view text, std::size_t at) {
-    return at >= text.size() || !isWordChar(text[at]);
+    return at >= text.size() || !ascii::isWordChar(text[at]);
 }
 
 std::size_t skipBlanks(std::string_view text, std::size_t at) {
@@ -30,7 +27,7 @@ std::size_t skipBlanks(std::string_view text, std::size_t at) {
     return at;
 }
 
-// Lower case of single-byte text read as Latin-1.
+// Lower case of single-byte text read as Latin-1, as the declared encoding name is compared.
 std::string lowerLatin1(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
@@ -90,7 +87,7 @@ bool hasSplashConstructor(std::string_view lower) {
         if (tagEnd == std::string_view::npos) tagEnd = lower.size();
         for (std::size_t n = lower.find("name", attrs); n != std::string_view::npos && n < tagEnd;
              n = lower.find("name", n + 1)) {
-            if (isWordChar(lower[n - 1])) continue;
+            if (ascii::isWordChar(lower[n - 1])) continue;
             std::size_t at = skipBlanks(lower, n + 4);
             if (at >= lower.size() || lower[at] != '=') continue;
             at = skipBlanks(lower, at + 1);
@@ -112,19 +109,19 @@ bool hasThreeRussianLetters(std::string_view bytes) {
     return false;
 }
 
-// Documents that SPLASH writes in windows-1251 without saying so.
-std::optional<std::string> windows1251Fallback(std::string_view bytes) {
+// Documents that SPLASH writes in windows-1251 without saying so; the text comes with its tree.
+std::optional<DecodedDocument> windows1251Fallback(std::string_view bytes) {
     if (bytes.starts_with(kUtf8Bom)) return std::nullopt;
-    std::string head = lowerLatin1(bytes.substr(0, 4096));
+    std::string head = ascii::lower(bytes.substr(0, 4096));
     if (!hasLenexTag(head) || !hasSplashConstructor(head)) return std::nullopt;
     text::Utf8Census census = text::countUtf8Lossy(bytes);
     if (census.cyrillic > 2 * census.replacements) return std::nullopt;
     if (!hasThreeRussianLetters(bytes)) return std::nullopt;
     // Every byte is windows-1251, so the strict decoding always succeeds.
-    std::string decoded = text::decodeSingleByte(bytes, text::kWindows1251High);
+    DecodedDocument decoded{text::decodeSingleByte(bytes, text::kWindows1251High),
+                            std::make_unique<pugi::xml_document>()};
     try {
-        pugi::xml_document doc;
-        parseLenexDocument(decoded, doc);
+        parseLenexDocument(decoded.text, *decoded.parsed);
     } catch (const LenexError&) {
         return std::nullopt;
     }
@@ -155,14 +152,14 @@ std::optional<std::string> decodeUnlessUtf8(std::string_view bytes) {
     failDecoding();
 }
 
-std::string utf8OrFallback(std::string_view bytes, std::string* owned) {
+DecodedDocument utf8OrFallback(std::string_view bytes, std::string* owned) {
     std::string_view body = bytes.starts_with(kUtf8Bom) ? bytes.substr(kUtf8Bom.size()) : bytes;
     if (text::isValidUtf8(body)) {
-        if (!owned) return std::string(body);
+        if (!owned) return {std::string(body), nullptr};
         owned->erase(0, bytes.size() - body.size());
-        return std::move(*owned);
+        return {std::move(*owned), nullptr};
     }
-    if (auto text = windows1251Fallback(bytes)) return std::move(*text);
+    if (auto decoded = windows1251Fallback(bytes)) return std::move(*decoded);
     failDecoding();
 }
 
@@ -170,11 +167,11 @@ std::string utf8OrFallback(std::string_view bytes, std::string* owned) {
 
 std::string decodeLenexBytes(std::string_view bytes) {
     if (auto text = decodeUnlessUtf8(bytes)) return std::move(*text);
-    return utf8OrFallback(bytes, nullptr);
+    return utf8OrFallback(bytes, nullptr).text;
 }
 
-std::string decodeOwnedLenexBytes(std::string&& bytes) {
-    if (auto text = decodeUnlessUtf8(bytes)) return std::move(*text);
+DecodedDocument decodeOwnedLenexBytes(std::string&& bytes) {
+    if (auto text = decodeUnlessUtf8(bytes)) return {std::move(*text), nullptr};
     return utf8OrFallback(bytes, &bytes);
 }
 

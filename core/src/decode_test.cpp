@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "decode.hpp"
 #include "intake_testing.hpp"
 #include "lenex/error.hpp"
 #include "lenex/intake.hpp"
@@ -155,6 +156,16 @@ INSTANTIATE_TEST_SUITE_P(
              splashDoc("\xD0\xA0\xD1\x9F\xD0\xA0\xC2\xB5\xD0\x90")},
         Case{"Cyrillic above twice the replacements", splashDoc("\xD0\x9F\xD0\xB5\xD1\x82\xC0"),
              Message{kBadBytes}}));
+
+// The fallback's check parses the document; its tree goes on with the text, so that the
+// reader does not parse it again. Other decodings leave the parsing to the reader.
+TEST(DecodeLenexBytes, FallbackHandsOnItsTree) {
+    DecodedDocument splash = decodeOwnedLenexBytes(splashBytes());
+    ASSERT_TRUE(splash.parsed);
+    EXPECT_EQ(splash.text, meetText());
+    EXPECT_STREQ(splash.parsed->document_element().name(), "LENEX");
+    EXPECT_FALSE(decodeOwnedLenexBytes(meetText()).parsed);
+}
 
 }  // namespace
 }  // namespace lenex

@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <fstream>
 
+#include "ascii.hpp"
 #include "decode.hpp"
 #include "lenex/error.hpp"
 #include "lenex/zip.hpp"
+#include "read_parsed.hpp"
 
 namespace lenex {
 namespace {
-
-std::string lowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 bool isDocumentName(std::string_view lowerName) {
     return lowerName.ends_with(".lef") || lowerName.ends_with(".xml");
@@ -52,7 +47,7 @@ std::string readFile(const std::filesystem::path& path, std::uint64_t size, std:
 }  // namespace
 
 FileKind checkLenexFile(std::string_view name, std::uint64_t size) {
-    std::string lower = lowerAscii(name);
+    std::string lower = ascii::lower(name);
     FileKind kind;
     if (lower.ends_with(".lxf")) kind = FileKind::Archive;
     else if (isDocumentName(lower)) kind = FileKind::Document;
@@ -65,7 +60,7 @@ std::string extractLenexDocument(std::string_view archive) {
     if (archive.size() < 2 || archive[0] != 'P' || archive[1] != 'K')
         throw LenexError("Файл .lxf повреждён: ожидался архив ZIP.");
     auto isDocument = [](const zip::EntryInfo& entry) {
-        return entry.uncompressedSize <= kMaxDocumentBytes && isDocumentName(lowerAscii(entry.name));
+        return entry.uncompressedSize <= kMaxDocumentBytes && isDocumentName(ascii::lower(entry.name));
     };
     std::vector<std::pair<zip::EntryInfo, std::string>> unpacked;
     try {
@@ -80,12 +75,14 @@ std::string extractLenexDocument(std::string_view archive) {
     return std::move(unpacked.front().second);
 }
 
-std::string loadLenexText(std::string_view name, std::uint64_t size,
-                          const std::function<std::string()>& readContent) {
+namespace {
+
+DecodedDocument loadDocument(std::string_view name, std::uint64_t size,
+                             const std::function<std::string()>& readContent) {
     return decodeOwnedLenexBytes(documentBytes(checkLenexFile(name, size), readContent));
 }
 
-std::string loadLenexText(const std::filesystem::path& path) {
+DecodedDocument loadDocument(const std::filesystem::path& path) {
     std::string name = path.filename().string();
     std::error_code error;
     std::uint64_t size = std::filesystem::file_size(path, error);
@@ -97,13 +94,28 @@ std::string loadLenexText(const std::filesystem::path& path) {
     return decodeOwnedLenexBytes(documentBytes(kind, [&] { return readFile(path, size, limitOf(kind), name); }));
 }
 
+// The decoding's tree, when it made one, is read as it stands.
+Meet readDocument(DecodedDocument document, ReadMode mode) {
+    if (document.parsed) return readParsedLenex(std::move(document.text), *document.parsed, mode);
+    return readLenex(std::move(document.text), mode);
+}
+
+}  // namespace
+
+std::string loadLenexText(std::string_view name, std::uint64_t size,
+                          const std::function<std::string()>& readContent) {
+    return loadDocument(name, size, readContent).text;
+}
+
+std::string loadLenexText(const std::filesystem::path& path) { return loadDocument(path).text; }
+
 Meet openLenexFile(std::string_view name, std::uint64_t size,
                    const std::function<std::string()>& readContent, ReadMode mode) {
-    return readLenex(loadLenexText(name, size, readContent), mode);
+    return readDocument(loadDocument(name, size, readContent), mode);
 }
 
 Meet openLenexFile(const std::filesystem::path& path, ReadMode mode) {
-    return readLenex(loadLenexText(path), mode);
+    return readDocument(loadDocument(path), mode);
 }
 
 }  // namespace lenex

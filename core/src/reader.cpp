@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -10,106 +9,13 @@
 #include "ascii.hpp"
 #include "lenex/error.hpp"
 #include "lenex/times.hpp"
-#include "prologue.hpp"
+#include "read_parsed.hpp"
 #include "xml.hpp"
 
 namespace lenex {
 namespace {
 
-constexpr size_t kMaxCharacters = 52428800;
-constexpr size_t kMaxDiagnosticCharacters = 180;
-
-// Comments, PIs and declarations are kept for the writer; a DTD is never processed.
-// As a fragment, so that text or a second element beside the root stays in the tree and is refused
-// below instead of being dropped silently.
-constexpr unsigned kParseOptions = (pugi::parse_full & ~pugi::parse_doctype) | pugi::parse_fragment;
-
-// What the parser lets through at the top level of a fragment but a document may not hold.
-std::string_view topLevelFault(const pugi::xml_document& doc) {
-    size_t elements = 0;
-    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
-        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) return "текст вне корневого элемента";
-        if (n.type() == pugi::node_element && ++elements > 1) return "несколько корневых элементов";
-    }
-    return elements == 0 ? "No document element found" : std::string_view{};
-}
-
 [[noreturn]] void fail(std::string message) { throw LenexError(message); }
-
-bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-size_t countCharacters(std::string_view text) {
-    size_t n = 0;
-    for (char c : text) n += !isUtf8Continuation(c);
-    return n;
-}
-
-// The first `limit` characters of UTF-8 text, never cutting a character in two.
-std::string_view firstCharacters(std::string_view text, size_t limit) {
-    size_t chars = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (isUtf8Continuation(text[i])) continue;
-        if (chars++ == limit) return text.substr(0, i);
-    }
-    return text;
-}
-
-bool isWordChar(char c) {
-    return ascii::isDigit(c) || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// "<!" then optional white space then DOCTYPE or ENTITY as a whole word, anywhere in the text.
-bool declaresDtd(std::string_view text) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '!', end - p)));) {
-        ++p;
-        if (p - 2 < begin || p[-2] != '<') continue;
-        const char* q = p;
-        while (q < end && ascii::isSpace(*q)) ++q;
-        for (std::string_view word : {"DOCTYPE", "ENTITY"}) {
-            if (static_cast<size_t>(end - q) < word.size() ||
-                !ascii::equalsUpper({q, word.size()}, word))
-                continue;
-            const char* after = q + word.size();
-            if (after == end || !isWordChar(*after)) return true;
-        }
-    }
-    return false;
-}
-
-// Length of a leading <?xml version="1.x"...?> declaration and the white space after it.
-size_t xmlDeclarationLength(std::string_view text) {
-    size_t i = 0;
-    auto skipSpace = [&] {
-        size_t from = i;
-        while (i < text.size() && ascii::isSpace(text[i])) ++i;
-        return i > from;
-    };
-    auto take = [&](std::string_view upperWord) {
-        if (!ascii::equalsUpper(text.substr(i, upperWord.size()), upperWord)) return false;
-        i += upperWord.size();
-        return true;
-    };
-    if (!take("<?XML") || !skipSpace() || !take("VERSION")) return 0;
-    skipSpace();
-    if (!take("=")) return 0;
-    skipSpace();
-    if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) return 0;
-    const char quote = text[i++];
-    if (!take("1.0") && !take("1.1")) return 0;
-    if (i >= text.size() || text[i] != quote) return 0;
-    auto close = text.find("?>", i);
-    if (close == std::string_view::npos) return 0;
-    i = close + 2;
-    skipSpace();
-    return i;
-}
-
-bool isSupportedVersion(std::string_view v) {
-    if (v == "3") return true;
-    return v.size() > 2 && v.substr(0, 2) == "3." && ascii::allDigits(v.substr(2));
-}
 
 // A number written in decimal, as in "50", " 12.5", "1e2"; empty text is 0.
 std::optional<double> parseNumber(std::string_view text) {
@@ -307,8 +213,7 @@ private:
 
         pugi::xml_attribute genderAttr = node.attribute("gender");
         std::string gender = genderAttr ? ascii::upper(genderAttr.value()) : "A";
-        if (gender != "M" && gender != "F" && gender != "A" && gender != "X")
-            fail("Неизвестный пол дистанции: " + gender);
+        if (!isEventGender(gender)) fail("Неизвестный пол дистанции: " + gender);
         event.gender = gender == "A" ? "X" : gender;
 
         event.number = required(node, "number", "дистанция ", id);
@@ -342,7 +247,7 @@ private:
         group.maxAge = bound("agemax");
         group.name = orAbsent(node, "name");
         std::string gender = ascii::upper(node.attribute("gender").value());
-        if (gender == "M" || gender == "F" || gender == "X" || gender == "A") group.gender = gender;
+        if (isEventGender(gender)) group.gender = gender;
         return group;
     }
 
@@ -409,7 +314,7 @@ private:
         athlete.lastName = required(node, "lastname", "спортсмен ", id);
         athlete.birthDate = checkDate(required(node, "birthdate", "спортсмен ", id), athlete.lastName);
         athlete.gender = ascii::upper(node.attribute("gender").value());
-        if (athlete.gender != "M" && athlete.gender != "F" && athlete.gender != "N")
+        if (!isAthleteGender(athlete.gender))
             fail("Неизвестный пол спортсмена " + athlete.lastName + ": " + athlete.gender);
         athlete.namePrefix = orAbsent(node, "nameprefix");
         athlete.license = orAbsent(node, "license");
@@ -442,8 +347,7 @@ private:
         entry.eventId = eventId;
 
         std::string status = ascii::upper(node.attribute("status").value());
-        bool known = status.empty() || status == "EXH" || status == "RJC" || status == "SICK" ||
-                     status == "WDR" || status == "X" || status == "H";
+        bool known = status.empty() || isEntryStatus(status) || status == "X" || status == "H";
         if (!known) fail(concat({"Неизвестный статус заявки: ", status, " (", athleteName(), ")."}));
 
         pugi::xml_attribute timeAttr = node.attribute("entrytime");
@@ -455,8 +359,7 @@ private:
             entry.special = "X";
 
         entry.entryTime = isMarkLetter(time) || isZeroEntryTime(time) ? "NT" : toMinutesForm(time);
-        if (status == "EXH" || status == "RJC" || status == "SICK" || status == "WDR")
-            entry.status = std::move(status);
+        if (isEntryStatus(status)) entry.status = std::move(status);
         entry.ageGroupId = orAbsent(node, "agegroupid");
         entry.entryCourse = orAbsent(node, "entrycourse");
     }
@@ -511,58 +414,19 @@ ReadMode readModeFromName(std::string_view name) {
     fail(concat({"Неизвестный режим чтения LENEX: ", name, "."}));
 }
 
-std::size_t prologueLength(std::string_view text) {
-    std::size_t bom = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-    return bom + xmlDeclarationLength(text.substr(bom));
-}
-
-pugi::xml_node parseLenexDocument(std::string_view text, pugi::xml_document& doc) {
-    if (ascii::trim(text).empty()) fail("LENEX-файл пуст.");
-    if (text.size() > kMaxCharacters && countCharacters(text) > kMaxCharacters)
-        fail("LENEX-файл слишком большой (максимум 50 МБ).");
-    if (declaresDtd(text)) fail("LENEX с DTD или внешними сущностями не поддерживается.");
-
-    text.remove_prefix(prologueLength(text));
-
-    pugi::xml_parse_result parsed =
-        doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
-    if (!parsed) {
-        std::string_view diagnostic = firstCharacters(ascii::trim(parsed.description()),
-                                                      kMaxDiagnosticCharacters);
-        fail(concat({"Ошибка XML: ", diagnostic.empty() ? "некорректная структура" : diagnostic}));
-    }
-    if (std::string_view fault = topLevelFault(doc); !fault.empty()) fail(concat({"Ошибка XML: ", fault}));
-
-    pugi::xml_node root = doc.document_element();
-    if (!root || !xml::hasLocalName(root, "LENEX"))
-        fail("Это не LENEX: ожидается корневой элемент <LENEX>.");
-    std::string_view version = root.attribute("version").value();
-    if (!version.empty() && !isSupportedVersion(version))
-        fail(concat({"Версия LENEX ", version, " не поддерживается. Ожидается LENEX 3.x."}));
-    return root;
-}
-
-pugi::xml_node findSingleMeet(const pugi::xml_document& doc) {
-    pugi::xml_node meets = xml::child(doc.document_element(), "MEETS");
-    pugi::xml_node meet = xml::child(meets, "MEET");
-    if (!meet) fail("В LENEX отсутствует раздел MEETS/MEET.");
-    for (pugi::xml_node n = meet.next_sibling(); n; n = n.next_sibling())
-        if (xml::hasLocalName(n, "MEET"))
-            fail("Файл содержит несколько соревнований. Импортируйте LENEX с одним MEET.");
+Meet readParsedLenex(std::string text, pugi::xml_document& doc, ReadMode mode) {
+    PendingSwims swims;
+    Meet meet = Reader(findSingleMeet(doc), mode, swims).read();
+    doc.reset();
+    swims.fill(meet);
+    meet.sourceXml = std::move(text);
     return meet;
 }
 
 Meet readLenex(std::string text, ReadMode mode) {
-    Meet meet;
-    PendingSwims swims;
-    {
-        pugi::xml_document doc;
-        parseLenexDocument(text, doc);
-        meet = Reader(findSingleMeet(doc), mode, swims).read();
-    }
-    swims.fill(meet);
-    meet.sourceXml = std::move(text);
-    return meet;
+    pugi::xml_document doc;
+    parseLenexDocument(text, doc);
+    return readParsedLenex(std::move(text), doc, mode);
 }
 
 }  // namespace lenex

@@ -4,8 +4,10 @@
 #include <unzip.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "lenex/error.hpp"
+#include "lenex/intake.hpp"
 #include "lenex/times.hpp"
 
 namespace lenex {
@@ -72,12 +74,13 @@ TEST(ReadLenex, DocumentCheckFailures) {
         {"doctype in a comment", "<LENEX><!-- <! doctype x> --></LENEX>",
          "LENEX с DTD или внешними сущностями не поддерживается."},
         {"entity", "<LENEX><!ENTITY\n e 'x'></LENEX>", "LENEX с DTD или внешними сущностями не поддерживается."},
-        {"not a whole word", "<LENEX><!ENTITYX></LENEX>", "Ошибка XML: Could not determine tag type"},
-        {"tags mismatch", "<LENEX><MEETS></LENEX>", "Ошибка XML: Start-end tags mismatch"},
-        {"only a declaration", "\xEF\xBB\xBF<?xml version='1.0'?>\n", "Ошибка XML: No document element found"},
-        {"two roots", "<LENEX/><LENEX/>", "Ошибка XML: несколько корневых элементов"},
-        {"text after the root", "<LENEX/>\n junk", "Ошибка XML: текст вне корневого элемента"},
-        {"CDATA before the root", "<![CDATA[x]]><LENEX/>", "Ошибка XML: текст вне корневого элемента"},
+        {"not a whole word", "<LENEX><!ENTITYX></LENEX>",
+         "Ошибка XML: неверное объявление типа документа (строка 1, столбец 8)."},
+        {"only a declaration", "\xEF\xBB\xBF<?xml version='1.0'?>\n", "Ошибка XML: нет корневого элемента."},
+        {"two roots", "<LENEX/><LENEX/>", "Ошибка XML: несколько корневых элементов (строка 1, столбец 9)."},
+        {"text after the root", "<LENEX/>\n junk", "Ошибка XML: текст вне корневого элемента (строка 1, столбец 9)."},
+        {"CDATA before the root", "<![CDATA[x]]><LENEX/>",
+         "Ошибка XML: текст вне корневого элемента (строка 1, столбец 1)."},
         {"comment and PI beside the root", "<!-- c --><?pi x?><LENEX version=\"3.0\"/>\n<!-- c -->", "В LENEX отсутствует раздел MEETS/MEET."},
         {"other root", "<ROOT/>", "Это не LENEX: ожидается корневой элемент <LENEX>."},
         {"version 2.0", "<LENEX version=\"2.0\"/>", "Версия LENEX 2.0 не поддерживается. Ожидается LENEX 3.x."},
@@ -92,6 +95,108 @@ TEST(ReadLenex, DocumentCheckFailures) {
         {"no sessions", "<LENEX>" + meets + "</LENEX>", "В LENEX нет сессий с дистанциями."},
     };
     for (const auto& c : cases) EXPECT_EQ(failureOf(c.text, c.mode), c.message) << c.what;
+}
+
+// Every diagnostic of the parser in Russian, where it failed: the line, and the column in
+// characters, counted in the text as given (declaration and byte-order mark included).
+TEST(ReadLenex, ParserDiagnosticsSayWhereInRussian) {
+    const FailureCase cases[] = {
+        {"tags mismatch", "<?xml version=\"1.0\"?>\r\n<LENEX>\r\n  <MEETS>\r\n  </MEET>\r\n</LENEX>",
+         "Ошибка XML: закрывающий тег не соответствует открывающему (строка 4, столбец 5)."},
+        {"unrecognised tag", "<LENEX>< /></LENEX>", "Ошибка XML: не удалось распознать тег (строка 1, столбец 9)."},
+        {"unclosed root", "<LENEX><MEETS>", "Ошибка XML: закрывающий тег не соответствует открывающему (строка 1, столбец 14)."},
+        {"columns count characters", "<LENEX name=\"Кубок\"><Мытищи a=b/></LENEX>",
+         "Ошибка XML: неверный атрибут (строка 1, столбец 31)."},
+        {"a lone carriage return ends a line", "<LENEX>\r<MEETS a=b/></LENEX>",
+         "Ошибка XML: неверный атрибут (строка 2, столбец 10)."},
+        {"comment", "<LENEX><!-- x", "Ошибка XML: неверный комментарий (строка 1, столбец 12)."},
+        {"CDATA", "<LENEX><![CDATA[x", "Ошибка XML: неверный раздел CDATA (строка 1, столбец 17)."},
+        {"processing instruction", "<LENEX><?pi",
+         "Ошибка XML: неверное объявление XML или инструкция обработки (строка 1, столбец 11)."},
+        {"start tag", "<LENEX><a b=\"1\"", "Ошибка XML: неверный открывающий тег (строка 1, столбец 15)."},
+        {"end tag", "<LENEX></LENEX x>", "Ошибка XML: неверный закрывающий тег (строка 1, столбец 16)."},
+        {"DOCTYPE inside the root", "<LENEX><!DOCTYPEX></LENEX>",
+         "Ошибка XML: неверное объявление типа документа (строка 1, столбец 8)."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(failureOf(c.text, c.mode), c.message) << c.what;
+}
+
+// What the parser would let through though XML does not allow it.
+TEST(ReadLenex, RefusesWhatXmlRefuses) {
+    const std::string head = "<?xml version=\"1.0\"?>\n";
+    const FailureCase cases[] = {
+        {"reference to NUL", head + "<LENEX a=\"&#0;x\"/>", "Ошибка XML: ссылка на недопустимый символ (строка 2, столбец 11)."},
+        {"reference to a surrogate", "<LENEX>&#xD800;</LENEX>", "Ошибка XML: ссылка на недопустимый символ (строка 1, столбец 8)."},
+        {"reference above U+10FFFF", "<LENEX>&#x110000;</LENEX>", "Ошибка XML: ссылка на недопустимый символ (строка 1, столбец 8)."},
+        {"reference too long for any number", "<LENEX>&#99999999999999999999999;</LENEX>",
+         "Ошибка XML: ссылка на недопустимый символ (строка 1, столбец 8)."},
+        {"reference to a control character", "<LENEX a=\"&#x1;\"/>", "Ошибка XML: ссылка на недопустимый символ (строка 1, столбец 11)."},
+        {"reference to U+FFFE", "<LENEX>&#65534;</LENEX>", "Ошибка XML: ссылка на недопустимый символ (строка 1, столбец 8)."},
+        {"raw control character", head + "<LENEX>\x01</LENEX>", "Ошибка XML: недопустимый символ U+0001 (строка 2, столбец 8)."},
+        {"raw control character in a comment", "<LENEX><!-- \x1F --></LENEX>",
+         "Ошибка XML: недопустимый символ U+001F (строка 1, столбец 13)."},
+        {"control character between attributes", "<LENEX a=\"1\"\x02 b=\"2\"/>",
+         "Ошибка XML: недопустимый символ U+0002 (строка 1, столбец 13)."},
+        {"control character in an end tag", "<LENEX></LENEX\x03>", "Ошибка XML: недопустимый символ U+0003 (строка 1, столбец 15)."},
+        {"control character in the declaration", "<?xml version=\"1.0\"\x04?><LENEX/>",
+         "Ошибка XML: недопустимый символ U+0004 (строка 1, столбец 20)."},
+        {"raw U+FFFF", "<LENEX a=\"\xEF\xBF\xBF\"/>", "Ошибка XML: недопустимый символ U+FFFF (строка 1, столбец 11)."},
+        {"a NUL and a document after it", lenex("") + std::string("\0<LENEX/>", 9),
+         "Ошибка XML: недопустимый символ U+0000 (строка 2, столбец 261)."},
+        {"duplicate attribute", "<LENEX version=\"3.0\" version=\"3.0\"/>",
+         "Ошибка XML: атрибут version повторяется (строка 1, столбец 22)."},
+        {"duplicate attribute deep down", lenex(club(athlete(kAnna + R"( gender="M")"))),
+         "Ошибка XML: атрибут gender повторяется (строка 2, столбец 369)."},
+        {"undefined entity", "<LENEX>&nbsp;</LENEX>", "Ошибка XML: неизвестная сущность &nbsp; (строка 1, столбец 8)."},
+        {"undefined entity in an attribute", "<LENEX a=\"&x;\"/>", "Ошибка XML: неизвестная сущность &x; (строка 1, столбец 11)."},
+        {"bare ampersand", "<LENEX a=\"a & b\"/>", "Ошибка XML: знак & не начинает ссылку (строка 1, столбец 13)."},
+        {"reference without its semicolon", "<LENEX>&amp</LENEX>", "Ошибка XML: знак & не начинает ссылку (строка 1, столбец 8)."},
+        {"hexadecimal X in upper case", "<LENEX>&#X41;</LENEX>", "Ошибка XML: знак & не начинает ссылку (строка 1, столбец 8)."},
+        {"empty reference", "<LENEX>&#x;</LENEX>", "Ошибка XML: знак & не начинает ссылку (строка 1, столбец 8)."},
+        {"white space before the declaration", "  " + head + "<LENEX/>",
+         "Ошибка XML: объявление XML допускается только в начале документа (строка 1, столбец 3)."},
+        {"comment before the declaration", "<!-- c -->" + head + "<LENEX/>",
+         "Ошибка XML: объявление XML допускается только в начале документа (строка 1, столбец 11)."},
+        {"second declaration", "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><LENEX/>",
+         "Ошибка XML: объявление XML допускается только в начале документа (строка 1, столбец 22)."},
+        {"declaration after the byte-order mark and a line", "\xEF\xBB\xBF\n<?xml version=\"1.0\"?><LENEX/>",
+         "Ошибка XML: объявление XML допускается только в начале документа (строка 2, столбец 1)."},
+        {"declaration of another version", "<?xml version=\"2.0\"?><LENEX/>",
+         "Ошибка XML: неверное объявление XML (строка 1, столбец 1)."},
+        {"version after the encoding", "<?xml encoding=\"UTF-8\" version=\"1.0\"?><LENEX/>",
+         "Ошибка XML: неверное объявление XML (строка 1, столбец 1)."},
+        {"a DOCTYPE the parser would drop", "<!DOCTYPEX><LENEX/>",
+         "Ошибка XML: неверное объявление типа документа (строка 1, столбец 1)."},
+        {"two dashes inside a comment", "<LENEX><!-- a -- b --></LENEX>",
+         "Ошибка XML: два дефиса внутри комментария (строка 1, столбец 15)."},
+        {"< in an attribute value", "<LENEX a=\"<!--\"/><!-- &x; -->", "Ошибка XML: знак < в значении атрибута (строка 1, столбец 11)."},
+        {"declaration without a version", "\xEF\xBB\xBF<?xml encoding=\"UTF-8\"?><LENEX/>",
+         "Ошибка XML: неверное объявление XML (строка 1, столбец 1)."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(failureOf(c.text, c.mode), c.message) << c.what;
+
+    // Past the first 32 attributes of a tag the names are compared through a set.
+    std::string many = "<LENEX";
+    for (int i = 0; i < 40; ++i) many += " a" + std::to_string(i) + "=\"\"";
+    EXPECT_EQ(failureOf(many + "/>"), "В LENEX отсутствует раздел MEETS/MEET.");
+    EXPECT_EQ(failureOf(many + " a35=\"\"/>"),
+              "Ошибка XML: атрибут a35 повторяется (строка 1, столбец " + std::to_string(many.size() + 2) + ").");
+
+    // A long text is checked beside the parse; its fault is told all the same.
+    const std::string opening = "<LENEX><!--" + std::string(2 << 20, 'a') + "--><MEETS a=\"1\" ";
+    EXPECT_EQ(failureOf(opening + "a=\"2\"/></LENEX>"),
+              "Ошибка XML: атрибут a повторяется (строка 1, столбец " + std::to_string(opening.size() + 1) + ").");
+}
+
+TEST(ReadLenex, ReferencesAndMarkupXmlAllows) {
+    const std::string sessions = session(R"(number="1" name="&amp;&lt;&gt;&quot;&apos;&#65;&#x42;&#x10FFFF;&#9;")");
+    const std::string text =
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- a & b --><?pi & ?>\n<LENEX><![CDATA[ &x ]]><MEETS>"
+        "<MEET name=\"\xEF\xBF\xBD\xEF\xBF\xBD\" a=\"1\" A=\"2\" x:a=\"3\"><SESSIONS>" +
+        sessions + "</SESSIONS></MEET></MEETS></LENEX>";
+    Meet meet = readLenex(text, ReadMode::Entries);
+    EXPECT_EQ(meet.sessions.at(0).name, "&<>\"'AB\xF4\x8F\xBF\xBF\t");
+    EXPECT_EQ(meet.name, "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(ReadLenex, AcceptedRootsAndVersions) {
@@ -247,7 +352,7 @@ TEST(ReadLenex, SizeLimitCountsCharacters) {
     for (size_t i = 0; i < fill; ++i) text += "я";
     text += tail;
     EXPECT_EQ(failureOf(text), "В LENEX отсутствует раздел MEETS/MEET.");
-    text = head + std::string(52428800, 'a') + tail;
+    text = head + std::string(kMaxDocumentBytes, 'a') + tail;
     EXPECT_EQ(failureOf(text), "LENEX-файл слишком большой (максимум 50 МБ).");
 }
 
@@ -517,10 +622,10 @@ std::string innerDocument(const std::string& archiveName) {
     return content;
 }
 
-// Counts of what was read, or the failure's sentence.
-std::string summary(const std::string& text, ReadMode mode) {
+// Counts of what `read` gives, or the failure's sentence.
+std::string summary(const std::function<Meet()>& read) {
     try {
-        Meet meet = readLenex(text, mode);
+        Meet meet = read();
         size_t athletes = 0, entries = 0, swims = 0, withSwims = 0;
         for (const auto& c : meet.clubs)
             for (const auto& a : c.athletes) {
@@ -559,11 +664,15 @@ TEST(ReadLenex, RealFilesInEveryMode) {
          "Неизвестный статус заявки: DNS (Бесхлебнов Роман)."},
         {"mytishchi-results.lxf", noBirthDate, noBirthDate, noBirthDate},
     };
+    // The document itself, and the file through the whole intake.
     for (const auto& c : cases) {
         const std::string text = innerDocument(c.file);
-        EXPECT_EQ(summary(text, ReadMode::Entries), c.entries) << c.file;
-        EXPECT_EQ(summary(text, ReadMode::Results), c.results) << c.file;
-        EXPECT_EQ(summary(text, ReadMode::Auto), c.automatic) << c.file;
+        const std::filesystem::path file = std::filesystem::path(LENEX_FIXTURES) / c.file;
+        for (auto [mode, expected] : {std::pair{ReadMode::Entries, &c.entries}, std::pair{ReadMode::Results, &c.results},
+                                      std::pair{ReadMode::Auto, &c.automatic}}) {
+            EXPECT_EQ(summary([&] { return readLenex(text, mode); }), *expected) << c.file;
+            EXPECT_EQ(summary([&] { return openLenexFile(file, mode); }), *expected) << c.file;
+        }
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include "ascii.hpp"
 #include "lenex/error.hpp"
-#include "lenex/reader.hpp"
+#include "lenex/document.hpp"
 #include "xml.hpp"
 
 namespace lenex {

@@ -609,7 +609,7 @@ private:
                       pugi::xml_node source, bool take) {
         if (trim(athlete.firstName).empty() || trim(athlete.lastName).empty())
             throw LenexError("У спортсмена должны быть заполнены имя и фамилия.");
-        if (athlete.gender != "M" && athlete.gender != "F" && athlete.gender != "N")
+        if (!isAthleteGender(athlete.gender))
             throw LenexError("Неизвестный пол спортсмена " + athlete.lastName + ".");
 
         pugi::xml_node el = elementFor(athletesEl, "ATHLETE", source, take, "ENTRIES", "ENTRY");
@@ -687,7 +687,7 @@ private:
             attributes.set(kStatus, "EXH");
         } else if (present(entry.status)) {
             const std::string& s = *entry.status;
-            if (s != "RJC" && s != "SICK" && s != "WDR")
+            if (!isEntryStatus(s))
                 throw LenexError("Неизвестный статус заявки: " + s);
             attributes.set(kStatus, s);
         } else {

@@ -504,7 +504,7 @@ TEST(WriteLenex, SourcePrologueIsReplacedByTheDeclarationLine) {
                              "<EVENT eventid=\"1\" number=\"1\"><SWIMSTYLE distance=\"50\" stroke=\"FREE\"/>"
                              "</EVENT></EVENTS></SESSION></SESSIONS><CLUBS/></MEET></MEETS></LENEX>";
     for (std::string prologue : {"", "\xEF\xBB\xBF", "\xEF\xBB\xBF<?xml version='1.1' encoding=\"windows-1251\"?>\n\n",
-                                 "<?XML  Version = \"1.0\" ?>", "<?xml encoding=\"UTF-8\" version=\"1.0\"?>\r\n"}) {
+                                 "<?XML  Version = \"1.0\" ?>", "<?xml version=\"1.0\"\tencoding=\"UTF-8\"?>\r\n"}) {
         Meet meet = readLenex(prologue + body, ReadMode::Entries);
         EXPECT_EQ(writeLenex(meet), std::string(kDeclarationLine) + body) << prologue;
     }

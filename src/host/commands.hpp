@@ -10,11 +10,12 @@
 
 #include "host/platform.hpp"
 #include "host/wire.hpp"
+#include "lenex/limits.hpp"
 
 namespace kvilta {
 
-inline constexpr std::uint64_t kLaunchArchiveLimit = 15728640;   // .lxf, 15 MiB
-inline constexpr std::uint64_t kLaunchDocumentLimit = 52428800;  // .lef, 50 MiB
+inline constexpr std::uint64_t kLaunchArchiveLimit = lenex::kMaxArchiveBytes;    // .lxf
+inline constexpr std::uint64_t kLaunchDocumentLimit = lenex::kMaxDocumentBytes;  // .lef
 inline constexpr std::string_view kCheckFileText = "Проверьте размер файла и доступ к нему.";
 inline constexpr std::string_view kSaveFailedPrefix = "Не удалось сохранить заявку: ";
 inline constexpr std::string_view kSaveDialogTitle = "Квилта — сохранить заявку";

@@ -5,13 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "lenex/decode.hpp"
+#include "lenex/limits.hpp"
 #include "lenex/model.hpp"
 #include "lenex/reader.hpp"
 
 namespace lenex {
-
-inline constexpr std::uint64_t kMaxArchiveBytes = 15728640;   // 15 MiB
-inline constexpr std::uint64_t kMaxDocumentBytes = 52428800;  // 50 MiB
 
 enum class FileKind { Archive, Document };
 
@@ -32,8 +31,5 @@ std::string loadLenexText(const std::filesystem::path& path);
 
 // The one LENEX document inside .lxf archive bytes, the PK check included.
 std::string extractLenexDocument(std::string_view archiveBytes);
-
-// Bytes of a LENEX document to its text (UTF-8).
-std::string decodeLenexBytes(std::string_view bytes);
 
 }  // namespace lenex

@@ -117,6 +117,20 @@ std::string formatNumber(double value);
 // "100 м — Брасс", "4 × 50 м — Вольный стиль".
 std::string eventLabel(double distance, std::string_view stroke, int relayCount = 1);
 
+// The code lists, in upper case. An event's or an age group's gender as LENEX writes it:
+// M, F, A (all) or X (mixed); the model keeps A as X.
+inline bool isEventGender(std::string_view code) {
+    return code == "M" || code == "F" || code == "A" || code == "X";
+}
+
+// An athlete's gender: M, F or N.
+inline bool isAthleteGender(std::string_view code) { return code == "M" || code == "F" || code == "N"; }
+
+// The entry statuses of LENEX: EXH, RJC, SICK, WDR.
+inline bool isEntryStatus(std::string_view code) {
+    return code == "EXH" || code == "RJC" || code == "SICK" || code == "WDR";
+}
+
 // Relay count with the model's default (absent means 1).
 inline int relayCountOf(const Event& event) { return event.relayCount.value_or(1); }
 

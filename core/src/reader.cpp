@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "ascii.hpp"
+#include "checks.hpp"
 #include "lenex/error.hpp"
 #include "lenex/times.hpp"
 #include "prologue.hpp"
@@ -255,6 +256,11 @@ public:
         return std::move(meet_);
     }
 
+    Meet schedule() {
+        readSessions();
+        return std::move(meet_);
+    }
+
 private:
     void readSessions() {
         pugi::xml_node sessions = xml::child(meetNode_, "SESSIONS");
@@ -432,12 +438,9 @@ private:
         std::string_view eventId =
             required(node, "eventid", "заявка спортсмена ", athlete.lastName, " ", athlete.firstName);
         auto found = eventIndex_.find(eventId);
-        if (found == eventIndex_.end())
-            fail(concat({"Заявка спортсмена ", athleteName(), " ссылается на отсутствующую дистанцию ",
-                         eventId, "."}));
+        if (found == eventIndex_.end()) failEntryForMissingEvent(athleteName(), eventId);
         size_t& lastEntrant = lastEntrantOfEvent_[found->second];
-        if (lastEntrant == athleteSerial_)
-            fail(concat({"У спортсмена ", athleteName(), " несколько заявок на дистанцию ", eventId, "."}));
+        if (lastEntrant == athleteSerial_) failRepeatedEntry(athleteName(), eventId);
         lastEntrant = athleteSerial_;
         entry.eventId = eventId;
 
@@ -550,6 +553,11 @@ pugi::xml_node findSingleMeet(const pugi::xml_document& doc) {
         if (xml::hasLocalName(n, "MEET"))
             fail("Файл содержит несколько соревнований. Импортируйте LENEX с одним MEET.");
     return meet;
+}
+
+Meet readSchedule(pugi::xml_node meet) {
+    PendingSwims swims;
+    return Reader(meet, ReadMode::Entries, swims).schedule();
 }
 
 Meet readLenex(std::string text, ReadMode mode) {

@@ -121,6 +121,26 @@ std::string generateDocument() {
     return out;
 }
 
+// One athlete entered in every one of `events` events: the cost per entry must not grow with them.
+std::string oneAthleteDocument(int events) {
+    std::string out = "<LENEX version=\"3.0\"><MEETS><MEET name=\"Марафон\"><AGEDATE value=\"2026-12-31\" "
+                      "type=\"YEAR\"/><SESSIONS><SESSION number=\"1\" date=\"2026-03-01\"><EVENTS>";
+    for (int e = 1; e <= events; ++e)
+        out += "<EVENT eventid=\"" + std::to_string(e) + "\" number=\"" + std::to_string(e) +
+               "\"><SWIMSTYLE distance=\"50\" stroke=\"FREE\"/></EVENT>";
+    out += "</EVENTS></SESSION></SESSIONS><CLUBS><CLUB name=\"Клуб\" clubid=\"1\"><ATHLETES><ATHLETE athleteid=\"1\" "
+           "firstname=\"Иван\" lastname=\"Петров\" gender=\"M\" birthdate=\"2010-01-01\"><ENTRIES>";
+    for (int e = 1; e <= events; ++e)
+        out += "<ENTRY eventid=\"" + std::to_string(e) + "\" entrytime=\"00:00:35.10\"/>";
+    out += "</ENTRIES></ATHLETE></ATHLETES></CLUB></CLUBS></MEET></MEETS></LENEX>";
+    return out;
+}
+
+double oneAthleteSeconds(int events) {
+    const lenex::Meet meet = lenex::readLenex(oneAthleteDocument(events), lenex::ReadMode::Entries);
+    return bestSeconds(3, [&] { lenex::writeLenex(meet); });
+}
+
 struct StringWriter : pugi::xml_writer {
     std::string out;
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
@@ -156,5 +176,9 @@ int main() {
     std::printf("writeLenex: %.3f s (%.1f MB out); pugixml parse + serialise: %.3f s (%.1f MB out), best of %d\n",
                 write, written / 1048576.0, reference, serialised / 1048576.0, kRuns);
     std::printf("write time ratio: %.2f (bar <= 2)\n", write / reference);
+
+    const double small = oneAthleteSeconds(10000), large = oneAthleteSeconds(80000);
+    std::printf("one athlete in 10000 events: %.3f s; in 80000 events: %.3f s\n", small, large);
+    std::printf("time per entry, 80000 against 10000: %.2f (bar <= 1.5)\n", (large / 80000) / (small / 10000));
     return 0;
 }

@@ -46,6 +46,7 @@ bool isXmlText(std::string_view s) {
     bool ascii = true;
     for (char ch : s) {
         auto c = static_cast<unsigned char>(ch);
+        if (c - 0x20u < 0x60u) continue;  // printable ASCII, as most is
         if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
         ascii = ascii && c < 0x80;
     }
@@ -278,6 +279,22 @@ pugi::xml_node copyWithout(pugi::xml_node parent, pugi::xml_node source, std::st
     return copy;
 }
 
+// Puts the `placed` children of `parent` after all its other children, in order. Source elements
+// that were taken over are edited where they stand, and mostly stand in order already: then
+// nothing moves.
+void placeLast(pugi::xml_node parent, const std::vector<pugi::xml_node>& placed) {
+    std::size_t next = 0;
+    bool inOrder = true;
+    for (pugi::xml_node n = parent.first_child(); n && inOrder; n = n.next_sibling()) {
+        if (next < placed.size() && n == placed[next])
+            ++next;
+        else
+            inOrder = next == 0;
+    }
+    if (inOrder && next == placed.size()) return;
+    for (pugi::xml_node n : placed) parent.append_move(n);
+}
+
 std::string_view trimmedAttribute(pugi::xml_node node, const char* name) {
     return trim(std::string_view(node.attribute(name).value()));
 }
@@ -476,18 +493,20 @@ public:
             if (matches.back() != kNone) ++uses[matches.back()];
         }
         const std::string* ids = athleteIds.data();
+        std::vector<pugi::xml_node> placed;
         for (std::size_t i = 0; i < meet_.clubs.size(); ++i) {
             const Club& club = meet_.clubs[i];
             if (trim(club.name).empty()) throw LenexError("У клуба не заполнено название.");
             std::size_t k = matches[i];
             if (k == kNone)
-                writeClub(clubsNode, club, {}, false, ids);
+                placed.push_back(writeClub(clubsNode, club, {}, false, ids));
             else
-                writeClub(clubsNode, club, sourceClubs[k], uses[k] == 1, ids);
+                placed.push_back(writeClub(clubsNode, club, sourceClubs[k], uses[k] == 1, ids));
             ids += club.athletes.size();
         }
         for (std::size_t k = 0; k < sourceClubs.size(); ++k)
             if (uses[k] != 1) clubsNode.remove_child(sourceClubs[k]);
+        placeLast(clubsNode, placed);
 
         std::string out(kDeclaration);
         if (layout_) {
@@ -580,17 +599,18 @@ private:
         return found == byId.end() ? kNone : found->second;
     }
 
-    // The element for a model record: new, the source element itself (`take`) or a copy of it
-    // without the `item` children of its first `container`, which the writer rebuilds.
+    // The element for a model record: new, the source element itself (`take`, left where it
+    // stands until placeLast) or a copy of it without the `item` children of its first
+    // `container`, which the writer rebuilds.
     static pugi::xml_node elementFor(pugi::xml_node parent, const char* name, pugi::xml_node source, bool take,
                                      std::string_view container, std::string_view item) {
         if (!source) return parent.append_child(name);
-        if (take) return parent.append_move(source);
+        if (take) return source;
         return copyWithout(parent, source, container, item);
     }
 
-    void writeClub(pugi::xml_node clubsNode, const Club& club, pugi::xml_node source, bool take,
-                   const std::string* athleteIds) {
+    pugi::xml_node writeClub(pugi::xml_node clubsNode, const Club& club, pugi::xml_node source, bool take,
+                             const std::string* athleteIds) {
         pugi::xml_node el = elementFor(clubsNode, "CLUB", source, take, "ATHLETES", "ATHLETE");
         Attributes attributes(el, kClubAttributes);
         attributes.set(kClubName, checked(trim(club.name), "названии клуба"));
@@ -627,24 +647,30 @@ private:
             matches.push_back(found == byId.end() ? kNone : found->second);
             if (found != byId.end()) ++uses[found->second];
         }
+        std::vector<pugi::xml_node> placed;
+        placed.reserve(club.athletes.size());
         for (std::size_t i = 0; i < club.athletes.size(); ++i) {
             std::size_t k = matches[i];
             if (k == kNone)
-                writeAthlete(athletesEl, club.athletes[i], athleteIds[i], {}, false);
+                placed.push_back(writeAthlete(athletesEl, club.athletes[i], athleteIds[i], {}, false));
             else
-                writeAthlete(athletesEl, club.athletes[i], athleteIds[i], originals[k], take && uses[k] == 1);
+                placed.push_back(
+                    writeAthlete(athletesEl, club.athletes[i], athleteIds[i], originals[k], take && uses[k] == 1));
         }
         if (take)
             for (std::size_t k = 0; k < originals.size(); ++k)
                 if (uses[k] != 1) athletesEl.remove_child(originals[k]);
+        placeLast(athletesEl, placed);
+        return el;
     }
 
-    void writeAthlete(pugi::xml_node athletesEl, const Athlete& athlete, const std::string& id,
-                      pugi::xml_node source, bool take) {
+    pugi::xml_node writeAthlete(pugi::xml_node athletesEl, const Athlete& athlete, const std::string& id,
+                                pugi::xml_node source, bool take) {
         std::string_view firstName = trim(athlete.firstName), lastName = trim(athlete.lastName);
         if (firstName.empty() || lastName.empty())
             throw LenexError("У спортсмена должны быть заполнены имя и фамилия.");
-        if (athlete.gender != "M" && athlete.gender != "F" && athlete.gender != "N")
+        const std::string_view gender = athlete.gender;
+        if (gender != "M" && gender != "F" && gender != "N")
             throw LenexError("Неизвестный пол спортсмена " + athlete.lastName + ".");
 
         pugi::xml_node el = elementFor(athletesEl, "ATHLETE", source, take, "ENTRIES", "ENTRY");
@@ -653,7 +679,7 @@ private:
         attributes.set(kFirstName, checked(firstName, "имени спортсмена"));
         attributes.set(kLastName, checked(lastName, "фамилии спортсмена"));
         attributes.setOrRemove(kNamePrefix, checked(trimOptional(athlete.namePrefix), "приставке к фамилии спортсмена"));
-        attributes.set(kGender, athlete.gender);
+        attributes.set(kGender, gender);
         attributes.set(kBirthDate,
                        checkDate(checked(athlete.birthDate, "дате рождения спортсмена"), "рождения спортсмена"));
         attributes.setOrRemove(kLicense, checked(trimOptional(athlete.license), "лицензии спортсмена"));
@@ -676,6 +702,8 @@ private:
         pugi::xml_node entriesEl = take ? sourceEntries : xml::child(el, "ENTRIES");
         if (!athlete.entries.empty() && !entriesEl) entriesEl = el.append_child("ENTRIES");
 
+        std::vector<pugi::xml_node>& placed = placedScratch_;
+        placed.clear();
         // The reader names the athlete by the names as written.
         auto readerName = [&] { return std::string(lastName) + " " + std::string(firstName); };
         for (const Entry& entry : athlete.entries) {
@@ -687,11 +715,15 @@ private:
             if (std::exchange(use.enteredBy, serial) == serial)
                 throw LenexError("Дублируется заявка " + athlete.lastName + " на дистанцию " +
                                  entry.eventId + ".");
-            std::string_view written = trim(checked(entry.eventId, "дистанции заявки"));
-            auto inDocument = documentEvents_.find(written);
-            if (inDocument == documentEvents_.end()) failEntryForMissingEvent(readerName(), written);
-            if (std::exchange(documentEntered_[inDocument->second], serial) == serial)
-                failRepeatedEntry(readerName(), written);
+            // The entry's eventid is the model event's id: where it leads in the document is
+            // found once per event.
+            if (use.document == kUnresolved) {
+                auto inDocument = documentEvents_.find(trim(checked(entry.eventId, "дистанции заявки")));
+                use.document = inDocument == documentEvents_.end() ? kNone : inDocument->second;
+            }
+            if (use.document == kNone) failEntryForMissingEvent(readerName(), trim(entry.eventId));
+            if (std::exchange(documentEntered_[use.document], serial) == serial)
+                failRepeatedEntry(readerName(), trim(entry.eventId));
 
             const Event& event = meet_.events[found->second];
             Eligibility eligibility = checkEligibility(settings(), athlete, event);
@@ -704,39 +736,42 @@ private:
                 sourceEntry = std::exchange(originals[use.source], pugi::xml_node());
                 use.sourceOf = 0;
             }
-            writeEntry(entriesEl, entry, sourceEntry, take, eligibility.ageGroupId);
+            placed.push_back(writeEntry(entriesEl, entry, sourceEntry, take, eligibility.ageGroupId));
         }
         if (take)
             for (pugi::xml_node original : originals)
                 if (original) entriesEl.remove_child(original);
+        if (entriesEl) placeLast(entriesEl, placed);
+        return el;
     }
 
     // `eligibleGroup` is the age group the eligibility test found, if any.
-    static void writeEntry(pugi::xml_node entriesEl, const Entry& entry, pugi::xml_node source, bool take,
-                           const std::optional<std::string>& eligibleGroup) {
+    static pugi::xml_node writeEntry(pugi::xml_node entriesEl, const Entry& entry, pugi::xml_node source,
+                                     bool take, const std::optional<std::string>& eligibleGroup) {
         pugi::xml_node el = !source ? entriesEl.append_child("ENTRY")
-                            : take  ? entriesEl.append_move(source)
+                            : take  ? source
                                     : entriesEl.append_copy(source);
         Attributes attributes(el, kEntryAttributes);
         const bool sourceHadGroup = attributes.has(kAgeGroupId);
         attributes.set(kEventId, entry.eventId);
-        if (entry.special == "H")
+        const std::string_view special = entry.special ? std::string_view(*entry.special) : std::string_view{};
+        const std::string_view status = entry.status ? std::string_view(*entry.status) : std::string_view{};
+        if (special == "H")
             throw LenexError("Отметка H в заявке на дистанцию " + entry.eventId +
                              " не имеет утверждённого соответствия в LENEX 3.0. Уточните её значение "
                              "перед экспортом.");
         // As typed: with white space around it, the time check below says what is wrong.
-        const std::string& typed = entry.entryTime;
+        const std::string_view typed = entry.entryTime;
         if (typed == "X" || typed == "x" || typed == "H" || typed == "h")
             throw LenexError("Отметки X/H задаются отдельно от заявочного времени.");
         attributes.set(kEntryTime, normalizeEntryTime(entry.entryTime));
 
-        if (entry.special == "X" || entry.status == "EXH") {
+        if (special == "X" || status == "EXH") {
             attributes.set(kStatus, "EXH");
-        } else if (present(entry.status)) {
-            const std::string& s = *entry.status;
-            if (s != "RJC" && s != "SICK" && s != "WDR")
-                throw LenexError("Неизвестный статус заявки: " + s);
-            attributes.set(kStatus, s);
+        } else if (!status.empty()) {
+            if (status != "RJC" && status != "SICK" && status != "WDR")
+                throw LenexError("Неизвестный статус заявки: " + *entry.status);
+            attributes.set(kStatus, status);
         } else {
             attributes.setOrRemove(kStatus, {});
         }
@@ -746,6 +781,7 @@ private:
         // Age group completion: the group the athlete fits, unless the source entry named one.
         if (!present(entry.ageGroupId) && present(eligibleGroup) && !sourceHadGroup)
             attributes.set(kAgeGroupId, *eligibleGroup);
+        return el;
     }
 
     const ReckoningSettings& settings() {
@@ -760,7 +796,9 @@ private:
     Edits edits_;
     // Per model event: the last athlete entered on it and the source entry of the athlete being
     // written, both by the athlete's serial number (0 for none).
+    static constexpr std::size_t kUnresolved = kNone - 1;
     struct EventUse {
+        std::size_t document = kUnresolved;  // index of the document event, or kNone
         std::size_t enteredBy = 0;
         std::size_t sourceOf = 0;
         std::size_t source = 0;  // index into entryScratch_
@@ -773,6 +811,7 @@ private:
     std::vector<std::size_t> documentEntered_;  // per document event, the last athlete on it
     std::optional<ReckoningSettings> settings_;
     std::vector<pugi::xml_node> entryScratch_;
+    std::vector<pugi::xml_node> placedScratch_;
 };
 
 bool isInnerNameChar(char c) {

@@ -323,6 +323,26 @@ TEST(WriteLenex, NewClubsAndAthletes) {
         << out;
 }
 
+TEST(WriteLenex, ModelOrderDecidesTheOrderOfClubsAthletesAndEntries) {
+    Meet meet = sourceMeet();
+    std::swap(meet.clubs[0], meet.clubs[1]);
+    Club& dolphin = meet.clubs[1];
+    std::swap(dolphin.athletes[0], dolphin.athletes[1]);
+    Athlete& petrov = athlete(meet, "Петров");
+    petrov.entries.insert(petrov.entries.begin(), entryOn("104", "1:31.00"));
+    std::string clubs = between(writeLenex(meet), "<CLUBS>", "</CLUBS>");
+    auto at = [&](std::string_view part) { return clubs.find(part); };
+    EXPECT_TRUE(clubs.starts_with("<CLUBS><!-- a club without an id --><CLUB name=\"Волна\"")) << clubs;
+    EXPECT_LT(at("name=\"Волна\""), at("name=\"Дельфин\""));
+    EXPECT_LT(at("lastname=\"Соколова\""), at("lastname=\"Петров\""));
+    EXPECT_NE(at("<ENTRIES><ENTRY eventid=\"104\" entrytime=\"00:01:31.00\" agegroupid=\"42\"/>"
+                 "<ENTRY eventid=\"101\""),
+              std::string::npos)
+        << clubs;
+    Meet back = readLenex(writeLenex(meet), ReadMode::Entries);
+    EXPECT_EQ(back.clubs[1].athletes[1].entries.size(), 2u);
+}
+
 TEST(WriteLenex, SourceRecordUsedTwiceIsCopiedForEachUse) {
     std::string source = kSource;
     source.replace(source.find("athleteid=\"30\""), 14, "athleteid=\"A1\"");

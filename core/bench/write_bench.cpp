@@ -19,7 +19,7 @@ constexpr int kEventsPerSession = 40;
 constexpr int kClubs = 800;
 constexpr int kAthletesPerClub = 30;
 constexpr int kEntriesPerAthlete = 4;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 struct Random {
     std::uint64_t state = 0x9E3779B97F4A7C15u;
@@ -158,18 +158,20 @@ int main() {
             entries += athlete.entries.size();
         }
 
-    std::size_t written = 0;
-    double write = bestSeconds(kRuns, [&] { written = lenex::writeLenex(meet).size(); });
-
-    std::size_t serialised = 0;
+    // Runs taken in turn, so that both sides see the same load on the machine.
+    std::size_t written = 0, serialised = 0;
     std::string_view body = std::string_view(text).substr(text.find("?>") + 4);
-    double reference = bestSeconds(kRuns, [&] {
-        pugi::xml_document doc;
-        doc.load_buffer(body.data(), body.size(), pugi::parse_full & ~pugi::parse_doctype, pugi::encoding_utf8);
-        StringWriter writer;
-        doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-        serialised = writer.out.size();
-    });
+    double write = 1e9, reference = 1e9;
+    for (int run = 0; run < kRuns; ++run) {
+        write = std::min(write, bestSeconds(1, [&] { written = lenex::writeLenex(meet).size(); }));
+        reference = std::min(reference, bestSeconds(1, [&] {
+            pugi::xml_document doc;
+            doc.load_buffer(body.data(), body.size(), pugi::parse_full & ~pugi::parse_doctype, pugi::encoding_utf8);
+            StringWriter writer;
+            doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+            serialised = writer.out.size();
+        }));
+    }
 
     std::printf("document: %.1f MB, %zu clubs, %zu athletes, %zu entries, %zu events\n", text.size() / 1048576.0,
                 meet.clubs.size(), athletes, entries, meet.events.size());

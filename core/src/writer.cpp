@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,16 +45,16 @@ bool present(const std::optional<std::string>& s) { return s && !s->empty(); }
 // carriage return, and without U+FFFE and U+FFFF.
 bool isXmlText(std::string_view s) {
     bool ascii = true;
-    for (char ch : s) {
-        auto c = static_cast<unsigned char>(ch);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
         if (c - 0x20u < 0x60u) continue;  // printable ASCII, as most is
         if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+        // In valid UTF-8, EF BF BE and EF BF BF can only be U+FFFE and U+FFFF themselves.
+        if (c == 0xEF && s.substr(i + 1, 1) == "\xBF" && (s.substr(i + 2, 1) == "\xBE" || s.substr(i + 2, 1) == "\xBF"))
+            return false;
         ascii = ascii && c < 0x80;
     }
-    if (ascii) return true;
-    // In valid UTF-8 these bytes can only be the two characters themselves.
-    return text::isValidUtf8(s) && s.find("\xEF\xBF\xBE") == std::string_view::npos &&
-           s.find("\xEF\xBF\xBF") == std::string_view::npos;
+    return ascii || text::isValidUtf8(s);
 }
 
 // A model text on its way into the document; `field` names it in the refusal ("названии клуба").
@@ -68,10 +69,17 @@ std::string_view checkedOptional(const std::optional<std::string>& value, std::s
 
 // ---- attributes: a changed attribute keeps its place, a new one goes last ----
 
+// Whether a NUL-terminated text equals `value`, read no further than its end.
+bool sameText(const char* text, std::string_view value) {
+    for (char c : value)
+        if (*text++ != c) return false;
+    return !*text;
+}
+
 void setValue(pugi::xml_node node, pugi::xml_attribute& attr, const char* name, std::string_view value) {
     if (!attr)
         attr = node.append_attribute(name);
-    else if (std::string_view(attr.value()) == value)
+    else if (sameText(attr.value(), value))
         return;  // unchanged, as mostly: the tree keeps its string
     attr.set_value(value.data(), value.size());
 }
@@ -100,7 +108,7 @@ public:
         for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
             const char* name = a.name();
             for (std::size_t k = 0; k < names.size(); ++k)
-                if (!found_[k] && sameName(name, names[k])) {
+                if (!found_[k] && name[0] == names[k][0] && sameName(name, names[k])) {
                     found_[k] = a;
                     break;
                 }
@@ -136,6 +144,17 @@ enum { kAthleteId, kFirstName, kLastName, kNamePrefix, kGender, kBirthDate, kLic
 constexpr std::array<const char*, 5> kEntryAttributes = {"eventid", "entrytime", "status", "agegroupid",
                                                          "entrycourse"};
 enum { kEventId, kEntryTime, kStatus, kAgeGroupId, kEntryCourse };
+
+// Ids are short: a simple hash of their bytes beats the library's.
+struct IdHash {
+    std::size_t operator()(std::string_view id) const {
+        std::uint64_t h = 14695981039346656037u;
+        for (char c : id) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+        return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+};
+template <class Value>
+using IdMap = std::unordered_map<std::string_view, Value, IdHash>;
 
 // ---- athlete numbering: all-digit ids compared as numbers of any length ----
 
@@ -206,7 +225,7 @@ pugi::xml_node buildSkeleton(const Meet& meet, pugi::xml_document& doc) {
     add(constructor.append_child("CONTACT"), "email", kConstructorContactEmail);
     pugi::xml_node meetNode = root.append_child("MEETS").append_child("MEET");
 
-    std::unordered_map<std::string_view, std::vector<const Event*>> eventsBySession;
+    IdMap<std::vector<const Event*>> eventsBySession;
     for (const Event& event : meet.events) eventsBySession[event.sessionId].push_back(&event);
 
     pugi::xml_node sessions = meetNode.append_child("SESSIONS");
@@ -483,7 +502,7 @@ public:
         byEvent_.assign(meet_.events.size(), {});
 
         // A source element used once is taken over (moved); one used more often is copied.
-        std::unordered_map<std::string_view, std::size_t> clubsById;
+        IdMap<std::size_t> clubsById;
         for (std::size_t k = 0; k < sourceClubs.size(); ++k)
             if (pugi::xml_attribute id = sourceClubs[k].attribute("clubid")) clubsById.emplace(id.value(), k);
         std::vector<std::size_t> matches;
@@ -587,7 +606,7 @@ private:
 
     // Position of the source club a model club is written from, or kNone.
     static std::size_t matchingClub(const std::string& id, std::size_t sourceCount,
-                                    const std::unordered_map<std::string_view, std::size_t>& byId) {
+                                    const IdMap<std::size_t>& byId) {
         constexpr std::string_view prefix = "source-club-";
         if (id.starts_with(prefix) && isLenexId(std::string_view(id).substr(prefix.size()))) {
             std::string_view digits = withoutLeadingZeros(std::string_view(id).substr(prefix.size()));
@@ -635,7 +654,7 @@ private:
 
         // The source club's athletes; when the club was taken over they are still in athletesEl.
         std::vector<pugi::xml_node> originals;
-        std::unordered_map<std::string_view, std::size_t> byId;
+        IdMap<std::size_t> byId;
         xml::forEachChild(xml::child(source, "ATHLETES"), "ATHLETE", [&](pugi::xml_node a) {
             byId.emplace(trimmedAttribute(a, "athleteid"), originals.size());
             originals.push_back(a);
@@ -803,11 +822,11 @@ private:
         std::size_t sourceOf = 0;
         std::size_t source = 0;  // index into entryScratch_
     };
-    std::unordered_map<std::string_view, std::size_t> events_;  // model event id to index
+    IdMap<std::size_t> events_;  // model event id to index
     std::vector<EventUse> byEvent_;
     std::size_t athleteSerial_ = 0;
     Meet schedule_;  // the document's sessions and events
-    std::unordered_map<std::string_view, std::size_t> documentEvents_;
+    IdMap<std::size_t> documentEvents_;
     std::vector<std::size_t> documentEntered_;  // per document event, the last athlete on it
     std::optional<ReckoningSettings> settings_;
     std::vector<pugi::xml_node> entryScratch_;

@@ -19,7 +19,7 @@ constexpr int kEventsPerSession = 40;
 constexpr int kClubs = 800;
 constexpr int kAthletesPerClub = 30;
 constexpr int kEntriesPerAthlete = 4;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 struct Random {
     std::uint64_t state = 0x9E3779B97F4A7C15u;
@@ -121,6 +121,26 @@ std::string generateDocument() {
     return out;
 }
 
+// One athlete entered in every one of `events` events: the cost per entry must not grow with them.
+std::string oneAthleteDocument(int events) {
+    std::string out = "<LENEX version=\"3.0\"><MEETS><MEET name=\"Марафон\"><AGEDATE value=\"2026-12-31\" "
+                      "type=\"YEAR\"/><SESSIONS><SESSION number=\"1\" date=\"2026-03-01\"><EVENTS>";
+    for (int e = 1; e <= events; ++e)
+        out += "<EVENT eventid=\"" + std::to_string(e) + "\" number=\"" + std::to_string(e) +
+               "\"><SWIMSTYLE distance=\"50\" stroke=\"FREE\"/></EVENT>";
+    out += "</EVENTS></SESSION></SESSIONS><CLUBS><CLUB name=\"Клуб\" clubid=\"1\"><ATHLETES><ATHLETE athleteid=\"1\" "
+           "firstname=\"Иван\" lastname=\"Петров\" gender=\"M\" birthdate=\"2010-01-01\"><ENTRIES>";
+    for (int e = 1; e <= events; ++e)
+        out += "<ENTRY eventid=\"" + std::to_string(e) + "\" entrytime=\"00:00:35.10\"/>";
+    out += "</ENTRIES></ATHLETE></ATHLETES></CLUB></CLUBS></MEET></MEETS></LENEX>";
+    return out;
+}
+
+double oneAthleteSeconds(int events) {
+    const lenex::Meet meet = lenex::readLenex(oneAthleteDocument(events), lenex::ReadMode::Entries);
+    return bestSeconds(3, [&] { lenex::writeLenex(meet); });
+}
+
 struct StringWriter : pugi::xml_writer {
     std::string out;
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
@@ -138,23 +158,29 @@ int main() {
             entries += athlete.entries.size();
         }
 
-    std::size_t written = 0;
-    double write = bestSeconds(kRuns, [&] { written = lenex::writeLenex(meet).size(); });
-
-    std::size_t serialised = 0;
+    // Runs taken in turn, so that both sides see the same load on the machine.
+    std::size_t written = 0, serialised = 0;
     std::string_view body = std::string_view(text).substr(text.find("?>") + 4);
-    double reference = bestSeconds(kRuns, [&] {
-        pugi::xml_document doc;
-        doc.load_buffer(body.data(), body.size(), pugi::parse_full & ~pugi::parse_doctype, pugi::encoding_utf8);
-        StringWriter writer;
-        doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-        serialised = writer.out.size();
-    });
+    double write = 1e9, reference = 1e9;
+    for (int run = 0; run < kRuns; ++run) {
+        write = std::min(write, bestSeconds(1, [&] { written = lenex::writeLenex(meet).size(); }));
+        reference = std::min(reference, bestSeconds(1, [&] {
+            pugi::xml_document doc;
+            doc.load_buffer(body.data(), body.size(), pugi::parse_full & ~pugi::parse_doctype, pugi::encoding_utf8);
+            StringWriter writer;
+            doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+            serialised = writer.out.size();
+        }));
+    }
 
     std::printf("document: %.1f MB, %zu clubs, %zu athletes, %zu entries, %zu events\n", text.size() / 1048576.0,
                 meet.clubs.size(), athletes, entries, meet.events.size());
     std::printf("writeLenex: %.3f s (%.1f MB out); pugixml parse + serialise: %.3f s (%.1f MB out), best of %d\n",
                 write, written / 1048576.0, reference, serialised / 1048576.0, kRuns);
     std::printf("write time ratio: %.2f (bar <= 2)\n", write / reference);
+
+    const double small = oneAthleteSeconds(10000), large = oneAthleteSeconds(80000);
+    std::printf("one athlete in 10000 events: %.3f s; in 80000 events: %.3f s\n", small, large);
+    std::printf("time per entry, 80000 against 10000: %.2f (bar <= 1.5)\n", (large / 80000) / (small / 10000));
     return 0;
 }

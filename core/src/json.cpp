@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <concepts>
 #include <limits>
+#include <type_traits>
 
 #include "codepages.hpp"
 #include "lenex/error.hpp"
@@ -12,18 +14,22 @@ namespace {
 
 using nlohmann::json;
 
-// ---- Writing ----
+// The fields of each type, once, for the two writers and the reader below: `S` is the type, const
+// for the writers. Keys in byte order, as the text writer must give them to match the library's
+// sorted objects.
+template <class S, class T>
+concept Of = std::same_as<std::remove_const_t<S>, T>;
 
-// The fields of each type, once, for both writers below; keys in byte order, as the text writer
-// must give them to match the library's sorted objects.
-template <class Out> void fields(Out& o, const Session& s);
-template <class Out> void fields(Out& o, const AgeGroup& g);
-template <class Out> void fields(Out& o, const Event& e);
-template <class Out> void fields(Out& o, const Entry& e);
-template <class Out> void fields(Out& o, const SwimRecord& r);
-template <class Out> void fields(Out& o, const Athlete& a);
-template <class Out> void fields(Out& o, const Club& c);
-template <class Out> void fields(Out& o, const Meet& m);
+template <class Out, Of<Session> S> void fields(Out& o, S& s);
+template <class Out, Of<AgeGroup> S> void fields(Out& o, S& g);
+template <class Out, Of<Event> S> void fields(Out& o, S& e);
+template <class Out, Of<Entry> S> void fields(Out& o, S& e);
+template <class Out, Of<SwimRecord> S> void fields(Out& o, S& r);
+template <class Out, Of<Athlete> S> void fields(Out& o, S& a);
+template <class Out, Of<Club> S> void fields(Out& o, S& c);
+template <class Out, Of<Meet> S> void fields(Out& o, S& m);
+
+// ---- Writing ----
 
 // Whole distances are written as integers (50, not 50.0).
 json number(double value) {
@@ -43,12 +49,17 @@ struct JsonTree {
     void field(const char* name, const std::optional<int>& value) {
         if (value) out[name] = *value;
     }
+    void nullable(const char* name, const std::optional<std::string>& value) { field(name, value); }
     void distance(double value) { out["distance"] = number(value); }
     template <class T>
     void list(const char* name, const std::vector<T>& items) {
         json array = json::array();
         for (const T& item : items) array.push_back(of(item));
         out[name] = std::move(array);
+    }
+    template <class T>
+    void optList(const char* name, const std::optional<std::vector<T>>& items) {
+        if (items) list(name, *items);
     }
 
     template <class T>
@@ -86,6 +97,7 @@ public:
         key(name);
         integer(*value);
     }
+    void nullable(std::string_view name, const std::optional<std::string>& value) { field(name, value); }
     // Whole distances as integers, as number() makes them; anything else as the library writes it.
     void distance(double value) {
         key("distance");
@@ -102,6 +114,10 @@ public:
             object(item);
         }
         close(']');
+    }
+    template <class T>
+    void optList(std::string_view name, const std::optional<std::vector<T>>& items) {
+        if (items) list(name, *items);
     }
 
 private:
@@ -167,8 +183,8 @@ private:
 
 };
 
-template <class Out>
-void fields(Out& o, const Session& s) {
+template <class Out, Of<Session> S>
+void fields(Out& o, S& s) {
     o.field("date", s.date);
     o.field("id", s.id);
     o.field("name", s.name);
@@ -176,8 +192,8 @@ void fields(Out& o, const Session& s) {
     o.field("startTime", s.startTime);
 }
 
-template <class Out>
-void fields(Out& o, const AgeGroup& g) {
+template <class Out, Of<AgeGroup> S>
+void fields(Out& o, S& g) {
     o.field("gender", g.gender);
     o.field("id", g.id);
     o.field("maxAge", g.maxAge);
@@ -185,9 +201,9 @@ void fields(Out& o, const AgeGroup& g) {
     o.field("name", g.name);
 }
 
-template <class Out>
-void fields(Out& o, const Event& e) {
-    if (e.ageGroups) o.list("ageGroups", *e.ageGroups);
+template <class Out, Of<Event> S>
+void fields(Out& o, S& e) {
+    o.optList("ageGroups", e.ageGroups);
     o.distance(e.distance);
     o.field("gender", e.gender);
     o.field("id", e.id);
@@ -198,18 +214,18 @@ void fields(Out& o, const Event& e) {
     o.field("stroke", e.stroke);
 }
 
-template <class Out>
-void fields(Out& o, const Entry& e) {
+template <class Out, Of<Entry> S>
+void fields(Out& o, S& e) {
     o.field("ageGroupId", e.ageGroupId);
     o.field("entryCourse", e.entryCourse);
     o.field("entryTime", e.entryTime);
     o.field("eventId", e.eventId);
-    o.field("special", e.special);
+    o.nullable("special", e.special);  // null reads as none
     o.field("status", e.status);
 }
 
-template <class Out>
-void fields(Out& o, const SwimRecord& r) {
+template <class Out, Of<SwimRecord> S>
+void fields(Out& o, S& r) {
     o.field("city", r.city);
     o.field("course", r.course);
     o.field("date", r.date);
@@ -223,8 +239,8 @@ void fields(Out& o, const SwimRecord& r) {
     o.field("time", r.time);
 }
 
-template <class Out>
-void fields(Out& o, const Athlete& a) {
+template <class Out, Of<Athlete> S>
+void fields(Out& o, S& a) {
     o.field("birthDate", a.birthDate);
     o.list("entries", a.entries);
     o.field("firstName", a.firstName);
@@ -233,12 +249,12 @@ void fields(Out& o, const Athlete& a) {
     o.field("lastName", a.lastName);
     o.field("license", a.license);
     o.field("namePrefix", a.namePrefix);
-    if (a.swims) o.list("swims", *a.swims);
+    o.optList("swims", a.swims);
     o.field("teamId", a.teamId);
 }
 
-template <class Out>
-void fields(Out& o, const Club& c) {
+template <class Out, Of<Club> S>
+void fields(Out& o, S& c) {
     o.list("athletes", c.athletes);
     o.field("city", c.city);
     o.field("code", c.code);
@@ -249,8 +265,8 @@ void fields(Out& o, const Club& c) {
     o.field("shortName", c.shortName);
 }
 
-template <class Out>
-void fields(Out& o, const Meet& m) {
+template <class Out, Of<Meet> S>
+void fields(Out& o, S& m) {
     o.field("city", m.city);
     o.list("clubs", m.clubs);
     o.field("course", m.course);
@@ -327,22 +343,26 @@ public:
         return static_cast<int>(d);
     }
 
-    template <class T, class Read>
-    std::vector<T> list(const char* key, Read read) const {
+    template <class T>
+    std::vector<T> list(const char* key) const {
         const json& v = need(key);
         Path at{&at_, key};
         if (!v.is_array()) badValue(at, "списком");
         std::vector<T> out;
         out.reserve(v.size());
-        for (size_t i = 0; i < v.size(); ++i) out.push_back(read(Object(v[i], {&at, nullptr, i})));
+        for (size_t i = 0; i < v.size(); ++i) out.push_back(Object(v[i], {&at, nullptr, i}).read<T>());
         return out;
     }
 
-    template <class T, class Read>
-    std::optional<std::vector<T>> optList(const char* key, Read read) const {
+    template <class T>
+    std::optional<std::vector<T>> optList(const char* key) const {
         if (!find(key)) return std::nullopt;
-        return list<T>(key, read);
+        return list<T>(key);
     }
+
+    // A model value from this object, field by field as the field lists name them.
+    template <class T>
+    T read() const;
 
 private:
     const json* find(const char* key) const {
@@ -368,89 +388,27 @@ private:
     Path at_;
 };
 
-Session sessionFrom(const Object& o) {
-    return {o.text("id"), o.text("number"), o.text("name"), o.text("date"), o.optText("startTime")};
-}
+// Fills a model value from an Object, driven by the same field lists as the writers.
+struct JsonReader {
+    const Object& o;
 
-AgeGroup ageGroupFrom(const Object& o) {
-    return {o.optText("id"), o.optWhole("minAge"), o.optWhole("maxAge"), o.optText("name"),
-            o.optText("gender")};
-}
+    void field(const char* name, std::string& value) { value = o.text(name); }
+    void field(const char* name, std::optional<std::string>& value) { value = o.optText(name); }
+    void field(const char* name, std::optional<int>& value) { value = o.optWhole(name); }
+    void nullable(const char* name, std::optional<std::string>& value) { value = o.nullableText(name); }
+    void distance(double& value) { value = o.positiveNumber("distance"); }
+    template <class T>
+    void list(const char* name, std::vector<T>& items) { items = o.list<T>(name); }
+    template <class T>
+    void optList(const char* name, std::optional<std::vector<T>>& items) { items = o.optList<T>(name); }
+};
 
-Event eventFrom(const Object& o) {
-    Event e;
-    e.id = o.text("id");
-    e.number = o.text("number");
-    e.name = o.text("name");
-    e.distance = o.positiveNumber("distance");
-    e.stroke = o.text("stroke");
-    e.gender = o.text("gender");
-    e.sessionId = o.text("sessionId");
-    e.ageGroups = o.optList<AgeGroup>("ageGroups", ageGroupFrom);
-    e.relayCount = o.optWhole("relayCount");
-    return e;
-}
-
-Entry entryFrom(const Object& o) {
-    return {o.text("eventId"), o.text("entryTime"), o.nullableText("special"), o.optText("status"),
-            o.optText("ageGroupId"), o.optText("entryCourse")};
-}
-
-SwimRecord swimFrom(const Object& o) {
-    SwimRecord r;
-    r.meet = o.text("meet");
-    r.city = o.text("city");
-    r.start = o.text("start");
-    r.date = o.text("date");
-    r.course = o.text("course");
-    r.event = o.text("event");
-    r.distance = o.positiveNumber("distance");
-    r.stroke = o.text("stroke");
-    r.label = o.text("label");
-    r.time = o.text("time");
-    r.status = o.text("status");
-    return r;
-}
-
-Athlete athleteFrom(const Object& o) {
-    Athlete a;
-    a.id = o.text("id");
-    a.firstName = o.text("firstName");
-    a.lastName = o.text("lastName");
-    a.namePrefix = o.optText("namePrefix");
-    a.birthDate = o.text("birthDate");
-    a.gender = o.text("gender");
-    a.license = o.optText("license");
-    a.entries = o.list<Entry>("entries", entryFrom);
-    a.swims = o.optList<SwimRecord>("swims", swimFrom);
-    a.teamId = o.optText("teamId");
-    return a;
-}
-
-Club clubFrom(const Object& o) {
-    Club c;
-    c.id = o.text("id");
-    c.name = o.text("name");
-    c.shortName = o.optText("shortName");
-    c.city = o.optText("city");
-    c.region = o.optText("region");
-    c.nation = o.optText("nation");
-    c.code = o.optText("code");
-    c.athletes = o.list<Athlete>("athletes", athleteFrom);
-    return c;
-}
-
-Meet meetFrom(const Object& o) {
-    Meet m;
-    m.name = o.text("name");
-    m.city = o.text("city");
-    m.startDate = o.text("startDate");
-    m.endDate = o.text("endDate");
-    m.course = o.text("course");
-    m.sessions = o.list<Session>("sessions", sessionFrom);
-    m.events = o.list<Event>("events", eventFrom);
-    m.clubs = o.list<Club>("clubs", clubFrom);
-    return m;
+template <class T>
+T Object::read() const {
+    T value;
+    JsonReader reader{*this};
+    fields(reader, value);
+    return value;
 }
 
 }  // namespace
@@ -468,9 +426,9 @@ json toJson(const Eligibility& e) {
     return std::move(tree.out);
 }
 
-Meet meetFromJson(const json& value) { return meetFrom(Object(value, {})); }
-Athlete athleteFromJson(const json& value) { return athleteFrom(Object(value, {})); }
-Event eventFromJson(const json& value) { return eventFrom(Object(value, {})); }
+Meet meetFromJson(const json& value) { return Object(value, {}).read<Meet>(); }
+Athlete athleteFromJson(const json& value) { return Object(value, {}).read<Athlete>(); }
+Event eventFromJson(const json& value) { return Object(value, {}).read<Event>(); }
 
 std::string meetToJsonText(const Meet& meet) {
     JsonText writer;

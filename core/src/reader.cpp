@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "ascii.hpp"
+#include "checks.hpp"
 #include "lenex/error.hpp"
 #include "lenex/times.hpp"
 #include "read_parsed.hpp"
@@ -158,6 +159,11 @@ public:
         meet_.course = course.empty() ? firstSessionCourse_ : course;
         meet_.startDate = firstDate_;
         meet_.endDate = lastDate_;
+        return std::move(meet_);
+    }
+
+    Meet schedule() {
+        readSessions();
         return std::move(meet_);
     }
 
@@ -337,12 +343,9 @@ private:
         std::string_view eventId =
             required(node, "eventid", "заявка спортсмена ", athlete.lastName, " ", athlete.firstName);
         auto found = eventIndex_.find(eventId);
-        if (found == eventIndex_.end())
-            fail(concat({"Заявка спортсмена ", athleteName(), " ссылается на отсутствующую дистанцию ",
-                         eventId, "."}));
+        if (found == eventIndex_.end()) failEntryForMissingEvent(athleteName(), eventId);
         size_t& lastEntrant = lastEntrantOfEvent_[found->second];
-        if (lastEntrant == athleteSerial_)
-            fail(concat({"У спортсмена ", athleteName(), " несколько заявок на дистанцию ", eventId, "."}));
+        if (lastEntrant == athleteSerial_) failRepeatedEntry(athleteName(), eventId);
         lastEntrant = athleteSerial_;
         entry.eventId = eventId;
 
@@ -412,6 +415,11 @@ ReadMode readModeFromName(std::string_view name) {
     if (name == "results") return ReadMode::Results;
     if (name == "auto") return ReadMode::Auto;
     fail(concat({"Неизвестный режим чтения LENEX: ", name, "."}));
+}
+
+Meet readSchedule(pugi::xml_node meet) {
+    PendingSwims swims;
+    return Reader(meet, ReadMode::Entries, swims).schedule();
 }
 
 Meet readParsedLenex(std::string text, pugi::xml_document& doc, ReadMode mode) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,10 +17,13 @@
 #include <pugixml.hpp>
 
 #include "lenex/error.hpp"
+#include "lenex/intake.hpp"
 #include "lenex/reader.hpp"
 #include "lenex/times.hpp"
 #include "lenex/zip.hpp"
 #include "ascii.hpp"
+#include "checks.hpp"
+#include "codepages.hpp"
 #include "prologue.hpp"
 #include "xml.hpp"
 
@@ -37,12 +41,45 @@ bool isLenexId(std::string_view s) { return !s.empty() && ascii::allDigits(s); }
 
 bool present(const std::optional<std::string>& s) { return s && !s->empty(); }
 
+// Whether XML can carry the text: UTF-8 without control characters other than tab, line feed and
+// carriage return, and without U+FFFE and U+FFFF.
+bool isXmlText(std::string_view s) {
+    bool ascii = true;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c - 0x20u < 0x60u) continue;  // printable ASCII, as most is
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+        // In valid UTF-8, EF BF BE and EF BF BF can only be U+FFFE and U+FFFF themselves.
+        if (c == 0xEF && s.substr(i + 1, 1) == "\xBF" && (s.substr(i + 2, 1) == "\xBE" || s.substr(i + 2, 1) == "\xBF"))
+            return false;
+        ascii = ascii && c < 0x80;
+    }
+    return ascii || text::isValidUtf8(s);
+}
+
+// A model text on its way into the document; `field` names it in the refusal ("названии клуба").
+std::string_view checked(std::string_view value, std::string_view field) {
+    if (!isXmlText(value)) throw LenexError("Недопустимый символ в " + std::string(field) + ".");
+    return value;
+}
+
+std::string_view checkedOptional(const std::optional<std::string>& value, std::string_view field) {
+    return value ? checked(std::string_view(*value), field) : std::string_view{};
+}
+
 // ---- attributes: a changed attribute keeps its place, a new one goes last ----
+
+// Whether a NUL-terminated text equals `value`, read no further than its end.
+bool sameText(const char* text, std::string_view value) {
+    for (char c : value)
+        if (*text++ != c) return false;
+    return !*text;
+}
 
 void setValue(pugi::xml_node node, pugi::xml_attribute& attr, const char* name, std::string_view value) {
     if (!attr)
         attr = node.append_attribute(name);
-    else if (std::string_view(attr.value()) == value)
+    else if (sameText(attr.value(), value))
         return;  // unchanged, as mostly: the tree keeps its string
     attr.set_value(value.data(), value.size());
 }
@@ -71,7 +108,7 @@ public:
         for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
             const char* name = a.name();
             for (std::size_t k = 0; k < names.size(); ++k)
-                if (!found_[k] && sameName(name, names[k])) {
+                if (!found_[k] && name[0] == names[k][0] && sameName(name, names[k])) {
                     found_[k] = a;
                     break;
                 }
@@ -107,6 +144,17 @@ enum { kAthleteId, kFirstName, kLastName, kNamePrefix, kGender, kBirthDate, kLic
 constexpr std::array<const char*, 5> kEntryAttributes = {"eventid", "entrytime", "status", "agegroupid",
                                                          "entrycourse"};
 enum { kEventId, kEntryTime, kStatus, kAgeGroupId, kEntryCourse };
+
+// Ids are short: a simple hash of their bytes beats the library's.
+struct IdHash {
+    std::size_t operator()(std::string_view id) const {
+        std::uint64_t h = 14695981039346656037u;
+        for (char c : id) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+        return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+};
+template <class Value>
+using IdMap = std::unordered_map<std::string_view, Value, IdHash>;
 
 // ---- athlete numbering: all-digit ids compared as numbers of any length ----
 
@@ -164,42 +212,45 @@ std::vector<std::string> numberAthletes(const Meet& meet) {
 
 // ---- the fresh document ----
 
+void add(pugi::xml_node node, const char* name, std::string_view value) {
+    node.append_attribute(name).set_value(value.data(), value.size());
+}
+
 pugi::xml_node buildSkeleton(const Meet& meet, pugi::xml_document& doc) {
     pugi::xml_node root = doc.append_child("LENEX");
-    root.append_attribute("version") = "3.0";
+    add(root, "version", "3.0");
     pugi::xml_node constructor = root.append_child("CONSTRUCTOR");
-    constructor.append_attribute("name") = "Marlindesk";
-    constructor.append_attribute("version") = "1.0";
-    constructor.append_child("CONTACT").append_attribute("email") =
-        std::string(kConstructorContactEmail).c_str();
+    add(constructor, "name", "Marlindesk");
+    add(constructor, "version", "1.0");
+    add(constructor.append_child("CONTACT"), "email", kConstructorContactEmail);
     pugi::xml_node meetNode = root.append_child("MEETS").append_child("MEET");
 
-    std::unordered_map<std::string_view, std::vector<const Event*>> eventsBySession;
+    IdMap<std::vector<const Event*>> eventsBySession;
     for (const Event& event : meet.events) eventsBySession[event.sessionId].push_back(&event);
 
     pugi::xml_node sessions = meetNode.append_child("SESSIONS");
     for (const Session& session : meet.sessions) {
         pugi::xml_node s = sessions.append_child("SESSION");
-        s.append_attribute("number") = session.number.c_str();
-        if (!session.name.empty()) s.append_attribute("name") = session.name.c_str();
+        add(s, "number", checked(session.number, "номере сессии"));
+        if (!session.name.empty()) add(s, "name", checked(session.name, "названии сессии"));
         if (!session.date.empty())
-            s.append_attribute("date") = checkDate(session.date, "сессии").c_str();
-        if (present(session.startTime)) s.append_attribute("daytime") = session.startTime->c_str();
+            add(s, "date", checkDate(checked(session.date, "дате сессии"), "сессии"));
+        if (present(session.startTime)) add(s, "daytime", checkedOptional(session.startTime, "времени начала сессии"));
 
         pugi::xml_node events = s.append_child("EVENTS");
         auto found = eventsBySession.find(session.id);
         if (found == eventsBySession.end()) continue;
         for (const Event* event : found->second) {
             pugi::xml_node e = events.append_child("EVENT");
-            e.append_attribute("eventid") = event->id.c_str();
-            e.append_attribute("number") = event->number.c_str();
-            std::string gender = event->gender;
+            add(e, "eventid", checked(event->id, "идентификаторе дистанции"));
+            add(e, "number", checked(event->number, "номере дистанции"));
+            std::string_view gender = checked(event->gender, "обозначении пола дистанции");
             if (gender == "X") gender = relayCountOf(*event) > 1 ? "X" : "A";
-            e.append_attribute("gender") = gender.c_str();
+            add(e, "gender", gender);
 
             pugi::xml_node style = e.append_child("SWIMSTYLE");
-            style.append_attribute("distance") = formatNumber(event->distance).c_str();
-            style.append_attribute("stroke") = event->stroke.c_str();
+            add(style, "distance", formatNumber(event->distance));
+            add(style, "stroke", checked(event->stroke, "стиле дистанции"));
             style.append_attribute("relaycount") = relayCountOf(*event);
 
             if (!event->ageGroups || event->ageGroups->empty()) continue;
@@ -208,12 +259,15 @@ pugi::xml_node buildSkeleton(const Meet& meet, pugi::xml_document& doc) {
             for (const AgeGroup& group : *event->ageGroups) {
                 ++position;
                 pugi::xml_node g = groups.append_child("AGEGROUP");
-                g.append_attribute("agegroupid") =
-                    present(group.id) ? group.id->c_str() : std::to_string(position).c_str();
+                if (present(group.id))
+                    add(g, "agegroupid", checkedOptional(group.id, "идентификаторе возрастной группы"));
+                else
+                    add(g, "agegroupid", std::to_string(position));
                 g.append_attribute("agemin") = group.minAge.value_or(-1);
                 g.append_attribute("agemax") = group.maxAge.value_or(-1);
-                if (present(group.name)) g.append_attribute("name") = group.name->c_str();
-                if (present(group.gender)) g.append_attribute("gender") = group.gender->c_str();
+                if (present(group.name)) add(g, "name", checkedOptional(group.name, "названии возрастной группы"));
+                if (present(group.gender))
+                    add(g, "gender", checkedOptional(group.gender, "обозначении пола возрастной группы"));
             }
         }
     }
@@ -242,6 +296,22 @@ pugi::xml_node copyWithout(pugi::xml_node parent, pugi::xml_node source, std::st
             if (!xml::hasLocalName(cc, item)) inner.append_copy(cc);
     }
     return copy;
+}
+
+// Puts the `placed` children of `parent` after all its other children, in order. Source elements
+// that were taken over are edited where they stand, and mostly stand in order already: then
+// nothing moves.
+void placeLast(pugi::xml_node parent, const std::vector<pugi::xml_node>& placed) {
+    std::size_t next = 0;
+    bool inOrder = true;
+    for (pugi::xml_node n = parent.first_child(); n && inOrder; n = n.next_sibling()) {
+        if (next < placed.size() && n == placed[next])
+            ++next;
+        else
+            inOrder = next == 0;
+    }
+    if (inOrder && next == placed.size()) return;
+    for (pugi::xml_node n : placed) parent.append_move(n);
 }
 
 std::string_view trimmedAttribute(pugi::xml_node node, const char* name) {
@@ -408,10 +478,14 @@ public:
         if (meet_.sourceXml) {
             parseLenexDocument(*meet_.sourceXml, doc_);
             meetNode_ = findSingleMeet(doc_);
-            locateEdits();
         } else {
             meetNode_ = buildSkeleton(meet_, doc_);
         }
+        // The sessions and events as the reader will find them in the document.
+        schedule_ = readSchedule(meetNode_);
+        for (std::size_t k = 0; k < schedule_.events.size(); ++k) documentEvents_.emplace(schedule_.events[k].id, k);
+        documentEntered_.assign(schedule_.events.size(), 0);
+        if (meet_.sourceXml) locateEdits();
         std::string meetTagBefore = layout_ ? startTag(meetNode_) : std::string();
 
         std::string_view name = trim(meet_.name);
@@ -424,10 +498,11 @@ public:
         xml::forEachChild(clubsNode, "CLUB", [&](pugi::xml_node c) { sourceClubs.push_back(c); });
 
         std::vector<std::string> athleteIds = numberAthletes(meet_);
-        for (const Event& event : meet_.events) events_.emplace(event.id, &event);
+        for (std::size_t k = 0; k < meet_.events.size(); ++k) events_.emplace(meet_.events[k].id, k);
+        byEvent_.assign(meet_.events.size(), {});
 
         // A source element used once is taken over (moved); one used more often is copied.
-        std::unordered_map<std::string_view, std::size_t> clubsById;
+        IdMap<std::size_t> clubsById;
         for (std::size_t k = 0; k < sourceClubs.size(); ++k)
             if (pugi::xml_attribute id = sourceClubs[k].attribute("clubid")) clubsById.emplace(id.value(), k);
         std::vector<std::size_t> matches;
@@ -437,18 +512,20 @@ public:
             if (matches.back() != kNone) ++uses[matches.back()];
         }
         const std::string* ids = athleteIds.data();
+        std::vector<pugi::xml_node> placed;
         for (std::size_t i = 0; i < meet_.clubs.size(); ++i) {
             const Club& club = meet_.clubs[i];
             if (trim(club.name).empty()) throw LenexError("У клуба не заполнено название.");
             std::size_t k = matches[i];
             if (k == kNone)
-                writeClub(clubsNode, club, {}, false, ids);
+                placed.push_back(writeClub(clubsNode, club, {}, false, ids));
             else
-                writeClub(clubsNode, club, sourceClubs[k], uses[k] == 1, ids);
+                placed.push_back(writeClub(clubsNode, club, sourceClubs[k], uses[k] == 1, ids));
             ids += club.athletes.size();
         }
         for (std::size_t k = 0; k < sourceClubs.size(); ++k)
             if (uses[k] != 1) clubsNode.remove_child(sourceClubs[k]);
+        placeLast(clubsNode, placed);
 
         std::string out(kDeclaration);
         if (layout_) {
@@ -456,6 +533,7 @@ public:
         } else {
             printTree(doc_, out);
         }
+        checkLenexFile("entries.lef", out.size());  // as the file will be checked when opened again
         return out;
     }
 
@@ -466,7 +544,6 @@ private:
         std::size_t bodyStart = 0;
         std::size_t meetStart = 0;
         std::size_t meetTagEnd = 0;
-        bool meetSelfClosing = false;
         std::size_t clubsStart = 0;
         std::size_t clubsEnd = 0;  // equal to clubsStart: CLUBS is inserted there
     };
@@ -481,11 +558,10 @@ private:
             while (first && first.type() == pugi::node_declaration) first = first.next_sibling();
             e.bodyStart = layout.start(first);
             e.meetStart = layout.start(meetNode_);
-            e.meetTagEnd = layout.startTagEnd(meetNode_, e.meetSelfClosing);
-            if (e.meetSelfClosing) {
-                e.clubsStart = e.meetStart;
-                e.clubsEnd = e.meetTagEnd;
-            } else if (pugi::xml_node clubs = xml::child(meetNode_, "CLUBS")) {
+            // A MEET that reads has SESSIONS: it is not an empty element.
+            bool selfClosing = false;
+            e.meetTagEnd = layout.startTagEnd(meetNode_, selfClosing);
+            if (pugi::xml_node clubs = xml::child(meetNode_, "CLUBS")) {
                 e.clubsStart = layout.start(clubs);
                 e.clubsEnd = layout.elementEnd(clubs);
             } else {
@@ -503,12 +579,6 @@ private:
         std::string_view body = *layout_;
         const Edits& e = edits_;
         out.reserve(out.size() + body.size());
-        if (e.meetSelfClosing) {
-            out.append(body.substr(e.bodyStart, e.meetStart - e.bodyStart));
-            print(meetNode_, out);
-            out.append(body.substr(e.meetTagEnd));
-            return;
-        }
         std::string meetTag = startTag(meetNode_);
         out.append(body.substr(e.bodyStart, e.meetStart - e.bodyStart));
         if (meetTag == meetTagBefore)
@@ -521,9 +591,9 @@ private:
     }
 
     void writeMeetAttributes(std::string_view name) {
-        setAttribute(meetNode_, "name", name);
-        setOrRemove(meetNode_, "city", trim(meet_.city));
-        std::string_view course = trim(meet_.course);
+        setAttribute(meetNode_, "name", checked(name, "названии соревнований"));
+        setOrRemove(meetNode_, "city", checked(trim(meet_.city), "городе соревнований"));
+        std::string_view course = checked(trim(meet_.course), "бассейне соревнований");
         if (!meet_.sourceXml) {
             if (!course.empty()) setAttribute(meetNode_, "course", course);
             setAttribute(meetNode_, "nation", "RUS");
@@ -536,7 +606,7 @@ private:
 
     // Position of the source club a model club is written from, or kNone.
     static std::size_t matchingClub(const std::string& id, std::size_t sourceCount,
-                                    const std::unordered_map<std::string_view, std::size_t>& byId) {
+                                    const IdMap<std::size_t>& byId) {
         constexpr std::string_view prefix = "source-club-";
         if (id.starts_with(prefix) && isLenexId(std::string_view(id).substr(prefix.size()))) {
             std::string_view digits = withoutLeadingZeros(std::string_view(id).substr(prefix.size()));
@@ -548,30 +618,33 @@ private:
         return found == byId.end() ? kNone : found->second;
     }
 
-    // The element for a model record: new, the source element itself (`take`) or a copy of it
-    // without the `item` children of its first `container`, which the writer rebuilds.
+    // The element for a model record: new, the source element itself (`take`, left where it
+    // stands until placeLast) or a copy of it without the `item` children of its first
+    // `container`, which the writer rebuilds.
     static pugi::xml_node elementFor(pugi::xml_node parent, const char* name, pugi::xml_node source, bool take,
                                      std::string_view container, std::string_view item) {
         if (!source) return parent.append_child(name);
-        if (take) return parent.append_move(source);
+        if (take) return source;
         return copyWithout(parent, source, container, item);
     }
 
-    void writeClub(pugi::xml_node clubsNode, const Club& club, pugi::xml_node source, bool take,
-                   const std::string* athleteIds) {
+    pugi::xml_node writeClub(pugi::xml_node clubsNode, const Club& club, pugi::xml_node source, bool take,
+                             const std::string* athleteIds) {
         pugi::xml_node el = elementFor(clubsNode, "CLUB", source, take, "ATHLETES", "ATHLETE");
         Attributes attributes(el, kClubAttributes);
-        attributes.set(kClubName, trim(club.name));
-        attributes.setOrRemove(kShortName, trimOptional(club.shortName));
-        attributes.setOrRemove(kNation, trimOptional(club.nation));
-        attributes.setOrRemove(kRegion, trimOptional(club.region));
-        if (!trimOptional(club.code).empty()) attributes.set(kCode, trimOptional(club.code));
+        attributes.set(kClubName, checked(trim(club.name), "названии клуба"));
+        attributes.setOrRemove(kShortName, checked(trimOptional(club.shortName), "кратком названии клуба"));
+        attributes.setOrRemove(kNation, checked(trimOptional(club.nation), "стране клуба"));
+        attributes.setOrRemove(kRegion, checked(trimOptional(club.region), "регионе клуба"));
+        std::string_view code = checked(trimOptional(club.code), "коде клуба");
+        if (!code.empty()) attributes.set(kCode, code);
         if (!source && isLenexId(club.id)) attributes.set(kClubId, club.id);
 
         pugi::xml_node contact = xml::child(el, "CONTACT");
         if (present(club.city)) {
+            std::string_view city = checkedOptional(club.city, "городе клуба");
             if (!contact) contact = el.append_child("CONTACT");
-            setAttribute(contact, "city", *club.city);
+            setAttribute(contact, "city", city);
         } else if (contact) {
             contact.remove_attribute("city");
         }
@@ -581,7 +654,7 @@ private:
 
         // The source club's athletes; when the club was taken over they are still in athletesEl.
         std::vector<pugi::xml_node> originals;
-        std::unordered_map<std::string_view, std::size_t> byId;
+        IdMap<std::size_t> byId;
         xml::forEachChild(xml::child(source, "ATHLETES"), "ATHLETE", [&](pugi::xml_node a) {
             byId.emplace(trimmedAttribute(a, "athleteid"), originals.size());
             originals.push_back(a);
@@ -593,112 +666,141 @@ private:
             matches.push_back(found == byId.end() ? kNone : found->second);
             if (found != byId.end()) ++uses[found->second];
         }
+        std::vector<pugi::xml_node> placed;
+        placed.reserve(club.athletes.size());
         for (std::size_t i = 0; i < club.athletes.size(); ++i) {
             std::size_t k = matches[i];
             if (k == kNone)
-                writeAthlete(athletesEl, club.athletes[i], athleteIds[i], {}, false);
+                placed.push_back(writeAthlete(athletesEl, club.athletes[i], athleteIds[i], {}, false));
             else
-                writeAthlete(athletesEl, club.athletes[i], athleteIds[i], originals[k], take && uses[k] == 1);
+                placed.push_back(
+                    writeAthlete(athletesEl, club.athletes[i], athleteIds[i], originals[k], take && uses[k] == 1));
         }
         if (take)
             for (std::size_t k = 0; k < originals.size(); ++k)
                 if (uses[k] != 1) athletesEl.remove_child(originals[k]);
+        placeLast(athletesEl, placed);
+        return el;
     }
 
-    void writeAthlete(pugi::xml_node athletesEl, const Athlete& athlete, const std::string& id,
-                      pugi::xml_node source, bool take) {
-        if (trim(athlete.firstName).empty() || trim(athlete.lastName).empty())
+    pugi::xml_node writeAthlete(pugi::xml_node athletesEl, const Athlete& athlete, const std::string& id,
+                                pugi::xml_node source, bool take) {
+        std::string_view firstName = trim(athlete.firstName), lastName = trim(athlete.lastName);
+        if (firstName.empty() || lastName.empty())
             throw LenexError("У спортсмена должны быть заполнены имя и фамилия.");
-        if (!isAthleteGender(athlete.gender))
+        const std::string_view gender = athlete.gender;
+        if (!isAthleteGender(gender))
             throw LenexError("Неизвестный пол спортсмена " + athlete.lastName + ".");
 
         pugi::xml_node el = elementFor(athletesEl, "ATHLETE", source, take, "ENTRIES", "ENTRY");
         Attributes attributes(el, kAthleteAttributes);
         attributes.set(kAthleteId, id);
-        attributes.set(kFirstName, trim(athlete.firstName));
-        attributes.set(kLastName, trim(athlete.lastName));
-        attributes.setOrRemove(kNamePrefix, trimOptional(athlete.namePrefix));
-        attributes.set(kGender, athlete.gender);
-        attributes.set(kBirthDate, checkDate(athlete.birthDate, "рождения спортсмена"));
-        attributes.setOrRemove(kLicense, trimOptional(athlete.license));
+        attributes.set(kFirstName, checked(firstName, "имени спортсмена"));
+        attributes.set(kLastName, checked(lastName, "фамилии спортсмена"));
+        attributes.setOrRemove(kNamePrefix, checked(trimOptional(athlete.namePrefix), "приставке к фамилии спортсмена"));
+        attributes.set(kGender, gender);
+        attributes.set(kBirthDate,
+                       checkDate(checked(athlete.birthDate, "дате рождения спортсмена"), "рождения спортсмена"));
+        attributes.setOrRemove(kLicense, checked(trimOptional(athlete.license), "лицензии спортсмена"));
 
-        // The source athlete's entries; when the athlete was taken over they are still in el.
-        // An athlete has a handful of entries: plain scans beat building maps here.
-        std::vector<std::pair<std::string_view, pugi::xml_node>>& originals = entryScratch_;
+        // The source athlete's entries, each filed under the model event its eventid names; when
+        // the athlete was taken over they are still in el.
+        const std::size_t serial = ++athleteSerial_;
+        std::vector<pugi::xml_node>& originals = entryScratch_;
         originals.clear();
         pugi::xml_node sourceEntries = xml::child(source, "ENTRIES");
         xml::forEachChild(sourceEntries, "ENTRY", [&](pugi::xml_node e) {
-            originals.emplace_back(trimmedAttribute(e, "eventid"), e);
+            originals.push_back(e);
+            auto found = events_.find(trimmedAttribute(e, "eventid"));
+            if (found == events_.end()) return;
+            EventUse& use = byEvent_[found->second];
+            if (use.sourceOf == serial) return;  // the first ENTRY for an event is the source entry
+            use.sourceOf = serial;
+            use.source = originals.size() - 1;
         });
         pugi::xml_node entriesEl = take ? sourceEntries : xml::child(el, "ENTRIES");
         if (!athlete.entries.empty() && !entriesEl) entriesEl = el.append_child("ENTRIES");
 
-        for (std::size_t i = 0; i < athlete.entries.size(); ++i) {
-            const Entry& entry = athlete.entries[i];
+        std::vector<pugi::xml_node>& placed = placedScratch_;
+        placed.clear();
+        // The reader names the athlete by the names as written.
+        auto readerName = [&] { return std::string(lastName) + " " + std::string(firstName); };
+        for (const Entry& entry : athlete.entries) {
             auto found = events_.find(entry.eventId);
             if (found == events_.end())
                 throw LenexError("Заявка " + athlete.lastName + ": дистанция " + entry.eventId +
                                  " отсутствует.");
-            for (std::size_t j = 0; j < i; ++j)
-                if (athlete.entries[j].eventId == entry.eventId)
-                    throw LenexError("Дублируется заявка " + athlete.lastName + " на дистанцию " +
-                                     entry.eventId + ".");
+            EventUse& use = byEvent_[found->second];
+            if (std::exchange(use.enteredBy, serial) == serial)
+                throw LenexError("Дублируется заявка " + athlete.lastName + " на дистанцию " +
+                                 entry.eventId + ".");
+            // The entry's eventid is the model event's id: where it leads in the document is
+            // found once per event.
+            if (use.document == kUnresolved) {
+                auto inDocument = documentEvents_.find(trim(checked(entry.eventId, "дистанции заявки")));
+                use.document = inDocument == documentEvents_.end() ? kNone : inDocument->second;
+            }
+            if (use.document == kNone) failEntryForMissingEvent(readerName(), trim(entry.eventId));
+            if (std::exchange(documentEntered_[use.document], serial) == serial)
+                failRepeatedEntry(readerName(), trim(entry.eventId));
 
-            const Event& event = *found->second;
+            const Event& event = meet_.events[found->second];
             Eligibility eligibility = checkEligibility(settings(), athlete, event);
             if (!eligibility.eligible)
                 throw LenexError("Недопустимая заявка " + athlete.lastName + " " + athlete.firstName +
                                  " на дистанцию №" + event.number + ": " + eligibility.reason.value_or(""));
 
-            // Event ids differ between the athlete's entries, so each source entry is used once.
             pugi::xml_node sourceEntry;
-            for (auto& [eventId, e] : originals)
-                if (e && eventId == entry.eventId) {
-                    sourceEntry = e;
-                    e = {};
-                    break;
-                }
-            writeEntry(entriesEl, entry, sourceEntry, take, eligibility.ageGroupId);
+            if (use.sourceOf == serial) {
+                sourceEntry = std::exchange(originals[use.source], pugi::xml_node());
+                use.sourceOf = 0;
+            }
+            placed.push_back(writeEntry(entriesEl, entry, sourceEntry, take, eligibility.ageGroupId));
         }
         if (take)
-            for (const auto& original : originals)
-                if (original.second) entriesEl.remove_child(original.second);
+            for (pugi::xml_node original : originals)
+                if (original) entriesEl.remove_child(original);
+        if (entriesEl) placeLast(entriesEl, placed);
+        return el;
     }
 
     // `eligibleGroup` is the age group the eligibility test found, if any.
-    static void writeEntry(pugi::xml_node entriesEl, const Entry& entry, pugi::xml_node source, bool take,
-                           const std::optional<std::string>& eligibleGroup) {
+    static pugi::xml_node writeEntry(pugi::xml_node entriesEl, const Entry& entry, pugi::xml_node source,
+                                     bool take, const std::optional<std::string>& eligibleGroup) {
         pugi::xml_node el = !source ? entriesEl.append_child("ENTRY")
-                            : take  ? entriesEl.append_move(source)
+                            : take  ? source
                                     : entriesEl.append_copy(source);
         Attributes attributes(el, kEntryAttributes);
         const bool sourceHadGroup = attributes.has(kAgeGroupId);
         attributes.set(kEventId, entry.eventId);
-        if (entry.special == "H")
+        const std::string_view special = entry.special ? std::string_view(*entry.special) : std::string_view{};
+        const std::string_view status = entry.status ? std::string_view(*entry.status) : std::string_view{};
+        if (special == "H")
             throw LenexError("Отметка H в заявке на дистанцию " + entry.eventId +
                              " не имеет утверждённого соответствия в LENEX 3.0. Уточните её значение "
                              "перед экспортом.");
-        std::string_view typed = trim(entry.entryTime);
+        // As typed: with white space around it, the time check below says what is wrong.
+        const std::string_view typed = entry.entryTime;
         if (typed == "X" || typed == "x" || typed == "H" || typed == "h")
             throw LenexError("Отметки X/H задаются отдельно от заявочного времени.");
         attributes.set(kEntryTime, normalizeEntryTime(entry.entryTime));
 
-        if (entry.special == "X" || entry.status == "EXH") {
+        if (special == "X" || status == "EXH") {
             attributes.set(kStatus, "EXH");
-        } else if (present(entry.status)) {
-            const std::string& s = *entry.status;
-            if (!isEntryStatus(s))
-                throw LenexError("Неизвестный статус заявки: " + s);
-            attributes.set(kStatus, s);
+        } else if (!status.empty()) {
+            if (!isEntryStatus(status))
+                throw LenexError("Неизвестный статус заявки: " + *entry.status);
+            attributes.set(kStatus, status);
         } else {
             attributes.setOrRemove(kStatus, {});
         }
-        attributes.setOrRemove(kAgeGroupId, entry.ageGroupId ? std::string_view(*entry.ageGroupId) : "");
-        if (present(entry.entryCourse)) attributes.set(kEntryCourse, *entry.entryCourse);
+        attributes.setOrRemove(kAgeGroupId, checkedOptional(entry.ageGroupId, "возрастной группе заявки"));
+        if (present(entry.entryCourse)) attributes.set(kEntryCourse, checkedOptional(entry.entryCourse, "бассейне заявки"));
 
         // Age group completion: the group the athlete fits, unless the source entry named one.
         if (!present(entry.ageGroupId) && present(eligibleGroup) && !sourceHadGroup)
             attributes.set(kAgeGroupId, *eligibleGroup);
+        return el;
     }
 
     const ReckoningSettings& settings() {
@@ -711,9 +813,24 @@ private:
     pugi::xml_node meetNode_;
     std::optional<std::string_view> layout_;  // the parsed source text, when splicing is possible
     Edits edits_;
-    std::unordered_map<std::string_view, const Event*> events_;
+    // Per model event: the last athlete entered on it and the source entry of the athlete being
+    // written, both by the athlete's serial number (0 for none).
+    static constexpr std::size_t kUnresolved = kNone - 1;
+    struct EventUse {
+        std::size_t document = kUnresolved;  // index of the document event, or kNone
+        std::size_t enteredBy = 0;
+        std::size_t sourceOf = 0;
+        std::size_t source = 0;  // index into entryScratch_
+    };
+    IdMap<std::size_t> events_;  // model event id to index
+    std::vector<EventUse> byEvent_;
+    std::size_t athleteSerial_ = 0;
+    Meet schedule_;  // the document's sessions and events
+    IdMap<std::size_t> documentEvents_;
+    std::vector<std::size_t> documentEntered_;  // per document event, the last athlete on it
     std::optional<ReckoningSettings> settings_;
-    std::vector<std::pair<std::string_view, pugi::xml_node>> entryScratch_;
+    std::vector<pugi::xml_node> entryScratch_;
+    std::vector<pugi::xml_node> placedScratch_;
 };
 
 bool isInnerNameChar(char c) {
@@ -733,11 +850,14 @@ std::string buildLxfArchive(const Meet& meet, std::string_view innerName) {
     }
     if (!valid) throw LenexError("Внутренний файл архива должен иметь расширение .lef.");
     std::string document = writeLenex(meet);
+    std::string archive;
     try {
-        return zip::writeSingleEntry(innerName, document);
+        archive = zip::writeSingleEntry(innerName, document);
     } catch (const zip::Error&) {
         throw LenexError("Не удалось упаковать заявку в архив .lxf.");
     }
+    checkLenexFile("entries.lxf", archive.size());
+    return archive;
 }
 
 }  // namespace lenex

@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include "lenex/error.hpp"
+#include "lenex/intake.hpp"
 #include "lenex/json.hpp"
 #include "lenex/reader.hpp"
 #include "lenex/times.hpp"
@@ -322,6 +323,26 @@ TEST(WriteLenex, NewClubsAndAthletes) {
         << out;
 }
 
+TEST(WriteLenex, ModelOrderDecidesTheOrderOfClubsAthletesAndEntries) {
+    Meet meet = sourceMeet();
+    std::swap(meet.clubs[0], meet.clubs[1]);
+    Club& dolphin = meet.clubs[1];
+    std::swap(dolphin.athletes[0], dolphin.athletes[1]);
+    Athlete& petrov = athlete(meet, "Петров");
+    petrov.entries.insert(petrov.entries.begin(), entryOn("104", "1:31.00"));
+    std::string clubs = between(writeLenex(meet), "<CLUBS>", "</CLUBS>");
+    auto at = [&](std::string_view part) { return clubs.find(part); };
+    EXPECT_TRUE(clubs.starts_with("<CLUBS><!-- a club without an id --><CLUB name=\"Волна\"")) << clubs;
+    EXPECT_LT(at("name=\"Волна\""), at("name=\"Дельфин\""));
+    EXPECT_LT(at("lastname=\"Соколова\""), at("lastname=\"Петров\""));
+    EXPECT_NE(at("<ENTRIES><ENTRY eventid=\"104\" entrytime=\"00:01:31.00\" agegroupid=\"42\"/>"
+                 "<ENTRY eventid=\"101\""),
+              std::string::npos)
+        << clubs;
+    Meet back = readLenex(writeLenex(meet), ReadMode::Entries);
+    EXPECT_EQ(back.clubs[1].athletes[1].entries.size(), 2u);
+}
+
 TEST(WriteLenex, SourceRecordUsedTwiceIsCopiedForEachUse) {
     std::string source = kSource;
     source.replace(source.find("athleteid=\"30\""), 14, "athleteid=\"A1\"");
@@ -488,15 +509,6 @@ TEST(WriteLenex, SourceShapesAroundClubs) {
         meet.clubs = {clubNamed("club-1", "К")};
         EXPECT_EQ(writeLenex(meet), std::string(kDeclarationLine) + head + c.expected + tail) << c.name;
     }
-
-    // A MEET written as an empty element takes the whole model as children.
-    Meet meet = sourceMeet();
-    meet.sourceXml = "<LENEX><MEETS><MEET name=\"M\" /></MEETS></LENEX>";
-    meet.clubs = {clubNamed("club-1", "К")};
-    meet.name = "M";
-    meet.city = "";
-    EXPECT_EQ(writeLenex(meet), std::string(kDeclarationLine) + "<LENEX><MEETS><MEET name=\"M\">" + club +
-                                    "</MEET></MEETS></LENEX>");
 }
 
 TEST(WriteLenex, SourcePrologueIsReplacedByTheDeclarationLine) {
@@ -607,6 +619,8 @@ TEST(WriteLenex, Refusals) {
          "значение перед экспортом."},
         {"mark typed as the time", [=](Meet& m) { petrov(m).entries[0].entryTime = "h"; },
          "Отметки X/H задаются отдельно от заявочного времени."},
+        {"mark typed with spaces", [=](Meet& m) { petrov(m).entries[0].entryTime = " h "; },
+         "Отметка H вводится отдельно от времени."},
         {"bad time", [=](Meet& m) { petrov(m).entries[0].entryTime = "1:60"; petrov(m).entries[0].status = "DNS"; },
          "Неверное заявочное время: 1:60"},
         {"unknown status", [=](Meet& m) { petrov(m).entries[0].status = "DNS"; }, "Неизвестный статус заявки: DNS"},
@@ -616,6 +630,146 @@ TEST(WriteLenex, Refusals) {
         c.change(meet);
         EXPECT_EQ(outcome([&] { return writeLenex(meet); }), "! " + c.expected) << c.name;
     }
+}
+
+// A meet without a source document: one session, one event open to all, one athlete entered.
+Meet freshMeet() {
+    Meet meet;
+    meet.name = "Тест";
+    meet.startDate = "2026-03-01";
+    meet.sessions.resize(1);
+    meet.sessions[0].id = "s1";
+    meet.sessions[0].number = "1";
+    meet.events = {eventOf("1", 50, "FREE", "X", "s1"), eventOf("2", 100, "BACK", "X", "s1")};
+    Athlete a = person("a", "Ольга", "Ким", "2008-01-02", "F");
+    a.entries = {entryOn("1", "1:02,5")};
+    meet.clubs = {clubNamed("c", "Клуб", {a})};
+    return meet;
+}
+
+// What the reader refuses, the writer refuses first, with the reader's sentence.
+TEST(WriteLenex, RefusesWhatTheReaderWouldRefuse) {
+    struct Case {
+        const char* name;
+        std::function<void(Meet&)> change;
+        std::string expected;
+    };
+    auto ev = [](Meet& m) -> Event& { return m.events[1]; };
+    auto source = [](Meet& m, std::string_view from, std::string_view to) {
+        m.sourceXml->replace(m.sourceXml->find(from), from.size(), to);
+    };
+    const Case fresh[] = {
+        {"empty event id", [=](Meet& m) { ev(m).id = " "; }, "Некорректный LENEX: дистанция — отсутствует eventid."},
+        {"empty event number", [=](Meet& m) { ev(m).number = ""; },
+         "Некорректный LENEX: дистанция 2 — отсутствует number."},
+        {"empty stroke", [=](Meet& m) { ev(m).stroke = ""; },
+         "Некорректный LENEX: дистанция 2 — отсутствует stroke."},
+        {"empty session number", [](Meet& m) { m.sessions[0].number = ""; },
+         "Некорректный LENEX: сессия — отсутствует number."},
+        {"relay count 0", [=](Meet& m) { ev(m).relayCount = 0; }, "Неверные параметры SWIMSTYLE для дистанции 2."},
+        {"relay count -5", [=](Meet& m) { ev(m).relayCount = -5; }, "Неверные параметры SWIMSTYLE для дистанции 2."},
+        {"distance 0", [=](Meet& m) { ev(m).distance = 0; }, "Неверные параметры SWIMSTYLE для дистанции 2."},
+        {"unknown event gender", [=](Meet& m) { ev(m).gender = "Q"; }, "Неизвестный пол дистанции: Q"},
+        {"repeated event id", [=](Meet& m) { ev(m).id = "1"; }, "Повторяющийся eventid=1."},
+        {"repeated session", [](Meet& m) { m.sessions.push_back(m.sessions[0]); m.sessions[1].id = "s2"; },
+         "Повторяющийся идентификатор сессии: session-1"},
+        {"entry on an event of no session", [](Meet& m) { m.events[0].sessionId = "none"; },
+         "Заявка спортсмена Ким Ольга ссылается на отсутствующую дистанцию 1."},
+        {"no event in any session", [](Meet& m) { for (Event& e : m.events) e.sessionId = "none"; },
+         "В LENEX нет сессий с дистанциями."},
+        {"event ids equal once trimmed", [=](Meet& m) { ev(m).id = " 1"; }, "Повторяющийся eventid=1."},
+    };
+    const Case withSource[] = {
+        {"source of another meet", [=](Meet& m) { source(m, "eventid=\"101\" number=\"1\"", "eventid=\"901\" number=\"1\""); },
+         "Заявка спортсмена Петров Иван ссылается на отсутствующую дистанцию 101."},
+        {"source without sessions", [=](Meet& m) { source(m, "<SESSIONS>", "<X>"); source(m, "</SESSIONS>", "</X>"); },
+         "В LENEX отсутствует расписание SESSIONS."},
+        {"source relay count 0", [=](Meet& m) { source(m, "relaycount=\"4\"", "relaycount=\"0\""); },
+         "Неверные параметры SWIMSTYLE для дистанции 103."},
+        {"source date", [=](Meet& m) { source(m, "date=\"2026-03-14\"", "date=\"2026-02-30\""); },
+         "Неверная дата сессии 1: 2026-02-30"},
+    };
+    for (const Case& c : fresh) {
+        Meet meet = freshMeet();
+        ASSERT_NO_THROW(readLenex(writeLenex(meet), ReadMode::Entries));
+        c.change(meet);
+        EXPECT_EQ(outcome([&] { return writeLenex(meet); }), "! " + c.expected) << c.name;
+    }
+    for (const Case& c : withSource) {
+        Meet meet = sourceMeet();
+        c.change(meet);
+        EXPECT_EQ(outcome([&] { return writeLenex(meet); }), "! " + c.expected) << c.name;
+    }
+}
+
+// Over what the file intake accepts when the file is opened again.
+TEST(WriteLenex, RefusesWhatTheIntakeWouldRefuse) {
+    Meet meet = freshMeet();
+    meet.clubs[0].athletes[0].license = std::string(kMaxDocumentBytes, 'a');
+    EXPECT_EQ(outcome([&] { return writeLenex(meet); }).substr(0, 80), "! LENEX-файл слишком большой.");
+
+    // Text that hardly compresses: a document under its limit, an archive over its own.
+    std::string noise(kMaxArchiveBytes * 3 / 2, ' ');
+    std::uint64_t state = 88172645463325252u;
+    for (char& c : noise) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        c = static_cast<char>('!' + state % 90);
+    }
+    meet.clubs[0].athletes[0].license = noise;
+    std::string document = writeLenex(meet);
+    EXPECT_LT(document.size(), kMaxDocumentBytes);
+    EXPECT_EQ(outcome([&] { return buildLxfArchive(meet); }).substr(0, 80), "! LENEX-файл слишком большой.");
+}
+
+TEST(WriteLenex, TextXmlCannotCarryIsRefusedNamingTheField) {
+    struct Case {
+        const char* name;
+        std::function<void(Meet&, const std::string&)> put;
+        std::string field;
+    };
+    auto kim = [](Meet& m) -> Athlete& { return m.clubs[0].athletes[0]; };
+    const Case cases[] = {
+        {"meet name", [](Meet& m, const std::string& t) { m.name = t; }, "названии соревнований"},
+        {"meet city", [](Meet& m, const std::string& t) { m.city = t; }, "городе соревнований"},
+        {"session name", [](Meet& m, const std::string& t) { m.sessions[0].name = t; }, "названии сессии"},
+        {"event stroke", [](Meet& m, const std::string& t) { m.events[1].stroke = t; }, "стиле дистанции"},
+        {"age group name",
+         [](Meet& m, const std::string& t) { m.events[1].ageGroups = std::vector<AgeGroup>{group("g", 1, 99, t)}; },
+         "названии возрастной группы"},
+        {"club name", [](Meet& m, const std::string& t) { m.clubs[0].name = t; }, "названии клуба"},
+        {"club city", [](Meet& m, const std::string& t) { m.clubs[0].city = t; }, "городе клуба"},
+        {"club code", [](Meet& m, const std::string& t) { m.clubs[0].code = t; }, "коде клуба"},
+        {"first name", [=](Meet& m, const std::string& t) { kim(m).firstName = t; }, "имени спортсмена"},
+        {"last name", [=](Meet& m, const std::string& t) { kim(m).lastName = t; }, "фамилии спортсмена"},
+        {"licence", [=](Meet& m, const std::string& t) { kim(m).license = t; }, "лицензии спортсмена"},
+        {"entry course", [=](Meet& m, const std::string& t) { kim(m).entries[0].entryCourse = t; },
+         "бассейне заявки"},
+    };
+    const std::string bad[] = {
+        std::string("Del\0fin", 7), "Del\x01" "fin", "Del\x0C" "fin", "Del\x1F", "Del\xEF\xBF\xBE" "fin",
+        "Del\xEF\xBF\xBF", "Del\xFF" "fin", "Del\xED\xA0\x80" "fin", "Del\xD0",
+    };
+    for (const Case& c : cases)
+        for (const std::string& text : bad) {
+            Meet meet = freshMeet();
+            c.put(meet, text);
+            EXPECT_EQ(outcome([&] { return writeLenex(meet); }), "! Недопустимый символ в " + c.field + ".")
+                << c.name << " " << testing::PrintToString(text);
+        }
+
+    // Tab, line feed and carriage return are characters XML carries; so are U+FFFD and the planes above.
+    for (const Case& c : cases) {
+        Meet meet = freshMeet();
+        c.put(meet, "Дель\tфин\r\nЁж \xEF\xBF\xBD \xF0\x9F\x8F\x8A");
+        std::string out = outcome([&] { return writeLenex(meet); });
+        ASSERT_FALSE(out.starts_with("!")) << c.name << out;
+        EXPECT_NO_THROW(readLenex(out, ReadMode::Entries)) << c.name;
+    }
+
+    // The source document's model text is checked too.
+    Meet meet = sourceMeet();
+    athlete(meet, "Петров").namePrefix = std::string("ван\0", 7);
+    EXPECT_EQ(outcome([&] { return writeLenex(meet); }), "! Недопустимый символ в приставке к фамилии спортсмена.");
 }
 
 std::string unzipOnly(const std::string& path, unz_file_info64& info, std::string& name) {

@@ -1,6 +1,8 @@
 // Runs the built `lenex` program and checks what it prints, its exit codes and its files.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -304,6 +306,79 @@ TEST(LenexTool, WriteIntoMissingFolderFails) {
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err, "Не удалось записать файл «out.lxf».\n");
     EXPECT_FALSE(fs::exists(dir / "absent"));
+}
+
+// MEET.json is read as the documents are: a regular file within the document limit.
+TEST(LenexTool, WriteRefusesJsonThatIsNoFileOrTooLarge) {
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+    {
+        std::ofstream big(dir / "big.json", std::ios::binary);
+        big.seekp(50 * 1024 * 1024);
+        big << ' ';
+    }
+    struct Case {
+        std::string file;
+        std::string sentence;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "Не удалось прочитать файл «zero»."},
+        {(dir / "pipe.json").string(), "Не удалось прочитать файл «pipe.json»."},
+        {dir.path().string(), "Не удалось прочитать файл «" + dir.path().filename().string() + "»."},
+        {(dir / "big.json").string(), "Файл «big.json» слишком большой (максимум 50 МБ)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Outcome run = lenex({"write", c.file, "-o", (dir / "out.lef").string()}, dir.path());
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.err, c.sentence + "\n");
+        EXPECT_FALSE(fs::exists(dir / "out.lef"));
+    }
+}
+
+TEST(LenexTool, WriteKeepsPermissionsTakesLongNamesAndClearsLeftovers) {
+    ScratchDir dir;
+    writeAll(dir / "meet.json", invitationWithClub(dir.path()).dump());
+    const std::vector<std::string> source = {"write", "--source", fixture("mytishchi-invite.lxf"),
+                                             (dir / "meet.json").string(), "-o"};
+    auto write = [&](const fs::path& out) {
+        std::vector<std::string> args = source;
+        args.push_back(out.string());
+        return lenex(args, dir.path());
+    };
+
+    // A name as long as the file system allows.
+    const fs::path longName = dir / (std::string(251, 'z') + ".lef");
+    Outcome run = write(longName);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(fs::exists(longName));
+
+    // A replaced file keeps its permissions.
+    const fs::path kept = dir / "kept.lxf";
+    writeAll(kept, "old");
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
+    run = write(kept);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(readAll(kept), "old");
+
+    // What a killed write left is removed; the file of a write still running is not.
+    writeAll(dir / ".lenex-Ab12Cd.tmp", "left");
+    writeAll(dir / ".lenex-Ef34Gh.tmp", "running");
+    writeAll(dir / ".lenex-notours.tmp", "other");
+    int running = ::open((dir / ".lenex-Ef34Gh.tmp").c_str(), O_RDONLY);
+    ASSERT_GE(running, 0);
+    ASSERT_EQ(::flock(running, LOCK_EX), 0);
+    run = write(dir / "out.lef");
+    ::close(running);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_FALSE(fs::exists(dir / ".lenex-Ab12Cd.tmp"));
+    EXPECT_TRUE(fs::exists(dir / ".lenex-Ef34Gh.tmp"));
+    EXPECT_TRUE(fs::exists(dir / ".lenex-notours.tmp"));
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_FALSE(e.path().filename().string().starts_with(".lenex-") &&
+                     e.path().filename() != ".lenex-Ef34Gh.tmp" && e.path().filename() != ".lenex-notours.tmp")
+            << e.path();
 }
 
 }  // namespace

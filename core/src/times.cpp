@@ -232,8 +232,10 @@ std::optional<int> ageOnReckoningDate(const Meet& meet, const Athlete& athlete) 
     return ageOnReckoningDate(reckoningSettings(meet), athlete);
 }
 
-Eligibility checkEligibility(const ReckoningSettings& settings, const Athlete& athlete,
-                             const Event& event) {
+namespace {
+
+template <class AgeOf>
+Eligibility eligibility(const Athlete& athlete, const Event& event, AgeOf ageOf) {
     Eligibility result;
     if (relayCountOf(event) > 1) {
         result.reason = "Эстафеты заявляются отдельно.";
@@ -243,7 +245,7 @@ Eligibility checkEligibility(const ReckoningSettings& settings, const Athlete& a
         result.reason = "Дистанция для другого пола.";
         return result;
     }
-    result.age = ageOnReckoningDate(settings, athlete);
+    result.age = ageOf();
     if (!result.age) {
         result.reason = "Не указана дата рождения.";
         return result;
@@ -265,6 +267,17 @@ Eligibility checkEligibility(const ReckoningSettings& settings, const Athlete& a
     }
     result.reason = "Возраст или пол вне групп дистанции.";
     return result;
+}
+
+}  // namespace
+
+Eligibility checkEligibility(const ReckoningSettings& settings, const Athlete& athlete,
+                             const Event& event) {
+    return eligibility(athlete, event, [&] { return ageOnReckoningDate(settings, athlete); });
+}
+
+Eligibility checkEligibilityAtAge(std::optional<int> age, const Athlete& athlete, const Event& event) {
+    return eligibility(athlete, event, [&] { return age; });
 }
 
 Eligibility checkEligibility(const Meet& meet, const Athlete& athlete, const Event& event) {

@@ -725,6 +725,7 @@ private:
         placed.clear();
         // The reader names the athlete by the names as written.
         auto readerName = [&] { return std::string(lastName) + " " + std::string(firstName); };
+        std::optional<std::optional<int>> age;  // on the reckoning date, found once for all entries
         for (const Entry& entry : athlete.entries) {
             auto found = events_.find(entry.eventId);
             if (found == events_.end())
@@ -745,7 +746,8 @@ private:
                 failRepeatedEntry(readerName(), trim(entry.eventId));
 
             const Event& event = meet_.events[found->second];
-            Eligibility eligibility = checkEligibility(settings(), athlete, event);
+            if (!age) age = ageOnReckoningDate(settings(), athlete);
+            Eligibility eligibility = checkEligibilityAtAge(*age, athlete, event);
             if (!eligibility.eligible)
                 throw LenexError("Недопустимая заявка " + athlete.lastName + " " + athlete.firstName +
                                  " на дистанцию №" + event.number + ": " + eligibility.reason.value_or(""));

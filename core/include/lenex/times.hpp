@@ -34,5 +34,8 @@ std::optional<int> ageOnReckoningDate(const Meet& meet, const Athlete& athlete);
 Eligibility checkEligibility(const ReckoningSettings& settings, const Athlete& athlete,
                              const Event& event);
 Eligibility checkEligibility(const Meet& meet, const Athlete& athlete, const Event& event);
+// The same for a caller that has the athlete's age on the reckoning date already (one age for
+// many events); the checks run in the same order.
+Eligibility checkEligibilityAtAge(std::optional<int> age, const Athlete& athlete, const Event& event);
 
 }  // namespace lenex

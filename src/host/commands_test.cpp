@@ -1,9 +1,13 @@
 #include "host/commands.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "host/testing.hpp"
@@ -99,7 +103,42 @@ TEST(LaunchFile, ReportsAReadFailureWithTheSystemsMessage) {
   // A regular file whose reading fails: this process's memory at address 0.
   std::filesystem::create_symlink("/proc/self/mem", dir / "memory.lxf");
   EXPECT_EQ(failure_of(launch_file(std::vector{(dir / "memory.lxf").string()})),
-            std::string(std::strerror(EIO)) + " (os error 5)");
+            "Ошибка ввода/вывода (os error 5)");
+}
+
+// Files under /proc say they are empty; what they hold is read, never past the limit.
+TEST(LaunchFile, ReadsAtMostTheLimitWhateverTheRecordedSize) {
+  TempDir dir;
+  std::filesystem::create_symlink("/proc/self/pagemap", dir / "pagemap.lxf");  // gigabytes
+  EXPECT_EQ(failure_of(launch_file(std::vector{(dir / "pagemap.lxf").string()})), kCheckFileText);
+  std::filesystem::create_symlink("/proc/self/cmdline", dir / "cmdline.lef");
+  const Answer answer = launch_file(std::vector{(dir / "cmdline.lef").string()});
+  ASSERT_TRUE(std::holds_alternative<Json>(answer)) << failure_of(answer);
+  EXPECT_EQ(std::get<Json>(answer)[1].get_binary().size(), testing::read_file("/proc/self/cmdline").size());
+}
+
+TEST(LaunchFile, RefusesSpecialFilesWithoutWaitingOnThem) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.lef").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir / "pipe.lef", dir / "link.lxf");
+  std::filesystem::create_symlink("/dev/zero", dir / "zero.lef");
+  for (const std::string name : {"pipe.lef", "link.lxf", "zero.lef"})
+    EXPECT_EQ(failure_of(launch_file(std::vector{(dir / name).string()})), kCheckFileText) << name;
+}
+
+TEST(OsErrorText, GivesTheSystemsMessageInRussianWithTheCode) {
+  const struct {
+    int code;
+    std::string text;
+  } cases[] = {
+      {ENOSPC, "На устройстве не осталось свободного места (os error 28)"},
+      {EACCES, "Отказано в доступе (os error 13)"},
+      {EROFS, "Файловая система доступна только для чтения (os error 30)"},
+      {ENOENT, "Нет такого файла или каталога (os error 2)"},
+      {EDQUOT, "Превышена дисковая квота (os error 122)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(os_error_text(c.code), c.text);
+  EXPECT_EQ(os_error_text(EHOSTDOWN), std::system_category().message(EHOSTDOWN) + " (os error 112)");
 }
 
 TEST(TextLossy, ReplacesEachIllFormedPartOnce) {
@@ -176,21 +215,63 @@ TEST(WriteSave, WritesTheContentUnchangedAndReplacesAnExistingFile) {
 TEST(WriteSave, FailsWithTheSystemsMessage) {
   TempDir dir;
   std::filesystem::create_directory(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "pipe.lef").c_str(), 0600), 0);
   // Permission bits do not stop root, so the targets fail in other ways.
   const struct {
     std::filesystem::path target;
-    int code;
+    std::string failure;
   } cases[] = {
-      {dir / "gone" / "entries.lef", ENOENT},
-      {dir / "folder", EISDIR},
-      {"/dev/full", ENOSPC},  // the write itself fails: the disk is full
+      {dir / "gone" / "entries.lef", "Нет такого файла или каталога (os error 2)"},
+      {dir / "folder", "Это каталог (os error 21)"},
+      {dir / "pipe.lef", "Недопустимый аргумент (os error 22)"},  // not replaced, nor waited on
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(failure_of(write_save(c.target, "x")), std::string("Не удалось сохранить заявку: ") +
-                                                         std::strerror(c.code) + " (os error " +
-                                                         std::to_string(c.code) + ")")
-        << c.target;
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(failure_of(write_save(c.target, "x")), "Не удалось сохранить заявку: " + c.failure) << c.target;
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.lef"));
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A full disk, as the file-size limit makes it: writes fail after 64 KiB.
+TEST(WriteSave, AFailedWriteLeavesThePreviousFileAndNoTemporaryOne) {
+  TempDir dir;
+  write_file(dir / "entries.lef", "<LENEX>earlier entries</LENEX>");
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 65536;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Answer answer = write_save(dir / "entries.lef", std::string(200000, 'n'));
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(failure_of(answer), "Не удалось сохранить заявку: Файл слишком велик (os error 27)");
+  EXPECT_EQ(testing::read_file(dir / "entries.lef"), "<LENEX>earlier entries</LENEX>");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"entries.lef"});
+}
+
+TEST(WriteSave, KeepsPermissionsAndWritesThroughALink) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "real");
+  write_file(dir / "real" / "entries.lef", "old");
+  std::filesystem::permissions(dir / "real" / "entries.lef", std::filesystem::perms(0640));
+  std::filesystem::create_symlink("real/entries.lef", dir / "link.lef");
+  std::filesystem::create_symlink("real/new.lef", dir / "dangling.lef");
+
+  EXPECT_EQ(write_save(dir / "link.lef", "new"), Answer(Json(true)));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.lef"));
+  EXPECT_EQ(testing::read_file(dir / "real" / "entries.lef"), "new");
+  EXPECT_EQ(std::filesystem::status(dir / "real" / "entries.lef").permissions(), std::filesystem::perms(0640));
+
+  EXPECT_EQ(write_save(dir / "dangling.lef", "made"), Answer(Json(true)));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.lef"));
+  EXPECT_EQ(testing::read_file(dir / "real" / "new.lef"), "made");
+  EXPECT_EQ(names_in(dir / "real"), (std::vector<std::string>{"entries.lef", "new.lef"}));
 }
 
 TEST(SaveArguments, AreCheckedBeforeAnyDialog) {
@@ -212,12 +293,14 @@ TEST(SaveArguments, AreCheckedBeforeAnyDialog) {
       {SaveKind::Archive, R"({"bytes":[80,75],"filename":7})", "Неверный аргумент filename."},
       {SaveKind::Archive, R"([80,75])", "Неверные аргументы команды."},
       {SaveKind::Archive, R"({"bytes":[80,75],)", "Неверные аргументы команды."},
+      {SaveKind::Document, R"({"text":"x","filename":"a\u0000b.lef"})", "Неверный аргумент filename."},
+      {SaveKind::Archive, R"({"bytes":{"$bytes":0},"filename":"a.lxf"})", "Неверный аргумент bytes."},  // no buffer
   };
   for (const auto& c : cases) {
     testing::QueuedTasks tasks;
     testing::ScriptedDialog dialog(tasks);
     std::optional<Answer> answer;
-    save(c.kind, c.args, dialog, tasks, [&](Answer a) { answer = std::move(a); });
+    save(c.kind, {c.args, {}}, dialog, tasks, [&](Answer a) { answer = std::move(a); });
     tasks.run_all();
     ASSERT_TRUE(answer) << c.args;
     EXPECT_EQ(failure_of(*answer), c.failure) << c.args;
@@ -231,18 +314,25 @@ struct SaveRun {
   testing::QueuedTasks::Where answered_on = testing::QueuedTasks::None;
 };
 
-SaveRun run_save(SaveKind kind, const std::string& args, std::optional<std::filesystem::path> chosen) {
+SaveRun run_save(SaveKind kind, platform::Payload args, std::optional<std::filesystem::path> chosen,
+                 bool replace = false, std::vector<std::filesystem::path>* asked = nullptr) {
   testing::QueuedTasks tasks;
   testing::ScriptedDialog dialog(tasks);
   dialog.answer = std::move(chosen);
+  dialog.replace = replace;
   SaveRun run;
-  save(kind, args, dialog, tasks, [&](Answer a) {
+  save(kind, std::move(args), dialog, tasks, [&](Answer a) {
     run.answer = std::move(a);
     run.answered_on = tasks.now;
   });
   tasks.run_all();
   run.shown = dialog.shown;
+  if (asked) *asked = dialog.asked;
   return run;
+}
+
+SaveRun run_save(SaveKind kind, const std::string& args, std::optional<std::filesystem::path> chosen) {
+  return run_save(kind, platform::Payload{args, {}}, std::move(chosen));
 }
 
 TEST(Save, ShowsTheDialogWritesTheFixedUpPathAndAnswersTrue) {
@@ -291,7 +381,7 @@ TEST(Save, ReleasesTheReplyOnTheMainThread) {
       ~Handle() { *released = tasks.now; }
     };
     auto handle = std::make_shared<Handle>(Handle{tasks, released});
-    save(SaveKind::Document, c.args, dialog, tasks, [handle](Answer) {});
+    save(SaveKind::Document, {c.args, {}}, dialog, tasks, [handle](Answer) {});
     handle.reset();
     tasks.run_all();
     EXPECT_EQ(*released, testing::QueuedTasks::Main) << c.args;
@@ -309,9 +399,65 @@ TEST(Save, CancelAnswersFalseAndLeavesTheFileAlone) {
 TEST(Save, AWriteFailureIsTheAnswer) {
   TempDir dir;
   const SaveRun run = run_save(SaveKind::Document, R"({"text":"x","filename":"a.lef"})", dir / "gone" / "a.lef");
-  EXPECT_EQ(failure_of(*run.answer), "Не удалось сохранить заявку: " + std::string(std::strerror(ENOENT)) +
-                                         " (os error 2)");
+  EXPECT_EQ(failure_of(*run.answer), "Не удалось сохранить заявку: Нет такого файла или каталога (os error 2)");
   EXPECT_EQ(run.answered_on, testing::QueuedTasks::Main);
+}
+
+TEST(Save, TakesTheArchiveFromABufferBesideTheText) {
+  TempDir dir;
+  const SaveRun run = run_save(SaveKind::Archive, {R"({"bytes":{"$bytes":0},"filename":"x.lxf"})", {{80, 75, 0, 255}}},
+                               dir / "x.lxf");
+  EXPECT_EQ(run.answer, Answer(Json(true)));
+  EXPECT_EQ(testing::read_file(dir / "x.lxf"), std::string("PK\x00\xff", 4));
+}
+
+// As the web edition's download does: a lone surrogate becomes U+FFFD.
+TEST(Save, WritesALoneSurrogateAsTheReplacementCharacter) {
+  TempDir dir;
+  const SaveRun run = run_save(SaveKind::Document, R"({"text":"<a>\ud800</a>","filename":"\udc00.lef"})", dir / "x.lef");
+  EXPECT_EQ(run.answer, Answer(Json(true)));
+  ASSERT_EQ(run.shown.size(), 1u);
+  EXPECT_EQ(run.shown[0].suggested_name, "\uFFFD.lef");
+  EXPECT_EQ(testing::read_file(dir / "x.lef"), "<a>\uFFFD</a>");
+}
+
+// The dialog asked about the name the user typed; when the fix-up names another file that
+// exists, the user is asked about that one.
+TEST(Save, AsksBeforeReplacingTheFileTheFixUpNames) {
+  const struct {
+    SaveKind kind;
+    std::string typed;  // in the dialog
+    std::string existing;
+    bool replace;
+    std::string asked;  // empty: no question
+    bool answer;
+    std::string written;  // the file that holds "new" afterwards, if any
+  } cases[] = {
+      {SaveKind::Archive, "typed.zip", "typed.lxf", false, "typed.lxf", false, ""},
+      {SaveKind::Archive, "typed.zip", "typed.lxf", true, "typed.lxf", true, "typed.lxf"},
+      {SaveKind::Document, "plain", "plain.lef", false, "plain.lef", false, ""},
+      {SaveKind::Document, "plain", "plain.lef", true, "plain.lef", true, "plain.lef"},
+      {SaveKind::Archive, "typed.zip", "other.lxf", false, "", true, "typed.lxf"},
+      {SaveKind::Archive, "typed.lxf", "typed.lxf", false, "", true, "typed.lxf"},  // the dialog asked
+      {SaveKind::Document, "plain.xml", "plain.xml", false, "", true, "plain.xml"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    write_file(dir / c.existing, "old");
+    const std::string args = c.kind == SaveKind::Archive ? R"({"bytes":[110,101,119],"filename":"a"})"
+                                                         : R"({"text":"new","filename":"a"})";
+    std::vector<std::filesystem::path> asked;
+    const SaveRun run = run_save(c.kind, {args, {}}, dir / c.typed, c.replace, &asked);
+    const std::string label = c.typed + " over " + c.existing + (c.replace ? ", yes" : ", no");
+    EXPECT_EQ(run.answer, Answer(Json(c.answer))) << label;
+    EXPECT_EQ(asked, c.asked.empty() ? std::vector<std::filesystem::path>{} : std::vector{dir / c.asked}) << label;
+    EXPECT_EQ(testing::read_file(dir / c.existing), c.written == c.existing ? "new" : "old") << label;
+    if (!c.written.empty()) {
+      EXPECT_EQ(testing::read_file(dir / c.written), "new") << label;
+    } else {
+      EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{c.existing}) << label;
+    }
+  }
 }
 
 }  // namespace

@@ -72,13 +72,21 @@ class ScriptedDialog final : public platform::SaveDialog {
  public:
   explicit ScriptedDialog(QueuedTasks& tasks) : tasks_(tasks) {}
   std::optional<std::filesystem::path> answer;  // nullopt: the user cancels
+  bool replace = false;                          // the answer to "replace it?"
   std::vector<platform::SaveDialogOptions> shown;
+  std::vector<std::filesystem::path> asked;      // files the user was asked to replace
 
   void choose(const platform::SaveDialogOptions& options,
               std::function<void(std::optional<std::filesystem::path>)> done) override {
     EXPECT_EQ(tasks_.now, QueuedTasks::Main) << "the dialog opens on the main thread";
     shown.push_back(options);
     tasks_.on_main([done = std::move(done), answer = answer] { done(answer); });
+  }
+
+  void confirm_replace(const std::filesystem::path& path, std::function<void(bool)> done) override {
+    EXPECT_EQ(tasks_.now, QueuedTasks::Main) << "the question is asked on the main thread";
+    asked.push_back(path);
+    tasks_.on_main([done = std::move(done), replace = replace] { done(replace); });
   }
 
  private:

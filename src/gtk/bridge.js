@@ -2,13 +2,18 @@
   const channel = window.webkit.messageHandlers.kvilta;
   const parcels = '/.kvilta/bytes/';
   const isBytes = (value) => Object.prototype.toString.call(value) === '[object Uint8Array]';
-  // Bytes do not cross the message channel: each goes to the host as a parcel of its own,
-  // and the JSON text holds {"$bytes": index} in its place.
+  const longText = 65536;
+  // Bytes and long texts do not cross the message channel: each goes to the host as a
+  // parcel of its own (a text as UTF-8), and the JSON text holds {"$bytes": index} or
+  // {"$text": index} in its place.
   const send = async (command, args) => {
     const bytes = [];
-    const json = JSON.stringify(args === undefined ? {} : args, (key, value) =>
-      isBytes(value) ? { $bytes: bytes.push(value) - 1 } : value,
-    );
+    const json = JSON.stringify(args === undefined ? {} : args, (key, value) => {
+      if (isBytes(value)) return { $bytes: bytes.push(value) - 1 };
+      if (typeof value === 'string' && value.length >= longText)
+        return { $text: bytes.push(new TextEncoder().encode(value)) - 1 };
+      return value;
+    });
     const tokens = await Promise.all(
       bytes.map(async (body) => {
         const response = await fetch(parcels, { method: 'POST', body, cache: 'no-store' });

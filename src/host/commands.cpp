@@ -36,8 +36,6 @@ std::string ascii_lower(std::string_view s) {
   return out;
 }
 
-bool is_valid_utf8(std::string_view s) { return to_text_lossy(s) == s; }
-
 Failure missing(std::string_view name) { return {"Не передан аргумент " + std::string(name) + "."}; }
 Failure ill_typed(std::string_view name) { return {"Неверный аргумент " + std::string(name) + "."}; }
 
@@ -70,51 +68,6 @@ std::string os_error_text(int code) {
     if (known == code) message = text;
   if (message.empty()) message = std::system_category().message(code);
   return message + " (os error " + std::to_string(code) + ")";
-}
-
-std::string to_text_lossy(std::string_view bytes) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(bytes.size());
-  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char c = b[i];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    }
-    std::size_t good = length ? 1 : 0;  // bytes of the sequence that are well-formed so far
-    while (good && good < length && i + good < n) {
-      const unsigned char next = b[i + good];
-      const bool fits = good == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xBF);
-      if (!fits) break;
-      ++good;
-    }
-    if (length && good == length) {
-      out.append(bytes.substr(i, length));
-      i += length;
-    } else {
-      out += kReplacement;  // one per maximal ill-formed part
-      i += good ? good : 1;
-    }
-  }
-  return out;
 }
 
 Answer launch_file(std::span<const std::string> arguments) {

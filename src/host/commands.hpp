@@ -27,9 +27,6 @@ Answer launch_file(std::span<const std::string> arguments);
 // The system's description of an I/O failure: "<message> (os error N)".
 std::string os_error_text(int code);
 
-// Bytes as text, each ill-formed UTF-8 sequence replaced by U+FFFD.
-std::string to_text_lossy(std::string_view bytes);
-
 enum class SaveKind { Document, Archive };  // save_lenex, save_lenex_archive
 
 struct SaveRequest {

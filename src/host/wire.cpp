@@ -123,14 +123,19 @@ class Reader {
       out[key->get<std::string>()] = std::move(*item);
     } while (take(','));
     if (!take('}')) return std::nullopt;
-    if (const auto buffer = buffer_for(out)) return Json::binary(std::move(buffers_[*buffer]));
+    if (out.size() != 1) return out;
+    if (const auto buffer = buffer_for(out, "$bytes")) return Json::binary(std::move(buffers_[*buffer]));
+    if (const auto buffer = buffer_for(out, "$text")) {
+      std::string text(buffers_[*buffer].begin(), buffers_[*buffer].end());
+      buffers_[*buffer] = {};
+      if (is_valid_utf8(text)) return Json(std::move(text));
+    }
     return out;
   }
 
-  // The buffer {"$bytes": i} stands for, marked as taken; nullopt for any other object.
-  std::optional<std::size_t> buffer_for(const Json& object) {
-    if (object.size() != 1) return std::nullopt;
-    const auto index = object.find("$bytes");
+  // The buffer {key: i} stands for, marked as taken; nullopt for any other object.
+  std::optional<std::size_t> buffer_for(const Json& object, const char* key) {
+    const auto index = object.find(key);
     if (index == object.end() || !index->is_number_unsigned()) return std::nullopt;
     const auto i = index->get<std::uint64_t>();
     if (i >= buffers_.size() || taken_[i]) return std::nullopt;
@@ -204,6 +209,51 @@ void write_bytes(const std::vector<std::uint8_t>& bytes, std::string& out) {
 }
 
 }  // namespace
+
+std::string to_text_lossy(std::string_view bytes) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(bytes.size());
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = b[i];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    }
+    std::size_t good = length ? 1 : 0;  // bytes of the sequence that are well-formed so far
+    while (good && good < length && i + good < n) {
+      const unsigned char next = b[i + good];
+      const bool fits = good == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xBF);
+      if (!fits) break;
+      ++good;
+    }
+    if (length && good == length) {
+      out.append(bytes.substr(i, length));
+      i += length;
+    } else {
+      out += kReplacement;  // one per maximal ill-formed part
+      i += good ? good : 1;
+    }
+  }
+  return out;
+}
 
 std::optional<Json> parse_wire_json(std::string_view text, std::vector<std::vector<std::uint8_t>> bytes) {
   return Reader(text, std::move(bytes)).document();

@@ -22,10 +22,15 @@ struct Failure {
 
 using Answer = std::variant<Json, Failure>;
 
+// Bytes as text, each ill-formed UTF-8 sequence replaced by U+FFFD.
+std::string to_text_lossy(std::string_view bytes);
+inline bool is_valid_utf8(std::string_view bytes) { return to_text_lossy(bytes) == bytes; }
+
 // Parses JSON text; every array made only of whole numbers 0..255 (the empty array too)
-// becomes a binary value, and so does {"$bytes": i} for the i-th buffer of `bytes`, each
-// buffer once. A lone surrogate escaped in a string reads as U+FFFD. nullopt for text
-// that is not JSON.
+// becomes a binary value, and so does {"$bytes": i} for the i-th buffer of `bytes`;
+// {"$text": i} becomes the string the buffer holds when it is UTF-8. Each buffer serves
+// once. A lone surrogate escaped in a string reads as U+FFFD. nullopt for text that is
+// not JSON.
 std::optional<Json> parse_wire_json(std::string_view text, std::vector<std::vector<std::uint8_t>> bytes = {});
 
 // JSON text of a value; binary values are written as arrays of numbers.

@@ -74,7 +74,8 @@ TEST(WireJson, WritesAnswersWithBytesAsBuffersBesideTheText) {
 }
 
 TEST(WireJson, ReadsEachBufferWhereTheTextNamesIt) {
-  const std::vector<std::vector<std::uint8_t>> buffers = {{80, 75}, {}};
+  const std::vector<std::vector<std::uint8_t>> buffers = {
+      {80, 75}, {}, {0xD0, 0x9A, 0xD1, 0x83, 0xD0, 0xB1, 0xD0, 0xBE, 0xD0, 0xBA}, {0x41, 0xFF}};
   const struct {
     std::string text;
     Json value;
@@ -83,10 +84,12 @@ TEST(WireJson, ReadsEachBufferWhereTheTextNamesIt) {
       {R"([{"$bytes":1},{"$bytes":0}])", Json::array({bytes({}), bytes({80, 75})})},
       // Anything else stays an object: a second use, no such buffer, another key, not an index.
       {R"([{"$bytes":0},{"$bytes":0}])", Json::array({bytes({80, 75}), Json{{"$bytes", 0}}})},
-      {R"({"$bytes":2})", Json{{"$bytes", 2}}},
+      {R"({"$bytes":4})", Json{{"$bytes", 4}}},
       {R"({"$bytes":0,"x":1})", Json{{"$bytes", 0}, {"x", 1}}},
       {R"({"$bytes":"0"})", Json{{"$bytes", "0"}}},
       {R"({"$bytes":-1})", Json{{"$bytes", -1}}},
+      {R"({"text":{"$text":2},"filename":"a.lef"})", Json{{"text", "Кубок"}, {"filename", "a.lef"}}},
+      {R"({"$text":3})", Json{{"$text", 3}}},  // not UTF-8
   };
   for (const auto& c : cases) {
     const std::optional<Json> parsed = parse_wire_json(c.text, buffers);

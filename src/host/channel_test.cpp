@@ -33,7 +33,7 @@ TEST(Channel, RoutesCallsOfItsOwnOriginOnly) {
     testing::QueuedTasks tasks;
     testing::ScriptedDialog dialog(tasks);
     dialog.answer = dir / "out";
-    Channel channel(own, {(dir / "cup.lxf").string()}, tasks);
+    Channel channel(own, {testing::text(dir / "cup.lxf")}, tasks);
     std::optional<Answer> answer;
     channel.handle({c.origin, c.command, {c.args, {}}}, dialog, [&](Answer a) { answer = std::move(a); });
     tasks.run_all();
@@ -50,7 +50,7 @@ TEST(Channel, ReadsTheLaunchFileInTheBackgroundAndAnswersOnTheMainThread) {
   testing::write_file(dir / "cup.lxf", "PK");
   testing::QueuedTasks tasks;
   testing::ScriptedDialog dialog(tasks);
-  Channel channel("kvilta://app", {(dir / "cup.lxf").string(), "ignored"}, tasks);
+  Channel channel("kvilta://app", {testing::text(dir / "cup.lxf"), "ignored"}, tasks);
   for (int call = 0; call < 2; ++call) {  // the same file every time
     std::optional<Answer> answer;
     auto answered_on = testing::QueuedTasks::None;

@@ -1,23 +1,23 @@
 #include "host/commands.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <memory>
-#include <random>
 #include <system_error>
+
+#include "host/files.hpp"
 
 namespace kvilta {
 namespace {
 
-// The last component of a path, trailing "/" not counted.
+#ifdef _WIN32
+constexpr std::string_view kSeparators = "/\\";
+#else
+constexpr std::string_view kSeparators = "/";
+#endif
+
+// The last component of a path, trailing separators not counted.
 std::string_view last_component(std::string_view path) {
-  while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
-  const std::size_t slash = path.rfind('/');
+  while (path.size() > 1 && kSeparators.find(path.back()) != std::string_view::npos) path.remove_suffix(1);
+  const std::size_t slash = path.find_last_of(kSeparators);
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
@@ -42,32 +42,7 @@ Failure ill_typed(std::string_view name) { return {"Неверный аргум�
 }  // namespace
 
 std::string os_error_text(int code) {
-  // The system's own Russian wording of the failures a save or a read runs into.
-  static constexpr std::pair<int, std::string_view> kRussian[] = {
-      {EPERM, "Операция не позволена"},
-      {ENOENT, "Нет такого файла или каталога"},
-      {EIO, "Ошибка ввода/вывода"},
-      {ENXIO, "Нет такого устройства или адреса"},
-      {EACCES, "Отказано в доступе"},
-      {EBUSY, "Устройство или ресурс занято"},
-      {EEXIST, "Файл существует"},
-      {ENOTDIR, "Это не каталог"},
-      {EISDIR, "Это каталог"},
-      {EINVAL, "Недопустимый аргумент"},
-      {EMFILE, "Слишком много открытых файлов"},
-      {ETXTBSY, "Текстовый файл занят"},
-      {EFBIG, "Файл слишком велик"},
-      {ENOSPC, "На устройстве не осталось свободного места"},
-      {EROFS, "Файловая система доступна только для чтения"},
-      {ENAMETOOLONG, "Слишком длинное имя файла"},
-      {ELOOP, "Слишком много уровней символьных ссылок"},
-      {EDQUOT, "Превышена дисковая квота"},
-  };
-  std::string message;
-  for (const auto& [known, text] : kRussian)
-    if (known == code) message = text;
-  if (message.empty()) message = std::system_category().message(code);
-  return message + " (os error " + std::to_string(code) + ")";
+  return files::message(code) + " (os error " + std::to_string(code) + ")";
 }
 
 Answer launch_file(std::span<const std::string> arguments) {
@@ -85,36 +60,10 @@ Answer launch_file(std::span<const std::string> arguments) {
   else
     return Json(nullptr);
 
-  const Failure refused{std::string(kCheckFileText)};
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return refused;
-  if (static_cast<std::uint64_t>(st.st_size) > limit) return refused;
-
-  // Opened without waiting, in case a FIFO took the file's place, and checked again as opened.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return Failure{os_error_text(errno)};
-  const auto fail = [fd](Failure failure) {
-    ::close(fd);
-    return failure;
-  };
-  if (::fstat(fd, &st) != 0) return fail({os_error_text(errno)});
-  if (!S_ISREG(st.st_mode)) return fail(refused);
-  // The recorded size may be wrong (files under /proc): reading stops once past the limit.
-  constexpr std::size_t kChunk = 65536;
-  Json::binary_t::container_type bytes(static_cast<std::size_t>(st.st_size) + kChunk);
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled > limit) return fail(refused);
-    if (filled == bytes.size()) bytes.resize(filled + kChunk);
-    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return fail({os_error_text(errno)});
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  bytes.resize(filled);
-  return Json::array({to_text_lossy(name), Json::binary(std::move(bytes))});
+  files::Read read = files::read_regular(files::from_utf8(path), limit);
+  if (read.outcome == files::Read::Failed) return Failure{os_error_text(read.code)};
+  if (read.outcome != files::Read::Bytes) return Failure{std::string(kCheckFileText)};
+  return Json::array({to_text_lossy(name), Json::binary(std::move(read.bytes))});
 }
 
 std::string suggested_name(SaveKind kind, std::string_view filename) {
@@ -157,12 +106,12 @@ platform::SaveDialogOptions save_dialog_options(const SaveRequest& request) {
 }
 
 std::filesystem::path fix_extension(SaveKind kind, const std::filesystem::path& chosen) {
-  const std::string path = chosen.string();
+  const std::string path = files::to_utf8(chosen);
   const auto extension = extension_of(last_component(path));
-  if (!extension) return path + (kind == SaveKind::Document ? ".lef" : ".lxf");
+  if (!extension) return files::from_utf8(path + (kind == SaveKind::Document ? ".lef" : ".lxf"));
   if (kind == SaveKind::Document || ascii_lower(*extension) == "lxf") return chosen;
   const std::size_t at = static_cast<std::size_t>(extension->data() - path.data());
-  return path.substr(0, at) + "lxf" + path.substr(at + extension->size());
+  return files::from_utf8(path.substr(0, at) + "lxf" + path.substr(at + extension->size()));
 }
 
 namespace {
@@ -176,31 +125,7 @@ std::variant<std::filesystem::path, int> save_target(std::filesystem::path path)
     if (error) return error.value();
     path = link.is_absolute() ? link : path.parent_path() / link;
   }
-  return ELOOP;
-}
-
-// A new file beside `target` that no one else uses, opened for writing.
-int open_temporary(const std::filesystem::path& target, std::string& name) {
-  const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-  std::random_device random;
-  for (int attempt = 0;; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-    name = (folder / (".kvilta-" + std::string(suffix) + ".tmp")).string();
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST || attempt == 100) return fd;
-  }
-}
-
-int write_all(int fd, std::string_view content) {
-  std::size_t written = 0;
-  while (written < content.size()) {
-    const ssize_t put = ::write(fd, content.data() + written, content.size() - written);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return errno;
-    written += static_cast<std::size_t>(put);
-  }
-  return 0;
+  return files::too_many_links();
 }
 
 }  // namespace
@@ -209,33 +134,7 @@ Answer write_save(const std::filesystem::path& path, std::string_view content) {
   const auto failed = [](int code) { return Failure{std::string(kSaveFailedPrefix) + os_error_text(code)}; };
   const auto resolved = save_target(path);
   if (const int* code = std::get_if<int>(&resolved)) return failed(*code);
-  const std::filesystem::path& target = std::get<std::filesystem::path>(resolved);
-
-  struct stat st;
-  const bool replacing = ::stat(target.c_str(), &st) == 0;
-  if (replacing && S_ISDIR(st.st_mode)) return failed(EISDIR);
-  if (replacing && !S_ISREG(st.st_mode)) return failed(EINVAL);  // a device or a FIFO is not replaced
-  // A file the user may not change is not replaced either, though its folder would allow it.
-  if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return failed(errno);
-
-  // Written whole beside the target, then put in its place: a failure leaves the old file.
-  std::string temporary;
-  const int fd = open_temporary(target, temporary);
-  if (fd < 0) return failed(errno);
-  int code = write_all(fd, content);
-  if (!code && replacing && ::fchmod(fd, st.st_mode & 07777) != 0) code = errno;
-  if (!code && ::fsync(fd) != 0) code = errno;
-  if (::close(fd) != 0 && !code) code = errno;
-  if (!code && ::rename(temporary.c_str(), target.c_str()) != 0) code = errno;
-  if (code) {
-    ::unlink(temporary.c_str());
-    return failed(code);
-  }
-  const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);  // the rename itself reaches the disk
-    ::close(dir);
-  }
+  if (const int code = files::replace(std::get<std::filesystem::path>(resolved), content)) return failed(code);
   return Json(true);
 }
 

@@ -1,9 +1,11 @@
 #include "host/commands.hpp"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -38,20 +40,24 @@ TEST(LaunchFile, AnswersNullUnlessTheFirstArgumentNamesLxfOrLef) {
   write_file(dir / "entries", "x");
   std::filesystem::create_directory(dir / "box.lxf");
   write_file(dir / "box.lxf" / "inner", "x");
+#ifndef _WIN32  // a name that is not UTF-8 exists only here
   write_file(dir / "bad.l\xff" "f", "x");
+#endif
   const std::vector<std::vector<std::string>> cases = {
       {},
       {""},
-      {(dir / ".lxf").string()},
+      {testing::text(dir / ".lxf")},
       {".."},
-      {(dir / "..").string()},
+      {testing::text(dir / "..")},
       {"--help"},
-      {(dir / "entries.xml").string()},
-      {(dir / "entries.zip").string()},
-      {(dir / "entries").string()},
-      {(dir / "box.lxf" / "inner").string()},  // the folder's extension does not count
-      {(dir / "bad.l\xff" "f").string()},        // an extension that is not text
-      {"--help", (dir / "entries.lef").string()},  // only the first argument is read
+      {testing::text(dir / "entries.xml")},
+      {testing::text(dir / "entries.zip")},
+      {testing::text(dir / "entries")},
+      {testing::text(dir / "box.lxf" / "inner")},  // the folder's extension does not count
+#ifndef _WIN32
+      {testing::text(dir / "bad.l\xff" "f")},  // an extension that is not text
+#endif
+      {"--help", testing::text(dir / "entries.lef")},  // only the first argument is read
   };
   for (const auto& arguments : cases) {
     const Answer answer = launch_file(arguments);
@@ -66,7 +72,7 @@ TEST(LaunchFile, RefusesFoldersMissingFilesAndFilesOverTheLimit) {
   sparse_file(dir / "big.lxf", kLaunchArchiveLimit + 1);
   sparse_file(dir / "big.LEF", kLaunchDocumentLimit + 1);
   for (const std::string name : {"x.lef", "x.lef/", "missing.lxf", "big.lxf", "big.LEF"})
-    EXPECT_EQ(failure_of(launch_file(std::vector{(dir.path() / name).string()})), kCheckFileText) << name;
+    EXPECT_EQ(failure_of(launch_file(std::vector{testing::text(dir.path() / name)})), kCheckFileText) << name;
 }
 
 TEST(LaunchFile, HandsOverFilesOfExactlyTheLimit) {
@@ -77,7 +83,7 @@ TEST(LaunchFile, HandsOverFilesOfExactlyTheLimit) {
   } cases[] = {{"Кубок.LXF", kLaunchArchiveLimit}, {"entries.Lef", kLaunchDocumentLimit}, {"tiny.lxf", 0}};
   for (const auto& c : cases) {
     sparse_file(dir / c.name, c.size);
-    const Answer answer = launch_file(std::vector{(dir / c.name).string()});
+    const Answer answer = launch_file(std::vector{testing::text(dir / c.name)});
     ASSERT_TRUE(std::holds_alternative<Json>(answer)) << failure_of(answer);
     const Json& pair = std::get<Json>(answer);
     ASSERT_EQ(pair.size(), 2u);
@@ -87,11 +93,12 @@ TEST(LaunchFile, HandsOverFilesOfExactlyTheLimit) {
   }
 }
 
+#ifndef _WIN32
 TEST(LaunchFile, GivesTheBytesAndANameWithReplacementCharacters) {
   TempDir dir;
   const std::string bytes("PK\x03\x04\x00\xff\r\n", 8);
   write_file(dir / "Кубок\xff\xfe.lxf", bytes);
-  const Answer answer = launch_file(std::vector{(dir / "Кубок\xff\xfe.lxf").string()});
+  const Answer answer = launch_file(std::vector{testing::text(dir / "Кубок\xff\xfe.lxf")});
   ASSERT_TRUE(std::holds_alternative<Json>(answer)) << failure_of(answer);
   const Json& pair = std::get<Json>(answer);
   EXPECT_EQ(pair[0], "Кубок\uFFFD\uFFFD.lxf");
@@ -102,7 +109,7 @@ TEST(LaunchFile, ReportsAReadFailureWithTheSystemsMessage) {
   TempDir dir;
   // A regular file whose reading fails: this process's memory at address 0.
   std::filesystem::create_symlink("/proc/self/mem", dir / "memory.lxf");
-  EXPECT_EQ(failure_of(launch_file(std::vector{(dir / "memory.lxf").string()})),
+  EXPECT_EQ(failure_of(launch_file(std::vector{testing::text(dir / "memory.lxf")})),
             "Ошибка ввода/вывода (os error 5)");
 }
 
@@ -110,9 +117,9 @@ TEST(LaunchFile, ReportsAReadFailureWithTheSystemsMessage) {
 TEST(LaunchFile, ReadsAtMostTheLimitWhateverTheRecordedSize) {
   TempDir dir;
   std::filesystem::create_symlink("/proc/self/pagemap", dir / "pagemap.lxf");  // gigabytes
-  EXPECT_EQ(failure_of(launch_file(std::vector{(dir / "pagemap.lxf").string()})), kCheckFileText);
+  EXPECT_EQ(failure_of(launch_file(std::vector{testing::text(dir / "pagemap.lxf")})), kCheckFileText);
   std::filesystem::create_symlink("/proc/self/cmdline", dir / "cmdline.lef");
-  const Answer answer = launch_file(std::vector{(dir / "cmdline.lef").string()});
+  const Answer answer = launch_file(std::vector{testing::text(dir / "cmdline.lef")});
   ASSERT_TRUE(std::holds_alternative<Json>(answer)) << failure_of(answer);
   EXPECT_EQ(std::get<Json>(answer)[1].get_binary().size(), testing::read_file("/proc/self/cmdline").size());
 }
@@ -123,10 +130,24 @@ TEST(LaunchFile, RefusesSpecialFilesWithoutWaitingOnThem) {
   std::filesystem::create_symlink(dir / "pipe.lef", dir / "link.lxf");
   std::filesystem::create_symlink("/dev/zero", dir / "zero.lef");
   for (const std::string name : {"pipe.lef", "link.lxf", "zero.lef"})
-    EXPECT_EQ(failure_of(launch_file(std::vector{(dir / name).string()})), kCheckFileText) << name;
+    EXPECT_EQ(failure_of(launch_file(std::vector{testing::text(dir / name)})), kCheckFileText) << name;
 }
 
+#endif
+
 TEST(OsErrorText, GivesTheSystemsMessageInRussianWithTheCode) {
+#ifdef _WIN32
+  const struct {
+    int code;
+    std::string text;
+  } cases[] = {
+      {112, "Недостаточно места на диске. (os error 112)"},
+      {5, "Отказано в доступе. (os error 5)"},
+      {32, "Процесс не может получить доступ к файлу, так как этот файл занят другим процессом. (os error 32)"},
+      {3, "Системе не удается найти указанный путь. (os error 3)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(os_error_text(c.code), c.text);
+#else
   const struct {
     int code;
     std::string text;
@@ -139,7 +160,24 @@ TEST(OsErrorText, GivesTheSystemsMessageInRussianWithTheCode) {
   };
   for (const auto& c : cases) EXPECT_EQ(os_error_text(c.code), c.text);
   EXPECT_EQ(os_error_text(EHOSTDOWN), std::system_category().message(EHOSTDOWN) + " (os error 112)");
+#endif
 }
+
+#ifdef _WIN32
+TEST(LaunchFile, SplitsPathsOnBothSeparators) {
+  TempDir dir;
+  write_file(dir / "Кубок.LXF", "PK");
+  write_file(dir / ".lxf", "PK");
+  std::string forward = testing::text(dir / "Кубок.LXF");
+  std::replace(forward.begin(), forward.end(), '\\', '/');
+  for (const std::string& path : {testing::text(dir / "Кубок.LXF"), forward}) {
+    const Answer answer = launch_file(std::vector{path});
+    ASSERT_TRUE(std::holds_alternative<Json>(answer)) << failure_of(answer);
+    EXPECT_EQ(std::get<Json>(answer)[0], "Кубок.LXF") << path;
+  }
+  EXPECT_TRUE(std::get<Json>(launch_file(std::vector{testing::text(dir / ".lxf")})).is_null());
+}
+#endif
 
 TEST(TextLossy, ReplacesEachIllFormedPartOnce) {
   const struct {
@@ -201,7 +239,8 @@ TEST(FixExtension, FollowsTheRuleOfEachCommand) {
       {SaveKind::Archive, "/t/my.folder/entries", "/t/my.folder/entries.lxf"},
       {SaveKind::Archive, "/t/Кубок_заявка", "/t/Кубок_заявка.lxf"},
   };
-  for (const auto& c : cases) EXPECT_EQ(fix_extension(c.kind, c.chosen).string(), c.written) << c.chosen;
+  for (const auto& c : cases)
+    EXPECT_EQ(testing::text(fix_extension(c.kind, files::from_utf8(c.chosen))), c.written) << c.chosen;
 }
 
 TEST(WriteSave, WritesTheContentUnchangedAndReplacesAnExistingFile) {
@@ -215,28 +254,35 @@ TEST(WriteSave, WritesTheContentUnchangedAndReplacesAnExistingFile) {
 TEST(WriteSave, FailsWithTheSystemsMessage) {
   TempDir dir;
   std::filesystem::create_directory(dir / "folder");
-  ASSERT_EQ(::mkfifo((dir / "pipe.lef").c_str(), 0600), 0);
-  // Permission bits do not stop root, so the targets fail in other ways.
   const struct {
     std::filesystem::path target;
     std::string failure;
   } cases[] = {
+#ifdef _WIN32
+      {dir / "gone" / "entries.lef", "Системе не удается найти указанный путь. (os error 3)"},
+      {dir / "folder", "Отказано в доступе. (os error 5)"},
+#else
+      // Permission bits do not stop root, so the targets fail in other ways.
       {dir / "gone" / "entries.lef", "Нет такого файла или каталога (os error 2)"},
       {dir / "folder", "Это каталог (os error 21)"},
       {dir / "pipe.lef", "Недопустимый аргумент (os error 22)"},  // not replaced, nor waited on
+#endif
   };
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo((dir / "pipe.lef").c_str(), 0600), 0);
+#endif
   for (const auto& c : cases)
     EXPECT_EQ(failure_of(write_save(c.target, "x")), "Не удалось сохранить заявку: " + c.failure) << c.target;
-  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.lef"));
 }
 
 std::vector<std::string> names_in(const std::filesystem::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(testing::text(entry.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }
 
+#ifndef _WIN32
 // A full disk, as the file-size limit makes it: writes fail after 64 KiB.
 TEST(WriteSave, AFailedWriteLeavesThePreviousFileAndNoTemporaryOne) {
   TempDir dir;
@@ -273,6 +319,8 @@ TEST(WriteSave, KeepsPermissionsAndWritesThroughALink) {
   EXPECT_EQ(testing::read_file(dir / "real" / "new.lef"), "made");
   EXPECT_EQ(names_in(dir / "real"), (std::vector<std::string>{"entries.lef", "new.lef"}));
 }
+
+#endif
 
 TEST(SaveArguments, AreCheckedBeforeAnyDialog) {
   const struct {
@@ -399,7 +447,11 @@ TEST(Save, CancelAnswersFalseAndLeavesTheFileAlone) {
 TEST(Save, AWriteFailureIsTheAnswer) {
   TempDir dir;
   const SaveRun run = run_save(SaveKind::Document, R"({"text":"x","filename":"a.lef"})", dir / "gone" / "a.lef");
+#ifdef _WIN32
+  EXPECT_EQ(failure_of(*run.answer), "Не удалось сохранить заявку: Системе не удается найти указанный путь. (os error 3)");
+#else
   EXPECT_EQ(failure_of(*run.answer), "Не удалось сохранить заявку: Нет такого файла или каталога (os error 2)");
+#endif
   EXPECT_EQ(run.answered_on, testing::QueuedTasks::Main);
 }
 

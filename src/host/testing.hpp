@@ -6,21 +6,29 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
+#include "host/files.hpp"
 #include "host/platform.hpp"
 
 namespace kvilta::testing {
 
+// A path as the command line and the host's texts carry it: UTF-8.
+inline std::string text(const std::filesystem::path& path) { return files::to_utf8(path); }
+
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvilta-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+    std::random_device random;
+    do {
+      path_ = std::filesystem::temp_directory_path() / ("kvilta-test-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(path_));
   }
   ~TempDir() { std::filesystem::remove_all(path_); }
   const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  // `name` is UTF-8, as every text of the host.
+  std::filesystem::path operator/(std::string_view name) const { return path_ / files::from_utf8(name); }
 
  private:
   std::filesystem::path path_;

@@ -57,6 +57,9 @@ test-desktop:
 bench: build
 	@bash scripts/bench
 
+windows: build
+	@bash scripts/build-windows
+
 fuzz: deps
 	@bash scripts/fuzz
 

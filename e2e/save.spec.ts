@@ -19,14 +19,22 @@ function saveArchive(page: Page, bytes: number[], name: string) {
 }
 
 test.describe("save bridge in the desktop host", () => {
-  test("the archive goes to save_lenex_archive as numbers with the name unchanged", async ({ page }) => {
+  test("the archive goes to save_lenex_archive as bytes with the name unchanged", async ({ page }) => {
     await installFakeHost(page);
     await open(page);
     await expect(page).toHaveTitle("Квилта — редактор заявок");
     expect(await saveArchive(page, [0x50, 0x4b, 0, 255, 128], archiveName)).toBe(true);
     // The sheet asks for the launch file at start; only the save is looked at here.
-    expect(await page.evaluate(() => window.__hostCalls.filter((c) => c.command !== "launch_file"))).toEqual([
-      { command: "save_lenex_archive", args: { bytes: [0x50, 0x4b, 0, 255, 128], filename: archiveName }, argumentCount: 3 },
+    const calls = await page.evaluate(() =>
+      window.__hostCalls
+        .filter((c) => c.command !== "launch_file")
+        .map(({ command, args, argumentCount }) => {
+          const { bytes, filename } = args as { bytes: Uint8Array; filename: string };
+          return { command, bytes: [bytes.constructor.name, ...bytes], filename, argumentCount };
+        }),
+    );
+    expect(calls).toEqual([
+      { command: "save_lenex_archive", bytes: ["Uint8Array", 0x50, 0x4b, 0, 255, 128], filename: archiveName, argumentCount: 3 },
     ]);
   });
 

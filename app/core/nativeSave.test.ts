@@ -34,7 +34,7 @@ describe("with the desktop host", () => {
     {
       save: () => saveLxfArchive(new Uint8Array([0x50, 0x4b, 0, 127, 255]), archiveName),
       command: "save_lenex_archive",
-      args: { bytes: [0x50, 0x4b, 0, 127, 255], filename: archiveName },
+      args: { bytes: new Uint8Array([0x50, 0x4b, 0, 127, 255]), filename: archiveName },
     },
     {
       save: () => saveLenexFile("<LENEX>Дельфин</LENEX>", documentName),
@@ -52,8 +52,9 @@ describe("with the desktop host", () => {
       [command, args, undefined],
       [command, args, undefined],
     ]);
+    // The bytes go as they are: the host's bridge carries a Uint8Array apart from the JSON.
     const sent = invoke.mock.calls[0][1] as { bytes?: unknown };
-    if (sent.bytes) expect(Array.isArray(sent.bytes)).toBe(true);
+    if (sent.bytes) expect(sent.bytes).toBeInstanceOf(Uint8Array);
   });
 
   it.each(calls)("$command: the host's failure text reaches the caller unchanged", async ({ save }) => {

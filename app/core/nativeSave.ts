@@ -14,7 +14,7 @@ export async function saveLenexFile(text: string, name: string): Promise<boolean
 
 export async function saveLxfArchive(bytes: Uint8Array, name: string): Promise<boolean> {
   if (HostBridge.isPresent()) {
-    return (await HostBridge.invoke("save_lenex_archive", { bytes: Array.from(bytes), filename: name })) as boolean;
+    return (await HostBridge.invoke("save_lenex_archive", { bytes, filename: name })) as boolean;
   }
   return download(new Blob([bytes as Uint8Array<ArrayBuffer>], { type: "application/zip" }), name);
 }

@@ -12,7 +12,10 @@ export const HostBridge = {
     return window.__KVILTA_HOST__ === true;
   },
 
-  /** Resolves with the command's success value; rejects with the host's failure text. */
+  /**
+   * Resolves with the command's success value; rejects with the host's failure text. Bytes go
+   * and come back as Uint8Array values, which the host carries apart from the JSON text.
+   */
   invoke(command: string, args: object = {}, options?: unknown): Promise<unknown> {
     return window.__kviltaInvoke!(command, args, options);
   },

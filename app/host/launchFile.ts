@@ -9,6 +9,6 @@ export interface LaunchFile {
 export async function requestLaunchFile(): Promise<LaunchFile | null> {
   const answer = await HostBridge.invoke("launch_file");
   if (answer === null) return null;
-  const [name, bytes] = answer as [string, number[]];
-  return { name, bytes: Uint8Array.from(bytes) };
+  const [name, bytes] = answer as [string, Uint8Array | number[]];
+  return { name, bytes: bytes instanceof Uint8Array ? bytes : Uint8Array.from(bytes) };
 }

@@ -15,7 +15,11 @@ namespace {
 tm_zip localModificationTime() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
     localtime_r(&now, &local);
+#endif
     tm_zip t{};
     t.tm_sec = static_cast<uInt>(local.tm_sec);
     t.tm_min = static_cast<uInt>(local.tm_min);

@@ -1,13 +1,21 @@
 #include "gtk/shell.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace kvilta::gtk {
 namespace {
 
 using Work = std::function<void()>;
+
+// Where a page's bytes are exchanged with the host, under its own origin.
+constexpr const char* kParcelPath = "/.kvilta/bytes/";
+// The largest upload taken: the largest file the host reads.
+constexpr std::size_t kParcelLimit = 52428800;
 
 gboolean run_on_main(gpointer data) {
   std::unique_ptr<Work> work(static_cast<Work*>(data));
@@ -48,6 +56,31 @@ class GtkSaveDialog final : public platform::SaveDialog {
     gtk_file_chooser_set_current_name(files, options.suggested_name.c_str());
     g_signal_connect(chooser, "response", G_CALLBACK(on_response), new Done(std::move(done)));
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  }
+
+  void confirm_replace(const std::filesystem::path& path, std::function<void(bool)> done) override {
+    gchar* name = g_filename_display_basename(path.c_str());
+    gchar* folder_path = g_path_get_dirname(path.c_str());
+    gchar* folder = g_filename_display_basename(folder_path);
+    GtkWidget* question = gtk_message_dialog_new(parent_, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                                 GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                                                 "Файл «%s» уже существует. Заменить его?", name);
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(question),
+                                             "Он уже есть в папке «%s». Замена перезапишет его содержимое.", folder);
+    g_free(name);
+    g_free(folder_path);
+    g_free(folder);
+    gtk_window_set_title(GTK_WINDOW(question), "Квилта — заменить файл");
+    gtk_dialog_add_buttons(GTK_DIALOG(question), "_Отмена", GTK_RESPONSE_CANCEL, "_Заменить", GTK_RESPONSE_ACCEPT,
+                           nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_CANCEL);
+    g_signal_connect(question, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
+                       std::unique_ptr<std::function<void(bool)>> done(static_cast<std::function<void(bool)>*>(data));
+                       gtk_widget_destroy(GTK_WIDGET(dialog));
+                       (*done)(response == GTK_RESPONSE_ACCEPT);
+                     }),
+                     new std::function<void(bool)>(std::move(done)));
+    gtk_widget_show(question);
   }
 
  private:
@@ -167,23 +200,30 @@ class Shell final : public platform::Shell {
 
  private:
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
-    const auto& settings = static_cast<Shell*>(self)->settings_;
+    auto* shell = static_cast<Shell*>(self);
     const char* raw = webkit_uri_scheme_request_get_path(request);
+    if (g_str_has_prefix(raw, kParcelPath)) return shell->serve_parcel(request, raw + std::strlen(kParcelPath));
     gchar* decoded = g_uri_unescape_string(raw, nullptr);
-    auto* resource = new platform::Resource(settings.serve(decoded ? decoded : raw));
+    auto* resource = new platform::Resource(shell->settings_.serve(decoded ? decoded : raw));
     g_free(decoded);
-
     GBytes* bytes = g_bytes_new_with_free_func(resource->body.data(), resource->body.size(),
                                                [](gpointer r) { delete static_cast<platform::Resource*>(r); },
                                                resource);
+    respond(request, resource->status, resource->content_type.c_str(), bytes,
+            resource->content_security_policy.c_str());
+  }
+
+  static void respond(WebKitURISchemeRequest* request, int status, const char* content_type, GBytes* bytes,
+                      const char* policy) {
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response =
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-    webkit_uri_scheme_response_set_status(response, static_cast<guint>(resource->status), nullptr);
-    webkit_uri_scheme_response_set_content_type(response, resource->content_type.c_str());
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
+    webkit_uri_scheme_response_set_content_type(response, content_type);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Type", resource->content_type.c_str());
-    soup_message_headers_append(headers, "Content-Security-Policy", resource->content_security_policy.c_str());
+    soup_message_headers_append(headers, "Content-Type", content_type);
+    soup_message_headers_append(headers, "Cache-Control", "no-store");
+    if (policy) soup_message_headers_append(headers, "Content-Security-Policy", policy);
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
@@ -191,6 +231,99 @@ class Shell final : public platform::Shell {
     g_bytes_unref(bytes);
   }
 
+  static void respond_text(WebKitURISchemeRequest* request, int status, const std::string& text) {
+    respond(request, status, "text/plain; charset=utf-8", g_bytes_new(text.data(), text.size()), nullptr);
+  }
+
+  // Bytes of a call or an answer, carried apart from the message channel: a page of the own
+  // origin uploads them (POST) before its call, or fetches an answer's (GET) once.
+  void serve_parcel(WebKitURISchemeRequest* request, std::string_view token) {
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    if (!view || origin_of(webkit_web_view_get_uri(view)) != settings_.origin) return respond_text(request, 403, "");
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    if (method && g_str_equal(method, "POST") && token.empty()) {
+      GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+      if (!body) return respond_text(request, 200, parcels_.put({}));
+      auto* upload = new Upload{this, WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), body, {}};
+      return upload->next();
+    }
+    std::optional<std::vector<std::uint8_t>> bytes = parcels_.take(std::string(token));
+    if (!bytes) return respond_text(request, 404, "");
+    auto* owned = new std::vector<std::uint8_t>(std::move(*bytes));
+    respond(request, 200, "application/octet-stream",
+            g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                       [](gpointer b) { delete static_cast<std::vector<std::uint8_t>*>(b); }, owned),
+            nullptr);
+  }
+
+  // An upload's body, read chunk by chunk without holding the main loop.
+  struct Upload {
+    Shell* shell;
+    WebKitURISchemeRequest* request;
+    GInputStream* body;
+    std::vector<std::uint8_t> data;
+
+    void next() {
+      g_input_stream_read_bytes_async(body, 1 << 20, G_PRIORITY_DEFAULT, nullptr, on_read, this);
+    }
+
+    static void on_read(GObject* stream, GAsyncResult* result, gpointer self) {
+      auto* upload = static_cast<Upload*>(self);
+      GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, nullptr);
+      const gsize size = chunk ? g_bytes_get_size(chunk) : 0;
+      if (chunk && size > 0 && upload->data.size() + size <= kParcelLimit) {
+        const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(chunk, nullptr));
+        upload->data.insert(upload->data.end(), data, data + size);
+        g_bytes_unref(chunk);
+        return upload->next();
+      }
+      if (!chunk)
+        respond_text(upload->request, 500, "");
+      else if (size > 0)
+        respond_text(upload->request, 413, "");
+      else
+        respond_text(upload->request, 200, upload->shell->parcels_.put(std::move(upload->data)));
+      if (chunk) g_bytes_unref(chunk);
+      g_object_unref(upload->body);
+      g_object_unref(upload->request);
+      delete upload;
+    }
+  };
+
+ public:
+  // Parcels waiting to be claimed, by token; used on the main thread only.
+  class Parcels {
+   public:
+    std::string put(std::vector<std::uint8_t> bytes) {
+      gchar* uuid = g_uuid_string_random();
+      std::string token(uuid);
+      g_free(uuid);
+      if (order_.size() == kKept) {  // never claimed: the page that made it is gone
+        items_.erase(order_.front());
+        order_.erase(order_.begin());
+      }
+      items_.emplace(token, std::move(bytes));
+      order_.push_back(token);
+      return token;
+    }
+    std::optional<std::vector<std::uint8_t>> take(const std::string& token) {
+      const auto found = items_.find(token);
+      if (found == items_.end()) return std::nullopt;
+      std::vector<std::uint8_t> bytes = std::move(found->second);
+      items_.erase(found);
+      order_.erase(std::find(order_.begin(), order_.end(), token));
+      return bytes;
+    }
+
+   private:
+    static constexpr std::size_t kKept = 16;
+    std::map<std::string, std::vector<std::uint8_t>> items_;
+    std::vector<std::string> order_;
+  };
+  Parcels& parcels() { return parcels_; }
+
+ private:
+  Parcels parcels_;
   platform::ShellSettings settings_;
   WebKitWebContext* context_ = nullptr;
   GThreadPool* pool_ = nullptr;
@@ -211,18 +344,67 @@ struct PendingReply {
   }
 };
 
-std::string string_property(JSCValue* object, const char* name, bool& ok) {
+// A string property whole: NULs kept, and nullopt unless it is well-formed UTF-16 (a lone
+// surrogate would end the converted text early).
+std::optional<std::string> string_property(JSCValue* object, const char* name) {
   JSCValue* value = jsc_value_object_get_property(object, name);
-  std::string out;
+  std::optional<std::string> out;
   if (jsc_value_is_string(value)) {
-    gchar* text = jsc_value_to_string(value);
-    out = text;
-    g_free(text);
-  } else {
-    ok = false;
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    JSCValue* length = jsc_value_object_get_property(value, "length");
+    const auto units = static_cast<glong>(jsc_value_to_double(length));
+    glong written = 0;  // UTF-16 units of the converted text
+    for (gsize i = 0; i < size; ++i) {
+      const auto byte = static_cast<unsigned char>(data[i]);
+      written += (byte & 0xC0) != 0x80 ? (byte >= 0xF0 ? 2 : 1) : 0;
+    }
+    if (written == units) out.emplace(data ? data : "", size);
+    g_object_unref(length);
+    g_bytes_unref(bytes);
   }
   g_object_unref(value);
   return out;
+}
+
+// The parcels a message names beside its JSON: an array of tokens, each claimed once;
+// nullopt when one is not a parcel of this shell.
+std::optional<std::vector<std::vector<std::uint8_t>>> parcels_property(JSCValue* object, const char* name,
+                                                                       Shell::Parcels& parcels) {
+  std::vector<std::vector<std::uint8_t>> out;
+  JSCValue* list = jsc_value_object_get_property(object, name);
+  bool ok = jsc_value_is_undefined(list);
+  if (jsc_value_is_array(list)) {
+    JSCValue* length = jsc_value_object_get_property(list, "length");
+    const auto count = static_cast<guint>(jsc_value_to_double(length));
+    g_object_unref(length);
+    ok = true;
+    for (guint i = 0; ok && i < count; ++i) {
+      JSCValue* item = jsc_value_object_get_property_at_index(list, i);
+      gchar* token = jsc_value_is_string(item) ? jsc_value_to_string(item) : nullptr;
+      auto bytes = token ? parcels.take(token) : std::nullopt;
+      ok = bytes.has_value();
+      if (ok) out.push_back(std::move(*bytes));
+      g_free(token);
+      g_object_unref(item);
+    }
+  }
+  g_object_unref(list);
+  if (!ok) return std::nullopt;
+  return out;
+}
+
+// The answer as the page's bridge reads it: the JSON text alone, or an array of the text
+// and the token of each of its parcels.
+JSCValue* reply_value(JSCContext* context, platform::Payload payload, Shell::Parcels& parcels) {
+  if (payload.bytes.empty()) return jsc_value_new_string(context, payload.json.c_str());
+  std::vector<std::string> texts{std::move(payload.json)};
+  for (auto& bytes : payload.bytes) texts.push_back(parcels.put(std::move(bytes)));
+  std::vector<const char*> strv;
+  for (const std::string& text : texts) strv.push_back(text.c_str());
+  strv.push_back(nullptr);
+  return jsc_value_new_array_from_strv(context, strv.data());
 }
 
 Window::Window(Shell& shell, const WindowConfig& config, const std::string& url)
@@ -291,14 +473,18 @@ gboolean Window::on_message(WebKitUserContentManager*, JSCValue* value, WebKitSc
   platform::Call call;
   call.origin = origin_of(webkit_web_view_get_uri(window->view_));
   if (jsc_value_is_object(value)) {
-    bool ok = true;
-    call.command = string_property(value, "command", ok);
-    call.args = string_property(value, "args", ok);
-    if (!ok) call.command.clear();
+    auto command = string_property(value, "command");
+    auto args = string_property(value, "args");
+    auto bytes = parcels_property(value, "bytes", window->shell_.parcels());
+    if (command && args && bytes) {
+      call.command = std::move(*command);
+      call.args = {std::move(*args), std::move(*bytes)};
+    }
   }
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-  window->shell_.settings().on_call(*window, std::move(call), [pending](std::string text) {
-    JSCValue* answer = jsc_value_new_string(pending->context, text.c_str());
+  Shell::Parcels& parcels = window->shell_.parcels();
+  window->shell_.settings().on_call(*window, std::move(call), [pending, &parcels](platform::Payload payload) {
+    JSCValue* answer = reply_value(pending->context, std::move(payload), parcels);
     webkit_script_message_reply_return_value(pending->reply, answer);
     g_object_unref(answer);
   });

@@ -33,9 +33,10 @@ int run_host(std::vector<std::string> command_line, const HostOptions& options) 
       .development_policy = kDevelopment ? render_policy(kConfig.policy.development) : std::string(),
       .serve = [&site](std::string_view path) { return serve_embedded(site, path, platform::injected_script().hash); },
       .on_call =
-          [&](platform::Window& window, platform::Call call, std::function<void(std::string)> reply) {
+          [&](platform::Window& window, platform::Call call, std::function<void(platform::Payload)> reply) {
             platform::SaveDialog& dialog = options.save_dialog ? *options.save_dialog : window.save_dialog();
-            channel->handle(call, dialog, [reply = std::move(reply)](Answer answer) { reply(encode_answer(answer)); });
+            channel->handle(std::move(call), dialog,
+                            [reply = std::move(reply)](Answer answer) { reply(encode_answer(std::move(answer))); });
           },
   };
 

@@ -16,7 +16,7 @@ class Channel {
   Channel(std::string origin, std::vector<std::string> command_line, platform::Tasks& tasks);
 
   // Runs on the main thread; `reply` is called there once, possibly later.
-  void handle(const platform::Call& call, platform::SaveDialog& dialog, std::function<void(Answer)> reply);
+  void handle(platform::Call call, platform::SaveDialog& dialog, std::function<void(Answer)> reply);
 
  private:
   std::string origin_;

@@ -33,9 +33,9 @@ TEST(Channel, RoutesCallsOfItsOwnOriginOnly) {
     testing::QueuedTasks tasks;
     testing::ScriptedDialog dialog(tasks);
     dialog.answer = dir / "out";
-    Channel channel(own, {(dir / "cup.lxf").string()}, tasks);
+    Channel channel(own, {testing::text(dir / "cup.lxf")}, tasks);
     std::optional<Answer> answer;
-    channel.handle({c.origin, c.command, c.args}, dialog, [&](Answer a) { answer = std::move(a); });
+    channel.handle({c.origin, c.command, {c.args, {}}}, dialog, [&](Answer a) { answer = std::move(a); });
     tasks.run_all();
     ASSERT_TRUE(answer) << c.command;
     const auto* failure = std::get_if<Failure>(answer->index() == 1 ? &*answer : nullptr);
@@ -44,17 +44,26 @@ TEST(Channel, RoutesCallsOfItsOwnOriginOnly) {
   }
 }
 
-TEST(Channel, AnswersLaunchFileAtOnceFromTheCommandLine) {
+// The file is read in the background, so that the window never waits on it.
+TEST(Channel, ReadsTheLaunchFileInTheBackgroundAndAnswersOnTheMainThread) {
   testing::TempDir dir;
   testing::write_file(dir / "cup.lxf", "PK");
   testing::QueuedTasks tasks;
   testing::ScriptedDialog dialog(tasks);
-  Channel channel("kvilta://app", {(dir / "cup.lxf").string(), "ignored"}, tasks);
+  Channel channel("kvilta://app", {testing::text(dir / "cup.lxf"), "ignored"}, tasks);
   for (int call = 0; call < 2; ++call) {  // the same file every time
     std::optional<Answer> answer;
-    channel.handle({"kvilta://app", "launch_file", "{}"}, dialog, [&](Answer a) { answer = std::move(a); });
-    ASSERT_TRUE(answer) << "answered synchronously";
-    EXPECT_EQ(std::get<Json>(*answer), Json::array({"cup.lxf", Json::binary({80, 75})}));
+    auto answered_on = testing::QueuedTasks::None;
+    channel.handle({"kvilta://app", "launch_file", {"{}", {}}}, dialog, [&](Answer a) {
+      answer = std::move(a);
+      answered_on = tasks.now;
+    });
+    EXPECT_FALSE(answer) << "not read on the main thread";
+    testing::write_file(dir / "cup.lxf", call == 0 ? "PK" : "PK\x03");  // read when the task runs
+    tasks.run_all();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answered_on, testing::QueuedTasks::Main);
+    EXPECT_EQ(std::get<Json>(*answer), Json::array({"cup.lxf", call == 0 ? Json::binary({80, 75}) : Json::binary({80, 75, 3})}));
   }
 }
 

@@ -1,20 +1,23 @@
 #include "host/commands.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <memory>
 #include <system_error>
+
+#include "host/files.hpp"
 
 namespace kvilta {
 namespace {
 
-// The last component of a path, trailing "/" not counted.
+#ifdef _WIN32
+constexpr std::string_view kSeparators = "/\\";
+#else
+constexpr std::string_view kSeparators = "/";
+#endif
+
+// The last component of a path, trailing separators not counted.
 std::string_view last_component(std::string_view path) {
-  while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
-  const std::size_t slash = path.rfind('/');
+  while (path.size() > 1 && kSeparators.find(path.back()) != std::string_view::npos) path.remove_suffix(1);
+  const std::size_t slash = path.find_last_of(kSeparators);
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
@@ -33,60 +36,13 @@ std::string ascii_lower(std::string_view s) {
   return out;
 }
 
-bool is_valid_utf8(std::string_view s) { return to_text_lossy(s) == s; }
-
 Failure missing(std::string_view name) { return {"Не передан аргумент " + std::string(name) + "."}; }
 Failure ill_typed(std::string_view name) { return {"Неверный аргумент " + std::string(name) + "."}; }
 
 }  // namespace
 
 std::string os_error_text(int code) {
-  return std::system_category().message(code) + " (os error " + std::to_string(code) + ")";
-}
-
-std::string to_text_lossy(std::string_view bytes) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(bytes.size());
-  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char c = b[i];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    }
-    std::size_t good = length ? 1 : 0;  // bytes of the sequence that are well-formed so far
-    while (good && good < length && i + good < n) {
-      const unsigned char next = b[i + good];
-      const bool fits = good == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xBF);
-      if (!fits) break;
-      ++good;
-    }
-    if (length && good == length) {
-      out.append(bytes.substr(i, length));
-      i += length;
-    } else {
-      out += kReplacement;  // one per maximal ill-formed part
-      i += good ? good : 1;
-    }
-  }
-  return out;
+  return files::message(code) + " (os error " + std::to_string(code) + ")";
 }
 
 Answer launch_file(std::span<const std::string> arguments) {
@@ -104,30 +60,10 @@ Answer launch_file(std::span<const std::string> arguments) {
   else
     return Json(nullptr);
 
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Failure{std::string(kCheckFileText)};
-  if (static_cast<std::uint64_t>(st.st_size) > limit) return Failure{std::string(kCheckFileText)};
-
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Failure{os_error_text(errno)};
-  Json::binary_t::container_type bytes;
-  bytes.resize(static_cast<std::size_t>(st.st_size));
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() + 65536);
-    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int code = errno;
-      ::close(fd);
-      return Failure{os_error_text(code)};
-    }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  bytes.resize(filled);
-  return Json::array({to_text_lossy(name), Json::binary(std::move(bytes))});
+  files::Read read = files::read_regular(files::from_utf8(path), limit);
+  if (read.outcome == files::Read::Failed) return Failure{os_error_text(read.code)};
+  if (read.outcome != files::Read::Bytes) return Failure{std::string(kCheckFileText)};
+  return Json::array({to_text_lossy(name), Json::binary(std::move(read.bytes))});
 }
 
 std::string suggested_name(SaveKind kind, std::string_view filename) {
@@ -157,6 +93,8 @@ std::variant<SaveRequest, Failure> read_save_arguments(SaveKind kind, const Json
   const auto filename = args.find("filename");
   if (filename == args.end()) return missing("filename");
   if (!filename->is_string()) return ill_typed("filename");
+  // A dialog would show only what stands before a NUL.
+  if (filename->get_ref<const std::string&>().find('\0') != std::string::npos) return ill_typed("filename");
   request.suggested_name = suggested_name(kind, filename->get_ref<const std::string&>());
   return request;
 }
@@ -168,53 +106,72 @@ platform::SaveDialogOptions save_dialog_options(const SaveRequest& request) {
 }
 
 std::filesystem::path fix_extension(SaveKind kind, const std::filesystem::path& chosen) {
-  const std::string path = chosen.string();
+  const std::string path = files::to_utf8(chosen);
   const auto extension = extension_of(last_component(path));
-  if (!extension) return path + (kind == SaveKind::Document ? ".lef" : ".lxf");
+  if (!extension) return files::from_utf8(path + (kind == SaveKind::Document ? ".lef" : ".lxf"));
   if (kind == SaveKind::Document || ascii_lower(*extension) == "lxf") return chosen;
   const std::size_t at = static_cast<std::size_t>(extension->data() - path.data());
-  return path.substr(0, at) + "lxf" + path.substr(at + extension->size());
+  return files::from_utf8(path.substr(0, at) + "lxf" + path.substr(at + extension->size()));
 }
+
+namespace {
+
+// The file a save replaces: links are followed to the file they name, which may not exist yet.
+std::variant<std::filesystem::path, int> save_target(std::filesystem::path path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(path, error)) return path;
+    const std::filesystem::path link = std::filesystem::read_symlink(path, error);
+    if (error) return error.value();
+    path = link.is_absolute() ? link : path.parent_path() / link;
+  }
+  return files::too_many_links();
+}
+
+}  // namespace
 
 Answer write_save(const std::filesystem::path& path, std::string_view content) {
   const auto failed = [](int code) { return Failure{std::string(kSaveFailedPrefix) + os_error_text(code)}; };
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return failed(errno);
-  std::size_t written = 0;
-  while (written < content.size()) {
-    const ssize_t put = ::write(fd, content.data() + written, content.size() - written);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) {
-      const int code = errno;
-      ::close(fd);
-      return failed(code);
-    }
-    written += static_cast<std::size_t>(put);
-  }
-  if (::close(fd) != 0) return failed(errno);
+  const auto resolved = save_target(path);
+  if (const int* code = std::get_if<int>(&resolved)) return failed(*code);
+  if (const int code = files::replace(std::get<std::filesystem::path>(resolved), content)) return failed(code);
   return Json(true);
 }
 
 // `reply` is moved from hop to hop, never copied, so that it is released on the main thread.
-void save(SaveKind kind, std::string args_text, platform::SaveDialog& dialog, platform::Tasks& tasks,
+void save(SaveKind kind, platform::Payload args, platform::SaveDialog& dialog, platform::Tasks& tasks,
           std::function<void(Answer)> reply) {
-  tasks.in_background([kind, args_text = std::move(args_text), &dialog, &tasks, reply = std::move(reply)]() mutable {
-    const std::optional<Json> args = parse_wire_json(args_text);
-    auto checked = args ? read_save_arguments(kind, *args) : Failure{"Неверные аргументы команды."};
+  tasks.in_background([kind, args = std::move(args), &dialog, &tasks, reply = std::move(reply)]() mutable {
+    const std::optional<Json> parsed = parse_wire_json(args.json, std::move(args.bytes));
+    auto checked = parsed ? read_save_arguments(kind, *parsed) : Failure{"Неверные аргументы команды."};
     if (auto* failure = std::get_if<Failure>(&checked)) {
       tasks.on_main([reply = std::move(reply), failure = std::move(*failure)] { reply(failure); });
       return;
     }
     auto request = std::make_shared<SaveRequest>(std::move(std::get<SaveRequest>(checked)));
     tasks.on_main([request, &dialog, &tasks, reply = std::move(reply)]() mutable {
-      dialog.choose(save_dialog_options(*request), [request, &tasks, reply = std::move(reply)](
+      dialog.choose(save_dialog_options(*request), [request, &dialog, &tasks, reply = std::move(reply)](
                                                        std::optional<std::filesystem::path> chosen) mutable {
         if (!chosen) return reply(Json(false));
-        tasks.in_background(
-            [request, &tasks, reply = std::move(reply), path = fix_extension(request->kind, *chosen)]() mutable {
-              Answer answer = write_save(path, request->content);
-              tasks.on_main([reply = std::move(reply), answer = std::move(answer)] { reply(answer); });
+        std::filesystem::path path = fix_extension(request->kind, *chosen);
+        const bool renamed = path != *chosen;
+        tasks.in_background([request, &dialog, &tasks, reply = std::move(reply), path = std::move(path),
+                             renamed]() mutable {
+          const auto write = [request, &tasks, path](std::function<void(Answer)> reply) {
+            Answer answer = write_save(path, request->content);
+            tasks.on_main([reply = std::move(reply), answer = std::move(answer)] { reply(answer); });
+          };
+          std::error_code error;
+          // The dialog asked about the name the user typed; a different existing file is asked about here.
+          if (!renamed || !std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+            return write(std::move(reply));
+          tasks.on_main([&dialog, &tasks, path, write, reply = std::move(reply)]() mutable {
+            dialog.confirm_replace(path, [&tasks, write, reply = std::move(reply)](bool replace) mutable {
+              if (!replace) return reply(Json(false));
+              tasks.in_background([write, reply = std::move(reply)]() mutable { write(std::move(reply)); });
             });
+          });
+        });
       });
     });
   });

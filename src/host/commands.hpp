@@ -21,14 +21,12 @@ inline constexpr std::string_view kSaveFailedPrefix = "Не удалось со�
 inline constexpr std::string_view kSaveDialogTitle = "Квилта — сохранить заявку";
 
 // `launch_file`: the file named by the first argument after the program's path, as
-// [name, bytes]; null when there is none or it is not a .lxf/.lef file.
+// [name, bytes]; null when there is none or it is not a .lxf/.lef file. Reads at most
+// the limit and one byte more, and never waits on a file that is not a regular one.
 Answer launch_file(std::span<const std::string> arguments);
 
 // The system's description of an I/O failure: "<message> (os error N)".
 std::string os_error_text(int code);
-
-// Bytes as text, each ill-formed UTF-8 sequence replaced by U+FFFD.
-std::string to_text_lossy(std::string_view bytes);
 
 enum class SaveKind { Document, Archive };  // save_lenex, save_lenex_archive
 
@@ -49,12 +47,14 @@ platform::SaveDialogOptions save_dialog_options(const SaveRequest& request);
 // The chosen path with the extension the kind requires.
 std::filesystem::path fix_extension(SaveKind kind, const std::filesystem::path& chosen);
 
-// Creates or replaces the file; true, or the failure text.
+// Creates or replaces the file (through a link, the file it names) as one step: written
+// beside it, then renamed over it, keeping its permissions. True, or the failure text.
 Answer write_save(const std::filesystem::path& path, std::string_view content);
 
 // The whole save: arguments checked in the background, the dialog on the main thread,
-// the write in the background; `reply` runs on the main thread.
-void save(SaveKind kind, std::string args_text, platform::SaveDialog& dialog, platform::Tasks& tasks,
+// the write in the background; `reply` runs on the main thread. When the extension's
+// fix-up names another file that exists, the dialog asks first; "no" answers false.
+void save(SaveKind kind, platform::Payload args, platform::SaveDialog& dialog, platform::Tasks& tasks,
           std::function<void(Answer)> reply);
 
 }  // namespace kvilta

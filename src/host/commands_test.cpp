@@ -1,9 +1,15 @@
 #include "host/commands.hpp"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "host/testing.hpp"
@@ -34,20 +40,24 @@ TEST(LaunchFile, AnswersNullUnlessTheFirstArgumentNamesLxfOrLef) {
   write_file(dir / "entries", "x");
   std::filesystem::create_directory(dir / "box.lxf");
   write_file(dir / "box.lxf" / "inner", "x");
+#ifndef _WIN32  // a name that is not UTF-8 exists only here
   write_file(dir / "bad.l\xff" "f", "x");
+#endif
   const std::vector<std::vector<std::string>> cases = {
       {},
       {""},
-      {(dir / ".lxf").string()},
+      {testing::text(dir / ".lxf")},
       {".."},
-      {(dir / "..").string()},
+      {testing::text(dir / "..")},
       {"--help"},
-      {(dir / "entries.xml").string()},
-      {(dir / "entries.zip").string()},
-      {(dir / "entries").string()},
-      {(dir / "box.lxf" / "inner").string()},  // the folder's extension does not count
-      {(dir / "bad.l\xff" "f").string()},        // an extension that is not text
-      {"--help", (dir / "entries.lef").string()},  // only the first argument is read
+      {testing::text(dir / "entries.xml")},
+      {testing::text(dir / "entries.zip")},
+      {testing::text(dir / "entries")},
+      {testing::text(dir / "box.lxf" / "inner")},  // the folder's extension does not count
+#ifndef _WIN32
+      {testing::text(dir / "bad.l\xff" "f")},  // an extension that is not text
+#endif
+      {"--help", testing::text(dir / "entries.lef")},  // only the first argument is read
   };
   for (const auto& arguments : cases) {
     const Answer answer = launch_file(arguments);
@@ -62,7 +72,7 @@ TEST(LaunchFile, RefusesFoldersMissingFilesAndFilesOverTheLimit) {
   sparse_file(dir / "big.lxf", kLaunchArchiveLimit + 1);
   sparse_file(dir / "big.LEF", kLaunchDocumentLimit + 1);
   for (const std::string name : {"x.lef", "x.lef/", "missing.lxf", "big.lxf", "big.LEF"})
-    EXPECT_EQ(failure_of(launch_file(std::vector{(dir.path() / name).string()})), kCheckFileText) << name;
+    EXPECT_EQ(failure_of(launch_file(std::vector{testing::text(dir.path() / name)})), kCheckFileText) << name;
 }
 
 TEST(LaunchFile, HandsOverFilesOfExactlyTheLimit) {
@@ -73,7 +83,7 @@ TEST(LaunchFile, HandsOverFilesOfExactlyTheLimit) {
   } cases[] = {{"Кубок.LXF", kLaunchArchiveLimit}, {"entries.Lef", kLaunchDocumentLimit}, {"tiny.lxf", 0}};
   for (const auto& c : cases) {
     sparse_file(dir / c.name, c.size);
-    const Answer answer = launch_file(std::vector{(dir / c.name).string()});
+    const Answer answer = launch_file(std::vector{testing::text(dir / c.name)});
     ASSERT_TRUE(std::holds_alternative<Json>(answer)) << failure_of(answer);
     const Json& pair = std::get<Json>(answer);
     ASSERT_EQ(pair.size(), 2u);
@@ -83,11 +93,12 @@ TEST(LaunchFile, HandsOverFilesOfExactlyTheLimit) {
   }
 }
 
+#ifndef _WIN32
 TEST(LaunchFile, GivesTheBytesAndANameWithReplacementCharacters) {
   TempDir dir;
   const std::string bytes("PK\x03\x04\x00\xff\r\n", 8);
   write_file(dir / "Кубок\xff\xfe.lxf", bytes);
-  const Answer answer = launch_file(std::vector{(dir / "Кубок\xff\xfe.lxf").string()});
+  const Answer answer = launch_file(std::vector{testing::text(dir / "Кубок\xff\xfe.lxf")});
   ASSERT_TRUE(std::holds_alternative<Json>(answer)) << failure_of(answer);
   const Json& pair = std::get<Json>(answer);
   EXPECT_EQ(pair[0], "Кубок\uFFFD\uFFFD.lxf");
@@ -98,9 +109,75 @@ TEST(LaunchFile, ReportsAReadFailureWithTheSystemsMessage) {
   TempDir dir;
   // A regular file whose reading fails: this process's memory at address 0.
   std::filesystem::create_symlink("/proc/self/mem", dir / "memory.lxf");
-  EXPECT_EQ(failure_of(launch_file(std::vector{(dir / "memory.lxf").string()})),
-            std::string(std::strerror(EIO)) + " (os error 5)");
+  EXPECT_EQ(failure_of(launch_file(std::vector{testing::text(dir / "memory.lxf")})),
+            "Ошибка ввода/вывода (os error 5)");
 }
+
+// Files under /proc say they are empty; what they hold is read, never past the limit.
+TEST(LaunchFile, ReadsAtMostTheLimitWhateverTheRecordedSize) {
+  TempDir dir;
+  std::filesystem::create_symlink("/proc/self/pagemap", dir / "pagemap.lxf");  // gigabytes
+  EXPECT_EQ(failure_of(launch_file(std::vector{testing::text(dir / "pagemap.lxf")})), kCheckFileText);
+  std::filesystem::create_symlink("/proc/self/cmdline", dir / "cmdline.lef");
+  const Answer answer = launch_file(std::vector{testing::text(dir / "cmdline.lef")});
+  ASSERT_TRUE(std::holds_alternative<Json>(answer)) << failure_of(answer);
+  EXPECT_EQ(std::get<Json>(answer)[1].get_binary().size(), testing::read_file("/proc/self/cmdline").size());
+}
+
+TEST(LaunchFile, RefusesSpecialFilesWithoutWaitingOnThem) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.lef").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir / "pipe.lef", dir / "link.lxf");
+  std::filesystem::create_symlink("/dev/zero", dir / "zero.lef");
+  for (const std::string name : {"pipe.lef", "link.lxf", "zero.lef"})
+    EXPECT_EQ(failure_of(launch_file(std::vector{testing::text(dir / name)})), kCheckFileText) << name;
+}
+
+#endif
+
+TEST(OsErrorText, GivesTheSystemsMessageInRussianWithTheCode) {
+#ifdef _WIN32
+  const struct {
+    int code;
+    std::string text;
+  } cases[] = {
+      {112, "Недостаточно места на диске. (os error 112)"},
+      {5, "Отказано в доступе. (os error 5)"},
+      {32, "Процесс не может получить доступ к файлу, так как этот файл занят другим процессом. (os error 32)"},
+      {3, "Системе не удается найти указанный путь. (os error 3)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(os_error_text(c.code), c.text);
+#else
+  const struct {
+    int code;
+    std::string text;
+  } cases[] = {
+      {ENOSPC, "На устройстве не осталось свободного места (os error 28)"},
+      {EACCES, "Отказано в доступе (os error 13)"},
+      {EROFS, "Файловая система доступна только для чтения (os error 30)"},
+      {ENOENT, "Нет такого файла или каталога (os error 2)"},
+      {EDQUOT, "Превышена дисковая квота (os error 122)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(os_error_text(c.code), c.text);
+  EXPECT_EQ(os_error_text(EHOSTDOWN), std::system_category().message(EHOSTDOWN) + " (os error 112)");
+#endif
+}
+
+#ifdef _WIN32
+TEST(LaunchFile, SplitsPathsOnBothSeparators) {
+  TempDir dir;
+  write_file(dir / "Кубок.LXF", "PK");
+  write_file(dir / ".lxf", "PK");
+  std::string forward = testing::text(dir / "Кубок.LXF");
+  std::replace(forward.begin(), forward.end(), '\\', '/');
+  for (const std::string& path : {testing::text(dir / "Кубок.LXF"), forward}) {
+    const Answer answer = launch_file(std::vector{path});
+    ASSERT_TRUE(std::holds_alternative<Json>(answer)) << failure_of(answer);
+    EXPECT_EQ(std::get<Json>(answer)[0], "Кубок.LXF") << path;
+  }
+  EXPECT_TRUE(std::get<Json>(launch_file(std::vector{testing::text(dir / ".lxf")})).is_null());
+}
+#endif
 
 TEST(TextLossy, ReplacesEachIllFormedPartOnce) {
   const struct {
@@ -162,7 +239,8 @@ TEST(FixExtension, FollowsTheRuleOfEachCommand) {
       {SaveKind::Archive, "/t/my.folder/entries", "/t/my.folder/entries.lxf"},
       {SaveKind::Archive, "/t/Кубок_заявка", "/t/Кубок_заявка.lxf"},
   };
-  for (const auto& c : cases) EXPECT_EQ(fix_extension(c.kind, c.chosen).string(), c.written) << c.chosen;
+  for (const auto& c : cases)
+    EXPECT_EQ(testing::text(fix_extension(c.kind, files::from_utf8(c.chosen))), c.written) << c.chosen;
 }
 
 TEST(WriteSave, WritesTheContentUnchangedAndReplacesAnExistingFile) {
@@ -176,22 +254,73 @@ TEST(WriteSave, WritesTheContentUnchangedAndReplacesAnExistingFile) {
 TEST(WriteSave, FailsWithTheSystemsMessage) {
   TempDir dir;
   std::filesystem::create_directory(dir / "folder");
-  // Permission bits do not stop root, so the targets fail in other ways.
   const struct {
     std::filesystem::path target;
-    int code;
+    std::string failure;
   } cases[] = {
-      {dir / "gone" / "entries.lef", ENOENT},
-      {dir / "folder", EISDIR},
-      {"/dev/full", ENOSPC},  // the write itself fails: the disk is full
+#ifdef _WIN32
+      {dir / "gone" / "entries.lef", "Системе не удается найти указанный путь. (os error 3)"},
+      {dir / "folder", "Отказано в доступе. (os error 5)"},
+#else
+      // Permission bits do not stop root, so the targets fail in other ways.
+      {dir / "gone" / "entries.lef", "Нет такого файла или каталога (os error 2)"},
+      {dir / "folder", "Это каталог (os error 21)"},
+      {dir / "pipe.lef", "Недопустимый аргумент (os error 22)"},  // not replaced, nor waited on
+#endif
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(failure_of(write_save(c.target, "x")), std::string("Не удалось сохранить заявку: ") +
-                                                         std::strerror(c.code) + " (os error " +
-                                                         std::to_string(c.code) + ")")
-        << c.target;
-  }
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo((dir / "pipe.lef").c_str(), 0600), 0);
+#endif
+  for (const auto& c : cases)
+    EXPECT_EQ(failure_of(write_save(c.target, "x")), "Не удалось сохранить заявку: " + c.failure) << c.target;
 }
+
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(testing::text(entry.path().filename()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+#ifndef _WIN32
+// A full disk, as the file-size limit makes it: writes fail after 64 KiB.
+TEST(WriteSave, AFailedWriteLeavesThePreviousFileAndNoTemporaryOne) {
+  TempDir dir;
+  write_file(dir / "entries.lef", "<LENEX>earlier entries</LENEX>");
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 65536;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Answer answer = write_save(dir / "entries.lef", std::string(200000, 'n'));
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(failure_of(answer), "Не удалось сохранить заявку: Файл слишком велик (os error 27)");
+  EXPECT_EQ(testing::read_file(dir / "entries.lef"), "<LENEX>earlier entries</LENEX>");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"entries.lef"});
+}
+
+TEST(WriteSave, KeepsPermissionsAndWritesThroughALink) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "real");
+  write_file(dir / "real" / "entries.lef", "old");
+  std::filesystem::permissions(dir / "real" / "entries.lef", std::filesystem::perms(0640));
+  std::filesystem::create_symlink("real/entries.lef", dir / "link.lef");
+  std::filesystem::create_symlink("real/new.lef", dir / "dangling.lef");
+
+  EXPECT_EQ(write_save(dir / "link.lef", "new"), Answer(Json(true)));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.lef"));
+  EXPECT_EQ(testing::read_file(dir / "real" / "entries.lef"), "new");
+  EXPECT_EQ(std::filesystem::status(dir / "real" / "entries.lef").permissions(), std::filesystem::perms(0640));
+
+  EXPECT_EQ(write_save(dir / "dangling.lef", "made"), Answer(Json(true)));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.lef"));
+  EXPECT_EQ(testing::read_file(dir / "real" / "new.lef"), "made");
+  EXPECT_EQ(names_in(dir / "real"), (std::vector<std::string>{"entries.lef", "new.lef"}));
+}
+
+#endif
 
 TEST(SaveArguments, AreCheckedBeforeAnyDialog) {
   const struct {
@@ -212,12 +341,14 @@ TEST(SaveArguments, AreCheckedBeforeAnyDialog) {
       {SaveKind::Archive, R"({"bytes":[80,75],"filename":7})", "Неверный аргумент filename."},
       {SaveKind::Archive, R"([80,75])", "Неверные аргументы команды."},
       {SaveKind::Archive, R"({"bytes":[80,75],)", "Неверные аргументы команды."},
+      {SaveKind::Document, R"({"text":"x","filename":"a\u0000b.lef"})", "Неверный аргумент filename."},
+      {SaveKind::Archive, R"({"bytes":{"$bytes":0},"filename":"a.lxf"})", "Неверный аргумент bytes."},  // no buffer
   };
   for (const auto& c : cases) {
     testing::QueuedTasks tasks;
     testing::ScriptedDialog dialog(tasks);
     std::optional<Answer> answer;
-    save(c.kind, c.args, dialog, tasks, [&](Answer a) { answer = std::move(a); });
+    save(c.kind, {c.args, {}}, dialog, tasks, [&](Answer a) { answer = std::move(a); });
     tasks.run_all();
     ASSERT_TRUE(answer) << c.args;
     EXPECT_EQ(failure_of(*answer), c.failure) << c.args;
@@ -231,18 +362,25 @@ struct SaveRun {
   testing::QueuedTasks::Where answered_on = testing::QueuedTasks::None;
 };
 
-SaveRun run_save(SaveKind kind, const std::string& args, std::optional<std::filesystem::path> chosen) {
+SaveRun run_save(SaveKind kind, platform::Payload args, std::optional<std::filesystem::path> chosen,
+                 bool replace = false, std::vector<std::filesystem::path>* asked = nullptr) {
   testing::QueuedTasks tasks;
   testing::ScriptedDialog dialog(tasks);
   dialog.answer = std::move(chosen);
+  dialog.replace = replace;
   SaveRun run;
-  save(kind, args, dialog, tasks, [&](Answer a) {
+  save(kind, std::move(args), dialog, tasks, [&](Answer a) {
     run.answer = std::move(a);
     run.answered_on = tasks.now;
   });
   tasks.run_all();
   run.shown = dialog.shown;
+  if (asked) *asked = dialog.asked;
   return run;
+}
+
+SaveRun run_save(SaveKind kind, const std::string& args, std::optional<std::filesystem::path> chosen) {
+  return run_save(kind, platform::Payload{args, {}}, std::move(chosen));
 }
 
 TEST(Save, ShowsTheDialogWritesTheFixedUpPathAndAnswersTrue) {
@@ -291,7 +429,7 @@ TEST(Save, ReleasesTheReplyOnTheMainThread) {
       ~Handle() { *released = tasks.now; }
     };
     auto handle = std::make_shared<Handle>(Handle{tasks, released});
-    save(SaveKind::Document, c.args, dialog, tasks, [handle](Answer) {});
+    save(SaveKind::Document, {c.args, {}}, dialog, tasks, [handle](Answer) {});
     handle.reset();
     tasks.run_all();
     EXPECT_EQ(*released, testing::QueuedTasks::Main) << c.args;
@@ -309,9 +447,69 @@ TEST(Save, CancelAnswersFalseAndLeavesTheFileAlone) {
 TEST(Save, AWriteFailureIsTheAnswer) {
   TempDir dir;
   const SaveRun run = run_save(SaveKind::Document, R"({"text":"x","filename":"a.lef"})", dir / "gone" / "a.lef");
-  EXPECT_EQ(failure_of(*run.answer), "Не удалось сохранить заявку: " + std::string(std::strerror(ENOENT)) +
-                                         " (os error 2)");
+#ifdef _WIN32
+  EXPECT_EQ(failure_of(*run.answer), "Не удалось сохранить заявку: Системе не удается найти указанный путь. (os error 3)");
+#else
+  EXPECT_EQ(failure_of(*run.answer), "Не удалось сохранить заявку: Нет такого файла или каталога (os error 2)");
+#endif
   EXPECT_EQ(run.answered_on, testing::QueuedTasks::Main);
+}
+
+TEST(Save, TakesTheArchiveFromABufferBesideTheText) {
+  TempDir dir;
+  const SaveRun run = run_save(SaveKind::Archive, {R"({"bytes":{"$bytes":0},"filename":"x.lxf"})", {{80, 75, 0, 255}}},
+                               dir / "x.lxf");
+  EXPECT_EQ(run.answer, Answer(Json(true)));
+  EXPECT_EQ(testing::read_file(dir / "x.lxf"), std::string("PK\x00\xff", 4));
+}
+
+// As the web edition's download does: a lone surrogate becomes U+FFFD.
+TEST(Save, WritesALoneSurrogateAsTheReplacementCharacter) {
+  TempDir dir;
+  const SaveRun run = run_save(SaveKind::Document, R"({"text":"<a>\ud800</a>","filename":"\udc00.lef"})", dir / "x.lef");
+  EXPECT_EQ(run.answer, Answer(Json(true)));
+  ASSERT_EQ(run.shown.size(), 1u);
+  EXPECT_EQ(run.shown[0].suggested_name, "\uFFFD.lef");
+  EXPECT_EQ(testing::read_file(dir / "x.lef"), "<a>\uFFFD</a>");
+}
+
+// The dialog asked about the name the user typed; when the fix-up names another file that
+// exists, the user is asked about that one.
+TEST(Save, AsksBeforeReplacingTheFileTheFixUpNames) {
+  const struct {
+    SaveKind kind;
+    std::string typed;  // in the dialog
+    std::string existing;
+    bool replace;
+    std::string asked;  // empty: no question
+    bool answer;
+    std::string written;  // the file that holds "new" afterwards, if any
+  } cases[] = {
+      {SaveKind::Archive, "typed.zip", "typed.lxf", false, "typed.lxf", false, ""},
+      {SaveKind::Archive, "typed.zip", "typed.lxf", true, "typed.lxf", true, "typed.lxf"},
+      {SaveKind::Document, "plain", "plain.lef", false, "plain.lef", false, ""},
+      {SaveKind::Document, "plain", "plain.lef", true, "plain.lef", true, "plain.lef"},
+      {SaveKind::Archive, "typed.zip", "other.lxf", false, "", true, "typed.lxf"},
+      {SaveKind::Archive, "typed.lxf", "typed.lxf", false, "", true, "typed.lxf"},  // the dialog asked
+      {SaveKind::Document, "plain.xml", "plain.xml", false, "", true, "plain.xml"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    write_file(dir / c.existing, "old");
+    const std::string args = c.kind == SaveKind::Archive ? R"({"bytes":[110,101,119],"filename":"a"})"
+                                                         : R"({"text":"new","filename":"a"})";
+    std::vector<std::filesystem::path> asked;
+    const SaveRun run = run_save(c.kind, {args, {}}, dir / c.typed, c.replace, &asked);
+    const std::string label = c.typed + " over " + c.existing + (c.replace ? ", yes" : ", no");
+    EXPECT_EQ(run.answer, Answer(Json(c.answer))) << label;
+    EXPECT_EQ(asked, c.asked.empty() ? std::vector<std::filesystem::path>{} : std::vector{dir / c.asked}) << label;
+    EXPECT_EQ(testing::read_file(dir / c.existing), c.written == c.existing ? "new" : "old") << label;
+    if (!c.written.empty()) {
+      EXPECT_EQ(testing::read_file(dir / c.written), "new") << label;
+    } else {
+      EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{c.existing}) << label;
+    }
+  }
 }
 
 }  // namespace

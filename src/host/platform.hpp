@@ -2,12 +2,14 @@
 // the embedded files, the page-to-host message channel, the save dialog, the main loop
 // and background work. Implemented for GTK/WebKitGTK in src/gtk/.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/config.hpp"
 
@@ -35,6 +37,9 @@ class SaveDialog {
   virtual ~SaveDialog() = default;
   virtual void choose(const SaveDialogOptions& options,
                       std::function<void(std::optional<std::filesystem::path>)> done) = 0;
+  // Asks whether the existing file `path` may be replaced; `done` runs on the main thread
+  // with the user's answer (false when the question is dismissed).
+  virtual void confirm_replace(const std::filesystem::path& path, std::function<void(bool)> done) = 0;
 };
 
 class Window {
@@ -52,11 +57,18 @@ struct Resource {
   std::string content_security_policy;
 };
 
+// JSON text with byte buffers carried beside it: in the text, {"$bytes": i} stands for
+// buffer i.
+struct Payload {
+  std::string json;
+  std::vector<std::vector<std::uint8_t>> bytes;
+};
+
 // A message from a page: who sent it, the command and its JSON arguments.
 struct Call {
   std::string origin;  // of the page that sent it, "scheme://host[:port]"
   std::string command;
-  std::string args;
+  Payload args;
 };
 
 // The script the host puts into every page before the page's own scripts run.
@@ -74,8 +86,8 @@ struct ShellSettings {
   std::string channel;
   std::string development_policy;     // non-empty in development builds
   std::function<Resource(std::string_view path)> serve;
-  // Runs on the main thread; `reply` takes the answer's wire text and may be called later.
-  std::function<void(Window&, Call, std::function<void(std::string)> reply)> on_call;
+  // Runs on the main thread; `reply` takes the answer and may be called later.
+  std::function<void(Window&, Call, std::function<void(Payload)> reply)> on_call;
 };
 
 enum class WindowEvent { Destroyed };

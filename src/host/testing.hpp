@@ -6,21 +6,29 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
+#include "host/files.hpp"
 #include "host/platform.hpp"
 
 namespace kvilta::testing {
 
+// A path as the command line and the host's texts carry it: UTF-8.
+inline std::string text(const std::filesystem::path& path) { return files::to_utf8(path); }
+
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvilta-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+    std::random_device random;
+    do {
+      path_ = std::filesystem::temp_directory_path() / ("kvilta-test-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(path_));
   }
   ~TempDir() { std::filesystem::remove_all(path_); }
   const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  // `name` is UTF-8, as every text of the host.
+  std::filesystem::path operator/(std::string_view name) const { return path_ / files::from_utf8(name); }
 
  private:
   std::filesystem::path path_;
@@ -72,13 +80,21 @@ class ScriptedDialog final : public platform::SaveDialog {
  public:
   explicit ScriptedDialog(QueuedTasks& tasks) : tasks_(tasks) {}
   std::optional<std::filesystem::path> answer;  // nullopt: the user cancels
+  bool replace = false;                          // the answer to "replace it?"
   std::vector<platform::SaveDialogOptions> shown;
+  std::vector<std::filesystem::path> asked;      // files the user was asked to replace
 
   void choose(const platform::SaveDialogOptions& options,
               std::function<void(std::optional<std::filesystem::path>)> done) override {
     EXPECT_EQ(tasks_.now, QueuedTasks::Main) << "the dialog opens on the main thread";
     shown.push_back(options);
     tasks_.on_main([done = std::move(done), answer = answer] { done(answer); });
+  }
+
+  void confirm_replace(const std::filesystem::path& path, std::function<void(bool)> done) override {
+    EXPECT_EQ(tasks_.now, QueuedTasks::Main) << "the question is asked on the main thread";
+    asked.push_back(path);
+    tasks_.on_main([done = std::move(done), replace = replace] { done(replace); });
   }
 
  private:

@@ -1,17 +1,53 @@
 #include "host/wire.hpp"
 
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <vector>
 
 namespace kvilta {
 namespace {
 
+// A string token with every escaped lone surrogate written as U+FFFD, as a browser does
+// when it encodes such a string.
+std::string mend_surrogates(std::string_view token) {
+  const auto unit_at = [&](std::size_t i) -> int {  // the code unit of \uXXXX at i, or -1
+    if (i + 6 > token.size() || token[i] != '\\' || token[i + 1] != 'u') return -1;
+    unsigned v = 0;
+    const char* end = token.data() + i + 6;
+    const auto [ptr, error] = std::from_chars(token.data() + i + 2, end, v, 16);
+    return error == std::errc() && ptr == end ? static_cast<int>(v) : -1;
+  };
+  const auto high = [](int u) { return u >= 0xD800 && u <= 0xDBFF; };
+  const auto low = [](int u) { return u >= 0xDC00 && u <= 0xDFFF; };
+  std::string out;
+  out.reserve(token.size());
+  for (std::size_t i = 0; i < token.size();) {
+    if (token[i] != '\\') {
+      out += token[i++];
+      continue;
+    }
+    const int unit = unit_at(i);
+    if (high(unit) && low(unit_at(i + 6))) {
+      out.append(token.substr(i, 12));
+      i += 12;
+    } else if (high(unit) || low(unit)) {
+      out += "\\uFFFD";
+      i += 6;
+    } else {
+      out.append(token.substr(i, 2));
+      i += 2;
+    }
+  }
+  return out;
+}
+
 // A JSON reader with a fast path for arrays of bytes, the bulk of every large call. Strings
 // and numbers other than small whole ones are read by nlohmann's parser, token by token.
 class Reader {
  public:
-  explicit Reader(std::string_view text) : s_(text) {}
+  Reader(std::string_view text, std::vector<std::vector<std::uint8_t>> buffers)
+      : s_(text), buffers_(std::move(buffers)), taken_(buffers_.size(), false) {}
 
   std::optional<Json> document() {
     std::optional<Json> v = value(0);
@@ -25,6 +61,8 @@ class Reader {
 
   std::string_view s_;
   std::size_t at_ = 0;
+  std::vector<std::vector<std::uint8_t>> buffers_;
+  std::vector<bool> taken_;
 
   bool more() const { return at_ < s_.size(); }
   char peek() const { return s_[at_]; }
@@ -54,8 +92,17 @@ class Reader {
     if (c == '[') return array(depth);
     std::size_t end = at_ + 1;
     if (c == '"') {
-      while (end < s_.size() && s_[end] != '"') end += s_[end] == '\\' ? 2 : 1;
-      return end < s_.size() ? token(end + 1) : std::nullopt;
+      bool escaped_u = false;
+      while (end < s_.size() && s_[end] != '"') {
+        if (s_[end] == '\\') escaped_u |= end + 1 < s_.size() && s_[end + 1] == 'u';
+        end += s_[end] == '\\' ? 2 : 1;
+      }
+      if (end >= s_.size()) return std::nullopt;
+      if (!escaped_u) return token(end + 1);
+      Json v = Json::parse(mend_surrogates(s_.substr(at_, end + 1 - at_)), nullptr, false);
+      if (v.is_discarded()) return std::nullopt;
+      at_ = end + 1;
+      return v;
     }
     while (end < s_.size() && std::string_view("+-.0123456789Eeaflnrstu").find(s_[end]) != std::string_view::npos)
       ++end;
@@ -75,7 +122,25 @@ class Reader {
       if (!item) return std::nullopt;
       out[key->get<std::string>()] = std::move(*item);
     } while (take(','));
-    return take('}') ? std::optional<Json>(std::move(out)) : std::nullopt;
+    if (!take('}')) return std::nullopt;
+    if (out.size() != 1) return out;
+    if (const auto buffer = buffer_for(out, "$bytes")) return Json::binary(std::move(buffers_[*buffer]));
+    if (const auto buffer = buffer_for(out, "$text")) {
+      std::string text(buffers_[*buffer].begin(), buffers_[*buffer].end());
+      buffers_[*buffer] = {};
+      if (is_valid_utf8(text)) return Json(std::move(text));
+    }
+    return out;
+  }
+
+  // The buffer {key: i} stands for, marked as taken; nullopt for any other object.
+  std::optional<std::size_t> buffer_for(const Json& object, const char* key) {
+    const auto index = object.find(key);
+    if (index == object.end() || !index->is_number_unsigned()) return std::nullopt;
+    const auto i = index->get<std::uint64_t>();
+    if (i >= buffers_.size() || taken_[i]) return std::nullopt;
+    taken_[i] = true;
+    return static_cast<std::size_t>(i);
   }
 
   // A whole number 0..255 written plainly (no sign, fraction, exponent or leading zero).
@@ -145,7 +210,54 @@ void write_bytes(const std::vector<std::uint8_t>& bytes, std::string& out) {
 
 }  // namespace
 
-std::optional<Json> parse_wire_json(std::string_view text) { return Reader(text).document(); }
+std::string to_text_lossy(std::string_view bytes) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(bytes.size());
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = b[i];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    }
+    std::size_t good = length ? 1 : 0;  // bytes of the sequence that are well-formed so far
+    while (good && good < length && i + good < n) {
+      const unsigned char next = b[i + good];
+      const bool fits = good == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xBF);
+      if (!fits) break;
+      ++good;
+    }
+    if (length && good == length) {
+      out.append(bytes.substr(i, length));
+      i += length;
+    } else {
+      out += kReplacement;  // one per maximal ill-formed part
+      i += good ? good : 1;
+    }
+  }
+  return out;
+}
+
+std::optional<Json> parse_wire_json(std::string_view text, std::vector<std::vector<std::uint8_t>> bytes) {
+  return Reader(text, std::move(bytes)).document();
+}
 
 void write_wire_json(const Json& value, std::string& out) {
   switch (value.type()) {
@@ -181,16 +293,31 @@ void write_wire_json(const Json& value, std::string& out) {
   }
 }
 
-std::string encode_answer(const Answer& answer) {
-  std::string out;
-  if (const Json* value = std::get_if<Json>(&answer)) {
-    out = "{\"ok\":";
-    write_wire_json(*value, out);
-  } else {
-    out = "{\"error\":";
-    write_wire_json(Json(std::get<Failure>(answer).text), out);
+namespace {
+
+// Moves every binary value of `value` into `bytes`, leaving {"$bytes": i} in its place.
+void move_out_bytes(Json& value, std::vector<std::vector<std::uint8_t>>& bytes) {
+  if (value.is_binary()) {
+    bytes.push_back(std::move(value.get_binary()));
+    value = Json{{"$bytes", bytes.size() - 1}};
+  } else if (value.is_structured()) {
+    for (Json& item : value) move_out_bytes(item, bytes);
   }
-  out += '}';
+}
+
+}  // namespace
+
+platform::Payload encode_answer(Answer answer) {
+  platform::Payload out;
+  if (Json* value = std::get_if<Json>(&answer)) {
+    move_out_bytes(*value, out.bytes);
+    out.json = "{\"ok\":";
+    write_wire_json(*value, out.json);
+  } else {
+    out.json = "{\"error\":";
+    write_wire_json(Json(std::get<Failure>(answer).text), out.json);
+  }
+  out.json += '}';
   return out;
 }
 

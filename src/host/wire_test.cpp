@@ -48,19 +48,74 @@ TEST(WireJson, RefusesTextThatIsNotJson) {
   for (const std::string& text : refused) EXPECT_FALSE(parse_wire_json(text)) << text.substr(0, 40);
 }
 
-TEST(WireJson, WritesAnswersWithBytesAsNumbers) {
+TEST(WireJson, WritesAnswersWithBytesAsBuffersBesideTheText) {
   std::vector<std::uint8_t> all(256);
   for (int i = 0; i < 256; ++i) all[i] = static_cast<std::uint8_t>(i);
-  const std::string encoded = encode_answer(Json::array({"Кубок.lxf", Json::binary(all)}));
-  const Json decoded = Json::parse(encoded);
-  ASSERT_EQ(decoded["ok"].size(), 2u);
-  EXPECT_EQ(decoded["ok"][0], "Кубок.lxf");
-  EXPECT_EQ(decoded["ok"][1], Json(std::vector<int>(all.begin(), all.end())));
+  const platform::Payload encoded = encode_answer(Json::array({"Кубок.lxf", Json::binary(all), bytes({})}));
+  EXPECT_EQ(encoded.json, R"({"ok":["Кубок.lxf",{"$bytes":0},{"$bytes":1}]})");
+  ASSERT_EQ(encoded.bytes.size(), 2u);
+  EXPECT_EQ(encoded.bytes[0], all);
+  EXPECT_TRUE(encoded.bytes[1].empty());
 
-  EXPECT_EQ(encode_answer(Json(nullptr)), R"({"ok":null})");
-  EXPECT_EQ(encode_answer(Json(false)), R"({"ok":false})");
-  EXPECT_EQ(encode_answer(bytes({})), R"({"ok":[]})");
-  EXPECT_EQ(encode_answer(Failure{"Не удалось: \"x\"\n"}), R"({"error":"Не удалось: \"x\"\n"})");
+  const struct {
+    Answer answer;
+    std::string json;
+  } cases[] = {
+      {Json(nullptr), R"({"ok":null})"},
+      {Json(false), R"({"ok":false})"},
+      {Failure{"Не удалось: \"x\"\n"}, R"({"error":"Не удалось: \"x\"\n"})"},
+      {Failure{std::string("Неизвестная команда: a\0b.", sizeof "Неизвестная команда: a\0b." - 1)}, R"({"error":"Неизвестная команда: a\u0000b."})"},
+  };
+  for (const auto& c : cases) {
+    const platform::Payload payload = encode_answer(c.answer);
+    EXPECT_EQ(payload.json, c.json);
+    EXPECT_TRUE(payload.bytes.empty()) << c.json;
+  }
+}
+
+TEST(WireJson, ReadsEachBufferWhereTheTextNamesIt) {
+  const std::vector<std::vector<std::uint8_t>> buffers = {
+      {80, 75}, {}, {0xD0, 0x9A, 0xD1, 0x83, 0xD0, 0xB1, 0xD0, 0xBE, 0xD0, 0xBA}, {0x41, 0xFF}};
+  const struct {
+    std::string text;
+    Json value;
+  } cases[] = {
+      {R"({"bytes":{"$bytes":0},"filename":"a.lxf"})", Json{{"bytes", bytes({80, 75})}, {"filename", "a.lxf"}}},
+      {R"([{"$bytes":1},{"$bytes":0}])", Json::array({bytes({}), bytes({80, 75})})},
+      // Anything else stays an object: a second use, no such buffer, another key, not an index.
+      {R"([{"$bytes":0},{"$bytes":0}])", Json::array({bytes({80, 75}), Json{{"$bytes", 0}}})},
+      {R"({"$bytes":4})", Json{{"$bytes", 4}}},
+      {R"({"$bytes":0,"x":1})", Json{{"$bytes", 0}, {"x", 1}}},
+      {R"({"$bytes":"0"})", Json{{"$bytes", "0"}}},
+      {R"({"$bytes":-1})", Json{{"$bytes", -1}}},
+      {R"({"text":{"$text":2},"filename":"a.lef"})", Json{{"text", "Кубок"}, {"filename", "a.lef"}}},
+      {R"({"$text":3})", Json{{"$text", 3}}},  // not UTF-8
+  };
+  for (const auto& c : cases) {
+    const std::optional<Json> parsed = parse_wire_json(c.text, buffers);
+    ASSERT_TRUE(parsed) << c.text;
+    EXPECT_EQ(parsed->dump(), c.value.dump()) << c.text;
+  }
+}
+
+// As a browser encodes such a string: each lone surrogate becomes U+FFFD.
+TEST(WireJson, ReadsALoneSurrogateAsTheReplacementCharacter) {
+  const struct {
+    std::string text, value;
+  } cases[] = {
+      {R"("a\ud800b")", "a\uFFFDb"},
+      {R"("\uDC00")", "\uFFFD"},
+      {R"("\ud800\ud800\udc00")", "\uFFFD\U00010000"},
+      {R"("\ud83c\udfca.lxf")", "\U0001F3CA.lxf"},
+      {R"("x\ud83c")", "x\uFFFD"},
+      {R"("\\ud800")", "\\ud800"},  // an escaped backslash, then plain letters
+      {R"("\u0041\n")", "A\n"},
+  };
+  for (const auto& c : cases) {
+    const std::optional<Json> parsed = parse_wire_json(c.text);
+    ASSERT_TRUE(parsed) << c.text;
+    EXPECT_EQ(*parsed, Json(c.value)) << c.text;
+  }
 }
 
 TEST(WireJson, BytesSurviveTheRoundTrip) {

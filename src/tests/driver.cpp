@@ -1,6 +1,7 @@
 // Test driver: runs the host as the program does and looks into its page.
 //
-//   kvilta_driver [--site built|standin] [--dialog cancel|PATH]... [--console]
+//   kvilta_driver [--site built|standin] [--asset BYTES] [--dialog cancel|PATH]... [--replace yes|no]...
+//                 [--console]
 //                 [--eval BODY | --load URL | --foreign]... [-- host arguments]
 //
 // After the start page has loaded, runs the steps in order and prints one line each:
@@ -8,15 +9,21 @@
 // --load loads URL as the host would; --foreign loads a page of another origin past the
 // navigation guard. Each --dialog
 // answers one save dialog in place of the system's (a path, or cancel) and prints what the
-// dialog was asked to show; without them the real dialog opens. Timings go to stderr.
+// dialog was asked to show; each --replace answers one question whether to replace a file
+// and prints the file's name. Without them the real dialogs open. --asset adds to the site an
+// embedded file "/bench/asset.bin" of BYTES pseudo-random bytes. Timings go to stderr.
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
+
+#include <brotli/encode.h>
 
 #include "gtk/shell.hpp"
 #include "host/app.hpp"
@@ -38,9 +45,21 @@ double ms_since_start() {
   return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6 - started;
 }
 
+// Runs `work` on the main loop, outside the caller's stack.
+void later(std::function<void()> work) {
+  g_idle_add(
+      [](gpointer data) {
+        std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(data));
+        (*work)();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(work)));
+}
+
 class ScriptedDialog final : public kvilta::platform::SaveDialog {
  public:
   std::deque<std::string> answers;
+  std::deque<bool> replies;  // to "replace it?"; no when none is left
 
   void choose(const kvilta::platform::SaveDialogOptions& options,
               std::function<void(std::optional<std::filesystem::path>)> done) override {
@@ -51,14 +70,41 @@ class ScriptedDialog final : public kvilta::platform::SaveDialog {
     std::optional<std::filesystem::path> chosen;
     if (!answers.empty() && answers.front() != "cancel") chosen = answers.front();
     if (!answers.empty()) answers.pop_front();
-    g_idle_add(
-        [](gpointer data) {
-          auto* call = static_cast<std::pair<decltype(done), decltype(chosen)>*>(data);
-          call->first(call->second);
-          delete call;
-          return G_SOURCE_REMOVE;
-        },
-        new std::pair(std::move(done), std::move(chosen)));
+    later([done = std::move(done), chosen = std::move(chosen)] { done(chosen); });
+  }
+
+  void confirm_replace(const std::filesystem::path& path, std::function<void(bool)> done) override {
+    std::cout << kvilta::Json{{"replace", path.filename().string()}}.dump() << std::endl;
+    const bool yes = !replies.empty() && replies.front();
+    if (!replies.empty()) replies.pop_front();
+    later([done = std::move(done), yes] { done(yes); });
+  }
+};
+
+// `base` with one more file, "/bench/asset.bin", built in memory.
+struct SiteWithAsset {
+  std::string blob;
+  std::vector<kvilta::EmbeddedFile> files;
+  kvilta::EmbeddedSite site{};
+
+  SiteWithAsset(const kvilta::EmbeddedSite& base, std::size_t size) : files(base.files.begin(), base.files.end()) {
+    std::size_t end = 0;
+    for (const auto& file : base.files) end = std::max(end, file.offset + file.compressed_size);
+    blob.assign(base.blob, end);
+    std::string asset(size, '\0');
+    std::uint64_t x = 88172645463325252ull;
+    for (char& c : asset) {  // xorshift: as incompressible as a launch file of random bytes
+      x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+      c = static_cast<char>(x);
+    }
+    std::size_t packed = BrotliEncoderMaxCompressedSize(size);
+    std::string compressed(packed, '\0');
+    BrotliEncoderCompress(1, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, size,
+                          reinterpret_cast<const uint8_t*>(asset.data()), &packed,
+                          reinterpret_cast<uint8_t*>(compressed.data()));
+    files.push_back({"/bench/asset.bin", blob.size(), packed, size, ""});
+    blob.append(compressed, 0, packed);
+    site = {blob.data(), files};
   }
 };
 
@@ -153,6 +199,7 @@ int main(int argc, char** argv) {
   ScriptedDialog dialog;
   kvilta::HostOptions options;
   bool console = false;
+  std::size_t asset = 0;
   std::vector<std::string> host_arguments;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -166,18 +213,28 @@ int main(int argc, char** argv) {
     } else if (arg == "--dialog" && has_value) {
       dialog.answers.emplace_back(argv[++i]);
       options.save_dialog = &dialog;
+    } else if (arg == "--replace" && has_value) {
+      dialog.replies.push_back(std::string(argv[++i]) == "yes");
+      options.save_dialog = &dialog;
     } else if (arg == "--eval" && has_value) {
       driver.steps.push_back({Step::Eval, argv[++i]});
     } else if (arg == "--load" && has_value) {
       driver.steps.push_back({Step::Load, argv[++i]});
     } else if (arg == "--foreign") {
       driver.steps.push_back({Step::Foreign, {}});
+    } else if (arg == "--asset" && has_value) {
+      asset = std::stoul(argv[++i]);
     } else if (arg == "--console") {
       console = true;
     } else {
       std::cerr << "kvilta_driver: unknown argument " << arg << std::endl;
       return 2;
     }
+  }
+  std::optional<SiteWithAsset> with_asset;
+  if (asset) {
+    with_asset.emplace(options.site ? *options.site : kvilta::built_site(), asset);
+    options.site = &with_asset->site;
   }
   options.on_window = [&](kvilta::platform::Window& window) {
     driver.window = dynamic_cast<WebWindow*>(&window);

@@ -167,21 +167,10 @@ test("the built worker lists the site's files and every built asset, under a tag
   const e2eWorker = readFileSync(join(builtSite, "sw.js"), "utf8");
   const siteWorker = readFileSync(fileURLToPath(new URL("../build/site/sw.js", import.meta.url)), "utf8");
   const paths = listOf(e2eWorker);
-  expect(paths.slice(0, 13)).toEqual([
-    "/",
-    "/site.webmanifest",
-    "/brand-mark.svg",
-    "/icon-192.png",
-    "/icon-512.png",
-    "/desktop/index.html",
-    "/desktop/desktop.css",
-    "/help.css",
-    "/help.js",
-    "/guide/index.html",
-    "/guide/guide.css",
-    "/formats/index.html",
-    "/formats/formats.css",
-  ]);
+  // The site's own files as the source lists them, then the built assets.
+  const own = listOf(readFileSync(fileURLToPath(new URL("../site/sw.js", import.meta.url)), "utf8"));
+  expect(own).toHaveLength(13);
+  expect(paths.slice(0, 13)).toEqual(own);
   const built = readdirSync(join(builtSite, "assets")).map((name) => `/assets/${name}`);
   expect(paths.slice(13).sort()).toEqual(built.sort());
   expect(paths).toContain(assets.coreWasm);

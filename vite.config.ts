@@ -1,3 +1,4 @@
+import { randomBytes } from "node:crypto";
 import { readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { extname, join, resolve } from "node:path";
 import react from "@vitejs/plugin-react";
@@ -148,10 +149,32 @@ function siteAddress(outDir: string): Plugin {
   };
 }
 
+/**
+ * Puts into the built offline worker a fresh release tag and every built asset of
+ * asset-manifest.json: the role files, the shared chunks with their style sheets, the fonts.
+ */
+function offlineWorker(outDir: string): Plugin {
+  return {
+    name: "kvilta-offline-worker",
+    apply: "build",
+    writeBundle() {
+      const manifest = JSON.parse(readFileSync(join(outDir, "asset-manifest.json"), "utf8"));
+      const built = [...roles.map((role) => manifest[role]), ...manifest.shared, ...manifest.sharedStyles, ...manifest.fonts];
+      const path = join(outDir, "sw.js");
+      const source = readFileSync(path, "utf8");
+      const listToken = "/* __BUILT_ASSETS__ */";
+      const tagToken = "__RELEASE_TAG__";
+      if (!source.includes(listToken) || !source.includes(tagToken)) this.error("sw.js: no place for the release tag or the built assets");
+      const list = built.map((address: string) => `${JSON.stringify(address)},`).join("\n  ");
+      writeFileSync(path, source.replace(listToken, list).replace(tagToken, randomBytes(8).toString("hex")));
+    },
+  };
+}
+
 export default defineConfig(({ mode }) => ({
   root: appDir,
   publicDir: resolve(top, "site"),
-  plugins: [react(), siteAddress(outDirOf(mode)), assetManifest()],
+  plugins: [react(), siteAddress(outDirOf(mode)), assetManifest(), offlineWorker(outDirOf(mode))],
   build: {
     outDir: outDirOf(mode),
     emptyOutDir: true,

@@ -57,7 +57,7 @@ export function Dialog({ title, description, onClose, children }: { title: strin
         aria-labelledby={heading}
         aria-describedby={description ? lead : undefined}
       >
-        <header className="le-dialog-head">
+        <div className="le-dialog-head">
           <div>
             <h2 id={heading} className="le-dialog-title">
               {title}
@@ -71,7 +71,7 @@ export function Dialog({ title, description, onClose, children }: { title: strin
           <button type="button" className="le-icon-button" aria-label="Закрыть" onClick={onClose}>
             <X size={18} aria-hidden="true" />
           </button>
-        </header>
+        </div>
         <div className="le-dialog-body">{children}</div>
       </div>
     </div>

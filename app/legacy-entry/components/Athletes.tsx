@@ -44,7 +44,7 @@ export function AthleteCard({ meet, athlete, onOpen, onEdit }: { meet: Meet; ath
         <span className="le-mono">
           {athlete.entries.length} {distanceWord(athlete.entries.length)}
         </span>
-        <button type="button" className="le-icon-button" aria-label={`Изменить ${name}`} title="Редактировать спортсмена" onClick={onEdit}>
+        <button type="button" className="kv-icon-button" aria-label={`Изменить ${name}`} title="Редактировать спортсмена" onClick={onEdit}>
           <Pencil size={16} aria-hidden="true" />
         </button>
       </p>
@@ -66,7 +66,7 @@ export function AthletesSection({ state, club, dispatch }: Props) {
             {club?.athletes.length ?? 0} спортсменов · {entries} заявок на дистанции
           </p>
         </div>
-        <button type="button" className="le-button le-button-primary" onClick={add}>
+        <button type="button" className="kv-button kv-button-primary" onClick={add}>
           <Plus size={16} aria-hidden="true" />
           Добавить спортсмена
         </button>
@@ -123,7 +123,7 @@ export function AthletesSection({ state, club, dispatch }: Props) {
         <div className="le-empty">
           <p className="le-empty-title">{club?.athletes.length ? "Никого не нашли" : "В команде пока нет спортсменов"}</p>
           <p>Сбросьте фильтр или добавьте участника.</p>
-          <button type="button" className="le-button" onClick={add}>
+          <button type="button" className="kv-button" onClick={add}>
             Добавить спортсмена
           </button>
         </div>
@@ -240,14 +240,14 @@ export function AthleteDialog(props: { athlete: Athlete | null; onSave: (athlete
         </aside>
         <div className="le-dialog-buttons">
           {athlete && (
-            <button type="button" className="le-button le-button-danger" onClick={props.onDelete}>
+            <button type="button" className="kv-button kv-button-danger" onClick={props.onDelete}>
               Удалить
             </button>
           )}
-          <button type="button" className="le-button" onClick={props.onClose}>
+          <button type="button" className="kv-button" onClick={props.onClose}>
             Отмена
           </button>
-          <button type="submit" className="le-button le-button-primary">
+          <button type="submit" className="kv-button kv-button-primary">
             {athlete ? "Сохранить изменения" : "Добавить спортсмена"}
           </button>
         </div>

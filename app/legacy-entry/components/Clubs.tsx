@@ -28,7 +28,7 @@ export function ClubsSection({ state, dispatch }: Props) {
             onChange={(e) => dispatch({ type: "set", patch: { clubQuery: e.target.value } })}
           />
         </label>
-        <button type="button" className="le-button le-button-primary" onClick={() => dispatch({ type: "openDialog", dialog: "club", newClub: true })}>
+        <button type="button" className="kv-button kv-button-primary" onClick={() => dispatch({ type: "openDialog", dialog: "club", newClub: true })}>
           <Plus size={16} aria-hidden="true" />
           Новая команда
         </button>
@@ -65,13 +65,15 @@ export function ClubsSection({ state, dispatch }: Props) {
                     <td>{clubPlace(club) || "Не указан"}</td>
                     <td className="le-mono">{club.athletes.length} чел.</td>
                     <td className="le-mono">{entryCount(club)} дист.</td>
-                    <td className="le-actions">
-                      <button type="button" className="le-icon-button" aria-label={`Изменить ${club.name}`} title="Изменить данные команды" onClick={() => edit(club)}>
+                    <td>
+                      <div className="le-actions">
+                      <button type="button" className="kv-icon-button" aria-label={`Изменить ${club.name}`} title="Изменить данные команды" onClick={() => edit(club)}>
                         <Pencil size={16} aria-hidden="true" />
                       </button>
-                      <button type="button" className="le-button le-button-quiet" onClick={() => dispatch({ type: "openClub", clubId: club.id })}>
+                      <button type="button" className="kv-button kv-button-quiet" onClick={() => dispatch({ type: "openClub", clubId: club.id })}>
                         Открыть
                       </button>
+                      </div>
                     </td>
                   </tr>
                 );
@@ -97,10 +99,10 @@ export function ClubsSection({ state, dispatch }: Props) {
               <b>{current ? entryCount(current) : 0}</b> заявок
             </span>
           </p>
-          <button type="button" className="le-button le-button-primary" disabled={!current} onClick={() => current && dispatch({ type: "openClub", clubId: current.id })}>
+          <button type="button" className="kv-button kv-button-primary" disabled={!current} onClick={() => current && dispatch({ type: "openClub", clubId: current.id })}>
             К спортсменам
           </button>
-          <button type="button" className="le-button" disabled={!current} onClick={() => dispatch({ type: "openDialog", dialog: "club", newClub: false })}>
+          <button type="button" className="kv-button" disabled={!current} onClick={() => dispatch({ type: "openDialog", dialog: "club", newClub: false })}>
             Редактировать команду
           </button>
           <p className="le-note">В экспорт попадут только заявки этой команды.</p>
@@ -204,10 +206,10 @@ export function ClubDialog({ club, onSave, onClose }: { club: Club | undefined; 
           <p className="le-note">Изменения не затронут уже созданных спортсменов и их заявки.</p>
         </aside>
         <div className="le-dialog-buttons">
-          <button type="button" className="le-button" onClick={onClose}>
+          <button type="button" className="kv-button" onClick={onClose}>
             Отмена
           </button>
-          <button type="submit" className="le-button le-button-primary">
+          <button type="submit" className="kv-button kv-button-primary">
             Сохранить команду
           </button>
         </div>

@@ -68,7 +68,7 @@ export function Dialog({ title, description, onClose, children }: { title: strin
               </p>
             )}
           </div>
-          <button type="button" className="le-icon-button" aria-label="Закрыть" onClick={onClose}>
+          <button type="button" className="kv-icon-button" aria-label="Закрыть" onClick={onClose}>
             <X size={18} aria-hidden="true" />
           </button>
         </div>

@@ -38,7 +38,7 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
           <h2 className="le-section-title">
             Спортсмены <span className="le-mono">{athletes.length}</span>
           </h2>
-          <button type="button" className="le-icon-button" aria-label="Добавить спортсмена" title="Добавить спортсмена" onClick={add}>
+          <button type="button" className="kv-icon-button" aria-label="Добавить спортсмена" title="Добавить спортсмена" onClick={add}>
             <UserPlus size={18} aria-hidden="true" />
           </button>
         </div>
@@ -79,7 +79,7 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
           <div className="le-empty">
             <p className="le-empty-title">Пока нет спортсменов</p>
             <p>Добавьте первого участника команды.</p>
-            <button type="button" className="le-button" onClick={add}>
+            <button type="button" className="kv-button" onClick={add}>
               Добавить
             </button>
           </div>
@@ -90,7 +90,7 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
             <p>Попробуйте изменить запрос.</p>
           </div>
         )}
-        <button type="button" className="le-button le-roster-add" onClick={add}>
+        <button type="button" className="kv-button le-roster-add" onClick={add}>
           <Plus size={16} aria-hidden="true" />
           Добавить спортсмена
         </button>
@@ -104,7 +104,7 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
         ) : (
           <>
             <header className="le-detail-head">
-              <button type="button" className="le-button le-button-quiet le-back" onClick={() => dispatch({ type: "set", patch: { detailOpen: false } })}>
+              <button type="button" className="kv-button kv-button-quiet le-back" onClick={() => dispatch({ type: "set", patch: { detailOpen: false } })}>
                 <ArrowLeft size={16} aria-hidden="true" />К спортсменам
               </button>
               <span className="le-initials le-initials-large" aria-hidden="true">
@@ -118,7 +118,7 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
                   {athlete.license ? ` · ${athlete.license}` : ""}
                 </p>
               </div>
-              <button type="button" className="le-button" onClick={() => dispatch({ type: "openDialog", dialog: "athlete", editedAthlete: athlete })}>
+              <button type="button" className="kv-button" onClick={() => dispatch({ type: "openDialog", dialog: "athlete", editedAthlete: athlete })}>
                 Изменить
               </button>
             </header>
@@ -129,7 +129,7 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
                   {total} из {state.draft.events.length}
                 </span>
               </h3>
-              <button type="button" className="le-button le-button-primary" onClick={pick}>
+              <button type="button" className="kv-button kv-button-primary" onClick={pick}>
                 <Plus size={16} aria-hidden="true" />
                 Добавить дистанцию
               </button>
@@ -181,7 +181,7 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
                         </label>
                         <button
                           type="button"
-                          className="le-icon-button"
+                          className="kv-icon-button"
                           title="Убрать дистанцию"
                           aria-label={`Убрать ${title}`}
                           onClick={() => dispatch({ type: "removeEntry", eventId: event.id })}
@@ -198,7 +198,7 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
               <div className="le-empty">
                 <p className="le-empty-title">Дистанции пока не выбраны</p>
                 <p>Добавьте дистанции из программы соревнований и укажите заявочные времена.</p>
-                <button type="button" className="le-button" onClick={pick}>
+                <button type="button" className="kv-button" onClick={pick}>
                   Выбрать дистанции
                 </button>
               </div>

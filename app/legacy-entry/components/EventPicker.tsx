@@ -91,7 +91,7 @@ export function EventPicker({ meet, athlete, onAdd, onClose }: { meet: Meet; ath
               </div>
               <button
                 type="button"
-                className={entered || !eligible ? "le-button" : "le-button le-button-primary"}
+                className={entered || !eligible ? "kv-button" : "kv-button kv-button-primary"}
                 disabled={entered || !eligible}
                 onClick={() => onAdd(event)}
               >
@@ -110,7 +110,7 @@ export function EventPicker({ meet, athlete, onAdd, onClose }: { meet: Meet; ath
           <p className="le-sub">
             {athlete.entries.length} заявлено · {meet.events.length} в программе
           </p>
-          <button type="button" className="le-button le-button-primary" onClick={onClose}>
+          <button type="button" className="kv-button kv-button-primary" onClick={onClose}>
             Готово
           </button>
         </div>

@@ -82,7 +82,7 @@ export function ProgramSection({ state, club, athlete, dispatch }: Props) {
         </p>
         <AthleteSelect label="Спортсмен для заявки" empty="Добавьте спортсмена" club={club} athlete={athlete} dispatch={dispatch} />
         {!club?.athletes.length && (
-          <button type="button" className="le-button" onClick={addAthlete}>
+          <button type="button" className="kv-button" onClick={addAthlete}>
             Добавить спортсмена
           </button>
         )}
@@ -168,7 +168,7 @@ export function ProgramSection({ state, club, athlete, dispatch }: Props) {
           </button>
           <AthleteSelect label="Выбрать спортсмена для заявки" empty="Нет спортсменов" club={club} athlete={athlete} dispatch={dispatch} />
           {!club?.athletes.length && (
-            <button type="button" className="le-button" onClick={addAthlete}>
+            <button type="button" className="kv-button" onClick={addAthlete}>
               Добавить спортсмена
             </button>
           )}
@@ -190,7 +190,7 @@ export function ProgramSection({ state, club, athlete, dispatch }: Props) {
             </ul>
           )}
           {entered.length > 6 && <p className="le-sub">И ещё {entered.length - 6} дистанций…</p>}
-          <button type="button" className="le-button le-button-primary" disabled={!athlete} onClick={() => dispatch({ type: "setView", view: "entries" })}>
+          <button type="button" className="kv-button kv-button-primary" disabled={!athlete} onClick={() => dispatch({ type: "setView", view: "entries" })}>
             Открыть заявку
           </button>
         </aside>

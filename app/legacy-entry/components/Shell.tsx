@@ -52,7 +52,7 @@ export function TopBar(props: { meet: MeetLine; busy: boolean; navOpen: boolean;
     <header className="le-top">
       <button
         type="button"
-        className="le-icon-button le-menu"
+        className="kv-icon-button le-menu"
         aria-label="Открыть разделы"
         aria-expanded={props.navOpen}
         aria-controls="le-nav"
@@ -66,11 +66,11 @@ export function TopBar(props: { meet: MeetLine; busy: boolean; navOpen: boolean;
         <p className="le-course">{meet.course}</p>
       </div>
       <div className="le-top-actions">
-        <button type="button" className="le-button" aria-label="Загрузить Lenex" disabled={busy} onClick={props.onOpen}>
+        <button type="button" className="kv-button" aria-label="Загрузить Lenex" disabled={busy} onClick={props.onOpen}>
           <Upload size={16} aria-hidden="true" />
           {busy ? "Чтение файла…" : "Загрузить Lenex"}
         </button>
-        <button type="button" className="le-button le-button-primary" aria-label="Экспорт Lenex" onClick={props.onExport}>
+        <button type="button" className="kv-button kv-button-primary" aria-label="Экспорт Lenex" onClick={props.onExport}>
           <Download size={16} aria-hidden="true" />
           Скачать заявку
         </button>
@@ -107,7 +107,7 @@ export function DemoNotice({ onOpen }: { onOpen: () => void }) {
         <p className="le-demo-title">Это тестовые данные</p>
         <p className="le-demo-text">Загрузи своё приглашение .lxf или .lef, чтобы начать работу.</p>
       </div>
-      <button type="button" className="le-button" onClick={onOpen}>
+      <button type="button" className="kv-button" onClick={onOpen}>
         Выбрать файл{" "}
       </button>
     </aside>
@@ -122,7 +122,7 @@ export function ClubBar({ name, place, athletes, onChange }: { name: string; pla
       <p className="le-clubbar-meta">
         {place} <span aria-hidden="true">/</span> {athletes} спортсменов
       </p>
-      <button type="button" className="le-button le-button-quiet" onClick={onChange}>
+      <button type="button" className="kv-button kv-button-quiet" onClick={onChange}>
         Сменить команду{" "}
       </button>
     </div>

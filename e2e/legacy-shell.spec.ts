@@ -192,3 +192,46 @@ test("axe finds nothing on any section, nor in the dialogs", async ({ page }) =>
   await page.getByRole("button", { name: "Новая команда" }).click();
   expect(await axeViolations(page), "club dialog").toEqual([]);
 });
+
+test.describe("export refusals", () => {
+  const withEntry = (entry: object) => {
+    const record = structuredClone(storedDraft);
+    Object.assign(record.data.clubs[0].athletes[0], { entries: [entry] });
+    return record;
+  };
+  const cases: [name: string, record: unknown, message: RegExp | string][] = [
+    ["a draft without events", { data: { ...storedDraft.data, events: [] }, isDemo: false }, "В программе нет дистанций. Загрузите приглашение Lenex."],
+    ["a club without entries", storedDraft, "Выберите команду и добавьте хотя бы одну дистанцию перед экспортом."],
+    ["an entry marked H", withEntry({ eventId: "1", entryTime: "34.21", special: "H" }), /^Отметка H в заявке на дистанцию 1 /],
+  ];
+  for (const [name, record, message] of cases) {
+    test(name, async ({ page }) => {
+      await withStoredDraft(page, record);
+      await page.goto("/?legacy=1");
+      await page.getByRole("button", { name: "Экспорт Lenex" }).click();
+      await expect(notice(page)).toHaveText(message);
+      await expect(notice(page)).toHaveAttribute("role", "alert");
+    });
+  }
+});
+
+test("deleting an athlete asks the browser first", async ({ page }) => {
+  await page.goto("/?legacy=1");
+  await section(page, "Спортсмены").click();
+  const card = page.getByRole("button", { name: /^Изменить / }).first();
+  const name = (await card.getAttribute("aria-label"))!.replace("Изменить ", "");
+  const questions: string[] = [];
+  let consent = false;
+  page.on("dialog", (dialog) => {
+    questions.push(dialog.message());
+    void (consent ? dialog.accept() : dialog.dismiss());
+  });
+  await card.click();
+  await page.getByRole("dialog").getByRole("button", { name: "Удалить" }).click();
+  await expect(page.getByRole("dialog")).toBeVisible();
+  consent = true;
+  await page.getByRole("dialog").getByRole("button", { name: "Удалить" }).click();
+  await expect(notice(page)).toHaveText("Спортсмен удалён");
+  await expect(page.getByRole("button", { name: `Изменить ${name}` })).toHaveCount(0);
+  expect(questions).toEqual([`Удалить спортсмена ${name} и все его заявки?`, `Удалить спортсмена ${name} и все его заявки?`]);
+});

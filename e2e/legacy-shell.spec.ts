@@ -235,3 +235,13 @@ test("deleting an athlete asks the browser first", async ({ page }) => {
   await expect(page.getByRole("button", { name: `Изменить ${name}` })).toHaveCount(0);
   expect(questions).toEqual([`Удалить спортсмена ${name} и все его заявки?`, `Удалить спортсмена ${name} и все его заявки?`]);
 });
+
+test("a file the intake refuses leaves the draft and says why", async ({ page }) => {
+  await page.goto("/?legacy=1");
+  const chooser = page.waitForEvent("filechooser");
+  await page.getByRole("button", { name: "Выбрать файл" }).click();
+  await (await chooser).setFiles({ name: "заявка.txt", mimeType: "text/plain", buffer: Buffer.from("нет") });
+  await expect(notice(page)).toHaveText("Выберите файл .lef, .xml или .lxf.");
+  await expect(page.getByText("Это тестовые данные")).toBeVisible();
+  await expect(page.getByRole("button", { name: "Загрузить Lenex" })).toBeEnabled();
+});

@@ -245,3 +245,33 @@ test("a file the intake refuses leaves the draft and says why", async ({ page })
   await expect(page.getByText("Это тестовые данные")).toBeVisible();
   await expect(page.getByRole("button", { name: "Загрузить Lenex" })).toBeEnabled();
 });
+
+test("the athlete dialog: nothing without a birth date; saving drops the roster link and swims", async ({ page }) => {
+  const record = structuredClone(storedDraft);
+  Object.assign(record.data.clubs[0].athletes[0], { teamId: "team-1", swims: [], license: "II" });
+  await withStoredDraft(page, record);
+  await page.goto("/?legacy=1");
+  await section(page, "Спортсмены").click();
+  await page.getByRole("button", { name: "Добавить спортсмена" }).first().click();
+  const dialog = page.getByRole("dialog", { name: "Добавить спортсмена" });
+  await dialog.getByLabel("Фамилия *").fill("Орлов");
+  await dialog.getByLabel("Имя *").fill("Павел");
+  const before = await stored(page);
+  await dialog.getByRole("button", { name: "Добавить спортсмена" }).click();
+  await expect(dialog).toBeVisible();
+  expect(await stored(page)).toBe(before);
+  await page.keyboard.press("Escape");
+
+  await page.getByRole("button", { name: "Изменить Соколова Анна" }).click();
+  await page.getByRole("dialog", { name: "Паспорт спортсмена" }).getByRole("button", { name: "Сохранить изменения" }).click();
+  await expect(notice(page)).toHaveText("Спортсмен сохранён");
+  expect(JSON.parse((await stored(page))!).data.clubs[0].athletes[0]).toEqual({
+    id: "a1",
+    lastName: "Соколова",
+    firstName: "Анна",
+    birthDate: "2014-07-12",
+    gender: "F",
+    license: "II",
+    entries: [],
+  });
+});

@@ -79,6 +79,11 @@ export function exportFileName(club: Club): string {
   return `${fileNameBase(`${club.shortName || club.name || "team"}_заявка`)}.lef`;
 }
 
+/** The draft reduced to one club, as the export writes it. */
+export function exportedMeet(draft: Meet, clubId: string): Meet {
+  return { ...draft, clubs: draft.clubs.filter((c) => c.id === clubId) };
+}
+
 export const entryCount = (club: Club) => club.athletes.reduce((sum, a) => sum + a.entries.length, 0);
 export const allAthletes = (meet: Meet) => meet.clubs.reduce((sum, c) => sum + c.athletes.length, 0);
 export const allEntries = (meet: Meet) => meet.clubs.reduce((sum, c) => sum + entryCount(c), 0);

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useReducer, useRef, type ChangeEvent } from "react";
-import { openLenexFile, writeLenex, type Meet } from "../core/index.ts";
+import { openLenexFile, writeLenex } from "../core/index.ts";
 import { saveLenexFile } from "../core/nativeSave.ts";
 import { countLabel, eventNouns } from "../draft/names.ts";
 import { browserStore, saveDraft } from "../draft/store.ts";
@@ -19,6 +19,7 @@ import {
   currentClub,
   entryCount,
   exportFileName,
+  exportedMeet,
   meetDates,
   untouchedDemo,
 } from "./derive.ts";
@@ -26,15 +27,10 @@ import { loadClassicDraft } from "./storage.ts";
 import { deleteQuestion, initialState, reduce, type LegacyNotice } from "./state.ts";
 import "./legacy.css";
 
-export const noticeLifetime = 4200;
+const noticeLifetime = 4200;
 const storeRefused: LegacyNotice = { message: "Черновик не сохранился. Скачайте заявку до закрытия окна.", tone: "error" };
 
 const sentenceOf = (error: unknown) => (error instanceof Error && error.name === "LenexError" ? error.message : "");
-
-/** The draft reduced to its current club, as the export writes it. */
-export function exportedMeet(draft: Meet, clubId: string): Meet {
-  return { ...draft, clubs: draft.clubs.filter((c) => c.id === clubId) };
-}
 
 export function RootView() {
   const [state, dispatch] = useReducer(reduce, undefined, () => {

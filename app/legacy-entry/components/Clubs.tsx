@@ -144,7 +144,7 @@ export function ClubDialog({ club, onSave, onClose }: { club: Club | undefined; 
   const place = [fields.city.trim(), fields.region.trim()].filter(Boolean).join(" · ");
   return (
     <Dialog title={club ? "Данные команды" : "Новая команда"} description="Оформление команды для заявки на соревнование." onClose={onClose}>
-      <form className="le-form" onSubmit={submit}>
+      <form className="le-form" onSubmit={submit} noValidate>
         <div className="le-form-fields">
           <fieldset className="le-part">
             <legend>

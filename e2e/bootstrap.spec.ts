@@ -20,14 +20,11 @@ test.describe("edition switch", () => {
       await page.goto(address);
       await waitForEditor(page);
       if (editor === "classic") {
-        const shell = page.locator(".le-shell");
-        await expect(shell).toContainText("Квилта");
-        // Set only by the classic editor's own style sheet.
-        await expect(shell).toHaveCSS("border-top-color", "rgb(187, 67, 41)");
+        await expect(page.locator(".le-app").getByRole("navigation", { name: "Порядок работы" })).toBeVisible();
         await expect(page.locator(".sg-screen")).toHaveCount(0);
       } else {
         await expect(page.locator(".sg-screen")).toHaveCSS("font-family", /^"IBM Plex Sans"/);
-        await expect(page.locator(".le-shell")).toHaveCount(0);
+        await expect(page.locator(".le-app")).toHaveCount(0);
       }
     });
   }
@@ -78,8 +75,12 @@ test.describe("module loading", () => {
     });
     return () => {
       expect([...counts].filter(([path, n]) => path.startsWith("/assets/") && n > 1)).toEqual([]);
+      // A list role (shared chunks, their style sheets) counts the requests of all its files.
       return Object.fromEntries(
-        Object.entries(assets).flatMap(([role, path]) => (typeof path === "string" && counts.has(path) ? [[role, counts.get(path)]] : [])),
+        Object.entries(assets).flatMap(([role, paths]) => {
+          const asked = (typeof paths === "string" ? [paths] : (paths as string[])).filter((path) => counts.has(path));
+          return role === "fonts" || asked.length === 0 ? [] : [[role, asked.reduce((n, path) => n + counts.get(path)!, 0)]];
+        }),
       );
     };
   }
@@ -88,7 +89,8 @@ test.describe("module loading", () => {
     const requested = watchAssets(page);
     await page.goto("/?e2e");
     await waitForEditor(page);
-    const atStart = { startup: 1, core: 1, coreWasm: 1, sheet: 1, sheetStyle: 1 };
+    // Both editors import the shared chunk (the entry-time field) and its style sheet.
+    const atStart = { startup: 1, core: 1, coreWasm: 1, sheet: 1, sheetStyle: 1, shared: 1, sharedStyles: 1 };
     expect(requested()).toEqual(atStart);
 
     await page.evaluate(async () => {
@@ -105,8 +107,17 @@ test.describe("module loading", () => {
     await waitForEditor(page);
     // The start page is the same for both editions and preloads the main editor's script; it is
     // fetched, not run, and its style sheet is not loaded.
-    expect(requested()).toEqual({ startup: 1, core: 1, coreWasm: 1, legacy: 1, legacyStyle: 1, sheet: 1 });
-    await expect(page.locator('link[rel="stylesheet"]')).toHaveCount(1);
+    expect(requested()).toEqual({
+      startup: 1,
+      core: 1,
+      coreWasm: 1,
+      legacy: 1,
+      legacyStyle: 1,
+      shared: 1,
+      sharedStyles: 1,
+      sheet: 1,
+    });
+    await expect(page.locator('link[rel="stylesheet"]')).toHaveCount(2);
     await expect(page.locator(".sg-screen")).toHaveCount(0);
   });
 

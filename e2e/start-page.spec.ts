@@ -95,6 +95,7 @@ test.describe("start page as served", () => {
     expect(links).toEqual([
       ["modulepreload", assets.core, null],
       ["modulepreload", assets.sheet, null],
+      ...assets.shared.map((chunk: string) => ["modulepreload", chunk, null]),
       ["preload", assets.coreWasm, "fetch"],
       ...startFonts.map((font) => ["preload", font, "font"]),
     ]);

@@ -71,10 +71,17 @@ const escapeRegExp = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&
 
 /** The stroke part of an event's name: "50 м — Вольный стиль" gives "Вольный стиль". */
 export function strokeLabel(event: Pick<Event, "name" | "stroke" | "distance">): string {
-  const text = event.name || event.stroke;
-  const prefix = new RegExp(`^${escapeRegExp(String(event.distance))}\\s*м\\s*[-–·—]*\\s*`, "iu");
-  return text.replace(prefix, "").trim() || event.stroke;
+  let label = strokeLabels.get(event);
+  if (label === undefined) {
+    const text = event.name || event.stroke;
+    const prefix = new RegExp(`^${escapeRegExp(String(event.distance))}\\s*м\\s*[-–·—]*\\s*`, "iu");
+    label = text.replace(prefix, "").trim() || event.stroke;
+    strokeLabels.set(event, label);
+  }
+  return label;
 }
+// Events are replaced whole, never changed in place, so a label is kept per event object.
+const strokeLabels = new WeakMap<object, string>();
 
 export function genderLabel(gender: string): string {
   return gender === "F" ? "Девушки" : gender === "M" ? "Юноши" : "Все";
@@ -106,14 +113,19 @@ export function eventDate(meet: Meet, event: Event): string {
   return meet.sessions.find((session) => session.id === event.sessionId)?.date || meet.startDate || "";
 }
 
-/** Remembers the last answer per meet, so one change of the draft or filters computes it once. */
+/**
+ * Remembers the last answer per programme, so one change of the draft or filters computes it once.
+ * Kept on the events list with the sessions and start date as part of the key: a change of clubs,
+ * athletes or entries (a new draft object) leaves the programme's answers standing.
+ */
 function lastPerMeet<Key extends unknown[], Value>(compute: (meet: Meet, ...key: Key) => Value) {
-  const memo = new WeakMap<Meet, { key: Key; value: Value }>();
+  const memo = new WeakMap<readonly Event[], { key: unknown[]; value: Value }>();
   return (meet: Meet, ...key: Key): Value => {
-    const held = memo.get(meet);
-    if (held && held.key.length === key.length && held.key.every((part, i) => part === key[i])) return held.value;
+    const full = [meet.sessions, meet.startDate, ...key];
+    const held = memo.get(meet.events);
+    if (held && held.key.length === full.length && held.key.every((part, i) => part === full[i])) return held.value;
     const value = compute(meet, ...key);
-    memo.set(meet, { key, value });
+    memo.set(meet.events, { key: full, value });
     return value;
   };
 }

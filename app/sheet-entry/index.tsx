@@ -59,7 +59,7 @@ export function RootView() {
   opener.current = open;
 
   // Stable, so rows and cards that did not change are not drawn again.
-  const { onView, actions } = useMemo(() => sheetCallbacks(dispatch), []);
+  const callbacks = useMemo(() => sheetCallbacks(dispatch), []);
 
   // Computed once per change of the draft, the selections or the filters; a notice or a panel
   // opening reuses it, and eligibility answers are kept by the programme memo between changes.
@@ -195,11 +195,7 @@ export function RootView() {
               sheet={sheet}
               view={state}
               showToolbar={!practice}
-              actions={actions}
-              onView={onView}
-              onNewClub={() => dispatch({ type: "openPanel", panel: "clubs", clubForm: "new" })}
-              onNewAthlete={() => dispatch({ type: "openPanel", panel: "athletes", athleteForm: "new" })}
-              onEditAthlete={(athleteId) => dispatch({ type: "openPanel", panel: "athletes", athleteForm: athleteId })}
+              {...callbacks}
             />
           </>
         ) : (

@@ -204,9 +204,13 @@ export function neighbourEvents(meet: Meet, view: ProgrammeView): { previous?: E
 
 /** The day's events split by session, in order of first appearance. */
 export function programmeGroups(meet: Meet, view: ProgrammeFilters & Pick<ProgrammeView, "day">): ProgrammeGroup[] {
+  return programmeGroupsOf(meet, dayEvents(meet, view));
+}
+
+const programmeGroupsOf = lastPerMeet((meet: Meet, events: Event[]): ProgrammeGroup[] => {
   const sessions = sessionsById(meet);
   const groups = new Map<string, ProgrammeGroup>();
-  for (const event of dayEvents(meet, view)) {
+  for (const event of events) {
     let group = groups.get(event.sessionId);
     if (!group) {
       const label = sessionLabel(sessions.get(event.sessionId));
@@ -216,7 +220,7 @@ export function programmeGroups(meet: Meet, view: ProgrammeFilters & Pick<Progra
     group.events.push(event);
   }
   return [...groups.values()];
-}
+});
 
 // ---- athletes and entries ----
 

@@ -1,3 +1,4 @@
+import { memo } from "react";
 import type { Event } from "../../core/index.ts";
 import {
   countLabel,
@@ -61,7 +62,17 @@ export function Programme({ groups, eventCount, currentEventId, entryCounts, onV
   );
 }
 
-function ProgrammeItem({ event, current, entered, onView }: { event: Event; current: boolean; entered: number; onView: (change: ViewChange) => void }) {
+const ProgrammeItem = memo(function ProgrammeItem({
+  event,
+  current,
+  entered,
+  onView,
+}: {
+  event: Event;
+  current: boolean;
+  entered: number;
+  onView: (change: ViewChange) => void;
+}) {
   return (
     <button
       type="button"
@@ -79,10 +90,14 @@ function ProgrammeItem({ event, current, entered, onView }: { event: Event; curr
       <span className="sg-item-count">{entered || "—"}</span>
     </button>
   );
-}
+});
 
 /** The phone's chooser of the current event, the programme's groups as option groups. */
-export function ProgrammeSelect({ groups, currentEventId, onView }: Pick<ProgrammeProps, "groups" | "currentEventId" | "onView">) {
+export const ProgrammeSelect = memo(function ProgrammeSelect({
+  groups,
+  currentEventId,
+  onView,
+}: Pick<ProgrammeProps, "groups" | "currentEventId" | "onView">) {
   return (
     <select
       className="sg-event-select sg-phone-only"
@@ -101,4 +116,4 @@ export function ProgrammeSelect({ groups, currentEventId, onView }: Pick<Program
       ))}
     </select>
   );
-}
+});

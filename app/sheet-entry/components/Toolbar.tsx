@@ -1,4 +1,5 @@
 import { Search } from "lucide-react";
+import { memo } from "react";
 import type { Session } from "../../core/index.ts";
 import { chooseSession, sessionOptionLabel, type ProgrammeFilters, type ViewChange } from "../programme.ts";
 import "../entries.css";
@@ -11,7 +12,7 @@ export interface ToolbarProps extends ProgrammeFilters {
 }
 
 /** Session, distance and search filters above the work area. */
-export function Toolbar({ sessions, distances, sessionFilter, distanceFilter, eventQuery, onView }: ToolbarProps) {
+export const Toolbar = memo(function Toolbar({ sessions, distances, sessionFilter, distanceFilter, eventQuery, onView }: ToolbarProps) {
   return (
     <section className="sg-toolbar" aria-label="Фильтры стартового листа">
       <h2 className="sg-toolbar-title">Заявки на соревнования</h2>
@@ -52,7 +53,7 @@ export function Toolbar({ sessions, distances, sessionFilter, distanceFilter, ev
       </div>
     </section>
   );
-}
+});
 
 export interface ToolbarSearchProps {
   label: string;

@@ -1,4 +1,5 @@
 import { Plus } from "lucide-react";
+import { memo } from "react";
 import { chooseMode, countLabel, entryForms, eventForms, type Mode, type ViewChange } from "../programme.ts";
 import { ToolbarSwitch } from "./ToolbarScopeSwitch.tsx";
 import "../entries.css";
@@ -21,7 +22,14 @@ const modes: readonly (readonly [Mode, string])[] = [
 ];
 
 /** The work area's top row: title and counts, the mode switch, the new-athlete button. */
-export function ToolbarWorkRow({ mode, eventCount, entryCount, hasClub, onView, onNewAthlete }: ToolbarWorkRowProps) {
+export const ToolbarWorkRow = memo(function ToolbarWorkRow({
+  mode,
+  eventCount,
+  entryCount,
+  hasClub,
+  onView,
+  onNewAthlete,
+}: ToolbarWorkRowProps) {
   return (
     <div className="sg-work-row">
       <div className="sg-work-title">
@@ -48,4 +56,4 @@ export function ToolbarWorkRow({ mode, eventCount, entryCount, hasClub, onView, 
       </button>
     </div>
   );
-}
+});

@@ -19,19 +19,14 @@ function Sheet({ draft, fields }: { draft: Meet; fields: Partial<SheetView> }) {
     ...initialState(startConditions(false, ""), { data: draft, isDemo: false }),
     ...fields,
   }));
-  const { onView, actions } = useMemo(() => sheetCallbacks(dispatch), []);
-  const nothing = () => {};
+  const callbacks = useMemo(() => sheetCallbacks(dispatch), []);
   return (
     <div className="harness">
       <WorkArea
         sheet={entrySheet(state)}
         view={state}
         showToolbar
-        actions={actions}
-        onView={onView}
-        onNewClub={nothing}
-        onNewAthlete={nothing}
-        onEditAthlete={nothing}
+        {...callbacks}
       />
     </div>
   );

@@ -15,6 +15,8 @@ export interface ToolbarWorkRowProps {
   onNewAthlete: () => void;
 }
 
+const plusIcon = <Plus size={16} aria-hidden="true" />;
+
 const modes: readonly (readonly [Mode, string])[] = [
   ["program", "По дистанции"],
   ["athlete", "По спортсмену"],
@@ -43,7 +45,7 @@ export function ToolbarWorkRow({ mode, eventCount, entryCount, hasClub, onView, 
         aria-label={hasClub ? "Спортсмен" : "Создать команду"}
         onClick={onNewAthlete}
       >
-        <Plus size={16} aria-hidden="true" />
+        {plusIcon}
         <span className="sg-wide-label">{hasClub ? "Спортсмен" : "Создать команду"}</span>
       </button>
     </div>

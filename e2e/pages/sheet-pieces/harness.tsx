@@ -91,16 +91,26 @@ function Sheet({ draft, fields }: { draft: Meet; fields: Partial<SheetView> }) {
         dispatch({ type: "draft", change: (meet, clubId) => setEntryStatus(meet, clubId, athleteId, eventId, value) }),
     };
   }, []);
-  const nothing = () => {};
+  const nothing = useMemo(() => () => {}, []);
 
+  // What is shown, computed once per change of the draft or of the fields it reads.
   const meet = state.draft;
   const club: Club | undefined = meet.clubs.find((c) => c.id === state.currentClubId) ?? meet.clubs[0];
   const roster: Athlete[] = club?.athletes ?? [];
   const athlete = roster.find((a) => a.id === state.currentAthleteId) ?? roster[0];
-  const found = foundAthletes(roster, state.athleteQuery);
+  const found = useMemo(() => foundAthletes(roster, state.athleteQuery), [roster, state.athleteQuery]);
   const events = filteredEvents(meet, state);
   const event = currentEvent(meet, state);
   const groups = programmeGroups(meet, state);
+  const counts = useMemo(() => entryCounts(roster), [roster]);
+  const rows = useMemo(() => eventRows(meet, found, event, state.scope), [meet, found, event, state.scope]);
+  const empty = eventRowsEmpty(club, roster, found, state);
+  const { previous, next } = neighbourEvents(meet, state);
+  const cards = useMemo(
+    () => (athlete ? athleteGroups(meet, athleteEvents(meet, events, athlete, state.scope)) : []),
+    [meet, events, athlete, state.scope],
+  );
+  const position = rosterPosition(roster, athlete);
 
   return (
     <div className="harness">
@@ -121,14 +131,14 @@ function Sheet({ draft, fields }: { draft: Meet; fields: Partial<SheetView> }) {
           onView={onView}
           onNewAthlete={nothing}
         />
-        {state.mode === "program" ? (
-          <div className="sg-by-event">
+        {/* Both modes stay mounted, so switching shows one and hides the other. */}
+        <div className="sg-by-event" hidden={state.mode !== "program"}>
             <DayStrip days={days(meet)} day={state.day} onView={onView} />
             <Programme
               groups={groups}
               eventCount={dayEvents(meet, state).length}
               currentEventId={event?.id ?? ""}
-              entryCounts={entryCounts(roster)}
+              entryCounts={counts}
               onView={onView}
             />
             <EventDetail
@@ -136,27 +146,28 @@ function Sheet({ draft, fields }: { draft: Meet; fields: Partial<SheetView> }) {
               session={meet.sessions.find((s) => s.id === event?.sessionId)}
               date={event ? eventDate(meet, event) : ""}
               entryCount={event ? eventEntryCount(roster, event.id) : 0}
-              {...neighbourEvents(meet, state)}
+              previous={previous}
+              next={next}
               groups={groups}
               scope={state.scope}
               athleteQuery={state.athleteQuery}
-              rows={eventRows(meet, found, event, state.scope)}
-              empty={eventRowsEmpty(club, roster, found, state)}
+              rows={rows}
+              empty={empty}
               actions={actions}
               onView={onView}
               onNewClub={nothing}
               onNewAthlete={nothing}
             />
-          </div>
-        ) : (
-          <div className="sg-by-athlete">
+        </div>
+        <div className="sg-by-athlete" hidden={state.mode !== "athlete"}>
             <Roster roster={roster} found={found} currentAthleteId={athlete?.id ?? ""} athleteQuery={state.athleteQuery} onView={onView} />
             <ByAthlete
               hasClub={!!club}
               roster={roster}
               athlete={athlete}
-              {...rosterPosition(roster, athlete)}
-              groups={athlete ? athleteGroups(meet, athleteEvents(meet, events, athlete, state.scope)) : []}
+              previous={position.previous}
+              next={position.next}
+              groups={cards}
               scope={state.scope}
               collapsedSessions={state.collapsedSessions}
               actions={actions}
@@ -165,8 +176,7 @@ function Sheet({ draft, fields }: { draft: Meet; fields: Partial<SheetView> }) {
               onNewAthlete={nothing}
               onEditAthlete={nothing}
             />
-          </div>
-        )}
+        </div>
       </section>
     </div>
   );

@@ -25,7 +25,7 @@ export interface ProgrammeProps {
 }
 
 /** The day's programme by session, with the entered count of each event. */
-export function Programme({ groups, eventCount, currentEventId, entryCounts, onView }: ProgrammeProps) {
+export const Programme = memo(function Programme({ groups, eventCount, currentEventId, entryCounts, onView }: ProgrammeProps) {
   return (
     <nav className="sg-programme" aria-label="Выбор дистанции">
       <div className="sg-programme-head">
@@ -60,19 +60,16 @@ export function Programme({ groups, eventCount, currentEventId, entryCounts, onV
       )}
     </nav>
   );
-}
+});
 
-const ProgrammeItem = memo(function ProgrammeItem({
-  event,
-  current,
-  entered,
-  onView,
-}: {
+interface ItemProps {
   event: Event;
   current: boolean;
   entered: number;
   onView: (change: ViewChange) => void;
-}) {
+}
+
+const ProgrammeItem = memo(function ProgrammeItem({ event, current, entered, onView }: ItemProps) {
   return (
     <button
       type="button"

@@ -55,6 +55,8 @@ export const Toolbar = memo(function Toolbar({ sessions, distances, sessionFilte
   );
 });
 
+const searchIcon = <Search size={16} aria-hidden="true" />;
+
 export interface ToolbarSearchProps {
   label: string;
   placeholder: string;
@@ -67,7 +69,7 @@ export interface ToolbarSearchProps {
 export function ToolbarSearch({ label, placeholder, value, onChange, className }: ToolbarSearchProps) {
   return (
     <label className={`sg-search ${className ?? ""}`}>
-      <Search size={16} aria-hidden="true" />
+      {searchIcon}
       <input
         type="search"
         aria-label={label}

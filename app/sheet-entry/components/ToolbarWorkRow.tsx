@@ -16,6 +16,8 @@ export interface ToolbarWorkRowProps {
   onNewAthlete: () => void;
 }
 
+const plusIcon = <Plus size={16} aria-hidden="true" />;
+
 const modes: readonly (readonly [Mode, string])[] = [
   ["program", "По дистанции"],
   ["athlete", "По спортсмену"],
@@ -51,7 +53,7 @@ export const ToolbarWorkRow = memo(function ToolbarWorkRow({
         aria-label={hasClub ? "Спортсмен" : "Создать команду"}
         onClick={onNewAthlete}
       >
-        <Plus size={16} aria-hidden="true" />
+        {plusIcon}
         <span className="sg-wide-label">{hasClub ? "Спортсмен" : "Создать команду"}</span>
       </button>
     </div>

@@ -13,7 +13,7 @@ async function openInvitation(page: Page) {
 }
 
 async function addAthlete(page: Page, lastName: string, firstName: string, birthDate: string, gender = "Мужской") {
-  await page.getByRole("button", { name: "Добавить спортсмена" }).click();
+  await panel(page).getByRole("button", { name: "Добавить спортсмена" }).click();
   await expect(page.getByRole("heading", { name: "Новый спортсмен" })).toBeVisible();
   await page.getByLabel("Фамилия *").fill(lastName);
   await page.getByLabel("Имя *").fill(firstName);
@@ -76,8 +76,7 @@ test("a club with athletes, from creating to removing, on a real invitation", as
   await expect(notice(page)).toHaveText("Данные спортсмена сохранены");
   await expect(rows(page).nth(1)).toContainText("Морозов Илья Петрович");
   await expect(panel(page).locator('[aria-current="true"]')).toContainText("Морозов Илья Петрович");
-  const record = JSON.parse((await stored(page))!);
-  expect(record.data.clubs[0].athletes[1]).toMatchObject({ lastName: "Морозов", namePrefix: "Петрович", license: "II", gender: "M" });
+  await expect.poll(async () => JSON.parse((await stored(page))!).data.clubs[0].athletes[1]).toMatchObject({ lastName: "Морозов", namePrefix: "Петрович", license: "II", gender: "M" });
 
   // From the form: "Отмена" in the question keeps the form open.
   await page.getByRole("button", { name: "Редактировать спортсмена Морозов Илья" }).click();
@@ -112,13 +111,13 @@ test("a club with athletes, from creating to removing, on a real invitation", as
   await page.keyboard.press("Escape");
   await expect(clubButton(page)).toContainText("Создать команду");
   await expect(rosterButton(page)).toContainText("0 спортсменов");
-  expect(JSON.parse((await stored(page))!).data.clubs).toEqual([]);
+  await expect.poll(async () => JSON.parse((await stored(page))!).data.clubs).toEqual([]);
 });
 
 test("forms refuse to save without their required fields and say which", async ({ page }) => {
   await openInvitation(page);
   await clubButton(page).click();
-  await page.getByRole("button", { name: "Создать команду" }).click();
+  await panel(page).getByRole("button", { name: "Создать команду" }).click();
   const name = page.getByLabel("Название команды *");
   await name.fill("   ");
   await page.getByRole("button", { name: "Сохранить" }).click();
@@ -131,7 +130,7 @@ test("forms refuse to save without their required fields and say which", async (
   await page.keyboard.press("Escape");
 
   await rosterButton(page).click();
-  await page.getByRole("button", { name: "Добавить спортсмена" }).click();
+  await panel(page).getByRole("button", { name: "Добавить спортсмена" }).click();
   await page.getByLabel("Имя *").fill("Анна");
   await page.getByRole("button", { name: "Сохранить" }).click();
   for (const [label, missing] of [
@@ -156,7 +155,7 @@ test("forms refuse to save without their required fields and say which", async (
   await page.getByLabel("Фамилия *").press("Enter");
   await expect(date).toHaveAccessibleDescription("Неверная дата рождения: 20140-07-12");
   await expect(date).toBeFocused();
-  expect(JSON.parse((await stored(page))!).data.clubs[0].athletes).toEqual([]);
+  await expect.poll(async () => JSON.parse((await stored(page))!).data.clubs[0].athletes).toEqual([]);
 });
 
 test("a club of athletes built by keyboard alone", async ({ page }) => {
@@ -206,8 +205,8 @@ test("a club of athletes built by keyboard alone", async ({ page }) => {
     await expect(rosterButton(page)).toBeFocused();
   }
   await expect(rosterButton(page)).toContainText("2 спортсмена");
-  const athletes = JSON.parse((await stored(page))!).data.clubs[0].athletes;
-  expect(athletes.map((a: { lastName: string; birthDate: string; gender: string }) => [a.lastName, a.birthDate, a.gender])).toEqual([
+  const stage = async () => JSON.parse((await stored(page))!).data.clubs[0].athletes;
+  await expect.poll(async () => (await stage()).map((a: { lastName: string; birthDate: string; gender: string }) => [a.lastName, a.birthDate, a.gender])).toEqual([
     ["Соколова", "2014-07-12", "F"],
     ["Волкова", "2012-09-04", "F"],
   ]);
@@ -254,7 +253,7 @@ test("choosing a club from the list closes the panel; in the desktop edition the
   await withStoredDraft(page);
   await page.goto("/");
   await clubButton(page).click();
-  await page.getByRole("button", { name: "Создать команду" }).click();
+  await panel(page).getByRole("button", { name: "Создать команду" }).click();
   await page.getByLabel("Название команды *").fill("Волна");
   await page.getByLabel("Название команды *").press("Enter");
   await expect(rows(page)).toHaveText(["Спортивная школа «Олимп»Регион не указан · 1 спортсмен", "ВолнаРегион не указан · 0 спортсменов"]);

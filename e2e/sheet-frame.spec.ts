@@ -36,7 +36,7 @@ test.describe("start page", () => {
     await expect(publisher).toHaveAttribute("target", "_blank");
     await expect(page.getByRole("region", { name: "Контекст заявки" })).toHaveCount(0);
     await expect(page.getByRole("link", { name: "Инструкция" })).toHaveCount(0);
-    expect(JSON.parse((await stored(page))!)).toEqual({
+    await expect.poll(async () => JSON.parse((await stored(page)) ?? "null")).toEqual({
       data: { name: "", city: "", startDate: "", endDate: "", course: "", sessions: [], events: [], clubs: [] },
       isDemo: false,
     });
@@ -135,7 +135,7 @@ test.describe("opening files", () => {
     await page.getByRole("button", { name: "Заменить лист" }).click();
     await expect(notice(page)).toHaveText(inviteLoaded);
     await expect(page.locator(".sg-meet-name")).toHaveText(meetName);
-    expect(JSON.parse((await stored(page))!)).toMatchObject({ data: { name: meetName, clubs: [] }, isDemo: false });
+    await expect.poll(async () => JSON.parse((await stored(page))!)).toMatchObject({ data: { name: meetName, clubs: [] }, isDemo: false });
   });
 
   const refusals: [what: string, file: { name: string; mimeType: string; buffer: Buffer }, sentence: string][] = [
@@ -167,7 +167,7 @@ test.describe("opening files", () => {
     await withStoredDraft(page, { data: { events: [] }, isDemo: false });
     await page.goto("/");
     await expect(page.getByRole("region", { name: "Начало работы" })).toBeVisible();
-    expect(JSON.parse((await stored(page))!).data.clubs).toEqual([]);
+    await expect.poll(async () => JSON.parse((await stored(page))!).data?.clubs).toEqual([]);
   });
 
   test("a full store shows the quota notice and keeps the draft in memory", async ({ page }) => {

@@ -25,6 +25,7 @@ import { initialState, reduce, sheetCallbacks, startConditions, type Action, typ
 import "./sheet.css";
 
 const noticeLifetimeMs = 4200;
+const saveDelayMs = 300;
 const unreadable = "Не удалось прочитать файл. Откройте его вручную в редакторе.";
 const chooserTypes = ".lef,.lxf,.xml,application/xml,application/zip";
 
@@ -58,7 +59,7 @@ export function RootView() {
   opener.current = open;
 
   // Stable, so rows and cards that did not change are not drawn again.
-  const { onView, actions } = useMemo(() => sheetCallbacks(dispatch), []);
+  const callbacks = useMemo(() => sheetCallbacks(dispatch), []);
 
   // Computed once per change of the draft, the selections or the filters; a notice or a panel
   // opening reuses it, and eligibility answers are kept by the programme memo between changes.
@@ -80,13 +81,33 @@ export function RootView() {
     });
   };
 
-  // Stored after every change of the draft, and once at the start.
+  // Stored once at the start and after every change of the draft: a burst of changes (typing a
+  // time) is written once it pauses, and at once when the page is hidden or left. Writing the
+  // record of a large invitation takes tens of milliseconds, too long for every keystroke.
+  const unsaved = useRef<(() => void) | null>(null);
   useEffect(() => {
     if (practice) return;
-    if (!saveDraft(browserStore, state.draft, state.isDemo)) {
-      dispatch({ type: "showNotice", message: "Черновик не сохранился. Скачайте заявку до закрытия окна.", error: true });
-    }
+    const save = () => {
+      unsaved.current = null;
+      if (!saveDraft(browserStore, state.draft, state.isDemo)) {
+        dispatch({ type: "showNotice", message: "Черновик не сохранился. Скачайте заявку до закрытия окна.", error: true });
+      }
+    };
+    unsaved.current = save;
+    const timer = setTimeout(save, saveDelayMs);
+    return () => clearTimeout(timer);
   }, [practice, state.draft, state.isDemo]);
+  useEffect(() => {
+    const flush = () => unsaved.current?.();
+    const hidden = () => document.visibilityState === "hidden" && flush();
+    window.addEventListener("pagehide", flush);
+    document.addEventListener("visibilitychange", hidden);
+    return () => {
+      window.removeEventListener("pagehide", flush);
+      document.removeEventListener("visibilitychange", hidden);
+      flush();
+    };
+  }, []);
 
   useEffect(() => {
     if (!state.notice) return;
@@ -174,11 +195,7 @@ export function RootView() {
               sheet={sheet}
               view={state}
               showToolbar={!practice}
-              actions={actions}
-              onView={onView}
-              onNewClub={() => dispatch({ type: "openPanel", panel: "clubs", clubForm: "new" })}
-              onNewAthlete={() => dispatch({ type: "openPanel", panel: "athletes", athleteForm: "new" })}
-              onEditAthlete={(athleteId) => dispatch({ type: "openPanel", panel: "athletes", athleteForm: athleteId })}
+              {...callbacks}
             />
           </>
         ) : (

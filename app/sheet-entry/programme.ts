@@ -69,11 +69,18 @@ const escapeRegExp = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&
 
 // ---- labels ----
 
+const strokeLabels = new WeakMap<object, string>();
+
 /** The stroke part of an event's name: "50 м — Вольный стиль" gives "Вольный стиль". */
 export function strokeLabel(event: Pick<Event, "name" | "stroke" | "distance">): string {
-  const text = event.name || event.stroke;
-  const prefix = new RegExp(`^${escapeRegExp(String(event.distance))}\\s*м\\s*[-–·—]*\\s*`, "iu");
-  return text.replace(prefix, "").trim() || event.stroke;
+  let label = strokeLabels.get(event);
+  if (label === undefined) {
+    const text = event.name || event.stroke;
+    const prefix = new RegExp(`^${escapeRegExp(String(event.distance))}\\s*м\\s*[-–·—]*\\s*`, "iu");
+    label = text.replace(prefix, "").trim() || event.stroke;
+    strokeLabels.set(event, label);
+  }
+  return label;
 }
 
 export function genderLabel(gender: string): string {
@@ -106,14 +113,19 @@ export function eventDate(meet: Meet, event: Event): string {
   return meet.sessions.find((session) => session.id === event.sessionId)?.date || meet.startDate || "";
 }
 
-/** Remembers the last answer per meet, so one change of the draft or filters computes it once. */
-function lastPerMeet<Key extends unknown[], Value>(compute: (meet: Meet, ...key: Key) => Value) {
-  const memo = new WeakMap<Meet, { key: Key; value: Value }>();
+/**
+ * Remembers the last answer per programme: the draft's events, sessions and start date, which a
+ * change of clubs, athletes or entries leaves as they are. So typing a time recomputes none of
+ * the programme's lists, and they keep their identity for the components that show them.
+ */
+function lastPerProgramme<Key extends unknown[], Value>(compute: (meet: Meet, ...key: Key) => Value) {
+  const memo = new WeakMap<readonly Event[], { key: unknown[]; value: Value }>();
   return (meet: Meet, ...key: Key): Value => {
-    const held = memo.get(meet);
-    if (held && held.key.length === key.length && held.key.every((part, i) => part === key[i])) return held.value;
+    const parts = [meet.sessions, meet.startDate, ...key];
+    const held = memo.get(meet.events);
+    if (held && held.key.length === parts.length && held.key.every((part, i) => part === parts[i])) return held.value;
     const value = compute(meet, ...key);
-    memo.set(meet, { key, value });
+    memo.set(meet.events, { key: parts, value });
     return value;
   };
 }
@@ -121,7 +133,7 @@ function lastPerMeet<Key extends unknown[], Value>(compute: (meet: Meet, ...key:
 const numberValue = (number: string) => (number.trim() === "" ? 0 : Number(number));
 
 /** Every event: by its session's position, then by number as a number, then by id. */
-export const orderedEvents = lastPerMeet((meet: Meet): Event[] => {
+export const orderedEvents = lastPerProgramme((meet: Meet): Event[] => {
   const position = new Map(meet.sessions.map((session, i) => [session.id, i]));
   return [...meet.events].sort((a, b) => {
     const bySession = (position.get(a.sessionId) ?? 999) - (position.get(b.sessionId) ?? 999);
@@ -133,11 +145,11 @@ export const orderedEvents = lastPerMeet((meet: Meet): Event[] => {
 });
 
 /** The distinct distances of the programme, shortest first. */
-export const distances = lastPerMeet((meet: Meet): number[] =>
+export const distances = lastPerProgramme((meet: Meet): number[] =>
   [...new Set(meet.events.map((event) => event.distance))].sort((a, b) => a - b),
 );
 
-const filteredEventsOf = lastPerMeet(
+const filteredEventsOf = lastPerProgramme(
   (meet: Meet, sessionFilter: string, distanceFilter: string, eventQuery: string): Event[] => {
     const query = lower(eventQuery).trim();
     return orderedEvents(meet).filter(
@@ -156,7 +168,7 @@ export function filteredEvents(meet: Meet, filters: ProgrammeFilters): Event[] {
 }
 
 /** The competition days in programme order (not calendar order), before any filter. */
-export const days = lastPerMeet((meet: Meet): string[] => {
+export const days = lastPerProgramme((meet: Meet): string[] => {
   const found = new Set<string>();
   for (const event of orderedEvents(meet)) {
     const date = eventDate(meet, event);
@@ -169,7 +181,7 @@ export function dayEvents(meet: Meet, view: ProgrammeFilters & Pick<ProgrammeVie
   return dayEventsOf(meet, view.sessionFilter, view.distanceFilter, view.eventQuery, view.day);
 }
 
-const dayEventsOf = lastPerMeet(
+const dayEventsOf = lastPerProgramme(
   (meet: Meet, sessionFilter: string, distanceFilter: string, eventQuery: string, day: string): Event[] => {
     const events = filteredEventsOf(meet, sessionFilter, distanceFilter, eventQuery);
     return day === "all" ? events : events.filter((event) => eventDate(meet, event) === day);
@@ -192,9 +204,13 @@ export function neighbourEvents(meet: Meet, view: ProgrammeView): { previous?: E
 
 /** The day's events split by session, in order of first appearance. */
 export function programmeGroups(meet: Meet, view: ProgrammeFilters & Pick<ProgrammeView, "day">): ProgrammeGroup[] {
+  return groupsOf(meet, dayEvents(meet, view));
+}
+
+const groupsOf = lastPerProgramme((meet: Meet, events: Event[]): ProgrammeGroup[] => {
   const sessions = sessionsById(meet);
   const groups = new Map<string, ProgrammeGroup>();
-  for (const event of dayEvents(meet, view)) {
+  for (const event of events) {
     let group = groups.get(event.sessionId);
     if (!group) {
       const label = sessionLabel(sessions.get(event.sessionId));
@@ -204,7 +220,7 @@ export function programmeGroups(meet: Meet, view: ProgrammeFilters & Pick<Progra
     group.events.push(event);
   }
   return [...groups.values()];
-}
+});
 
 // ---- athletes and entries ----
 
@@ -252,14 +268,34 @@ export function eventRows(meet: Meet, found: readonly Athlete[], event: Event | 
   return found.map((athlete) => cell(meet, athlete, event)).filter((row) => passesScope(row, scope));
 }
 
-/** The by-athlete events: filtered events (over all days) that pass the scope for the athlete. */
+const athleteEventsMemo = new WeakMap<Athlete, { key: unknown[]; value: SheetCell[] }>();
+
+/**
+ * The by-athlete events: filtered events (over all days) that pass the scope for the athlete.
+ * Remembered per athlete record, so a change of another athlete keeps the answer and its identity.
+ */
 export function athleteEvents(meet: Meet, events: readonly Event[], athlete: Athlete | undefined, scope: Scope): SheetCell[] {
   if (!athlete) return [];
-  return events.map((event) => cell(meet, athlete, event)).filter((card) => passesScope(card, scope));
+  const key = [events, scope, meet.events, meet.sourceXml, meet.startDate];
+  const held = athleteEventsMemo.get(athlete);
+  if (held && held.key.every((part, i) => part === key[i])) return held.value;
+  const value = events.map((event) => cell(meet, athlete, event)).filter((card) => passesScope(card, scope));
+  athleteEventsMemo.set(athlete, { key, value });
+  return value;
 }
+
+const athleteGroupsMemo = new WeakMap<readonly SheetCell[], { sessions: readonly Session[]; value: AthleteGroup[] }>();
 
 /** The athlete's events split by session, in order of first appearance, with entered counts. */
 export function athleteGroups(meet: Meet, cards: readonly SheetCell[]): AthleteGroup[] {
+  const held = athleteGroupsMemo.get(cards);
+  if (held && held.sessions === meet.sessions) return held.value;
+  const value = groupCards(meet, cards);
+  athleteGroupsMemo.set(cards, { sessions: meet.sessions, value });
+  return value;
+}
+
+function groupCards(meet: Meet, cards: readonly SheetCell[]): AthleteGroup[] {
   const sessions = sessionsById(meet);
   const groups = new Map<string, AthleteGroup>();
   for (const card of cards) {

@@ -295,6 +295,9 @@ export function reduce(state: SheetState, action: Action): SheetState {
 export function sheetCallbacks(dispatch: (action: Action) => void) {
   return {
     onView: (change: ViewChange) => dispatch({ type: "view", change }),
+    onNewClub: () => dispatch({ type: "openPanel", panel: "clubs", clubForm: "new" }),
+    onNewAthlete: () => dispatch({ type: "openPanel", panel: "athletes", athleteForm: "new" }),
+    onEditAthlete: (athleteId: string) => dispatch({ type: "openPanel", panel: "athletes", athleteForm: athleteId }),
     actions: {
       onAdd: (athleteId: string, eventId: string) => dispatch({ type: "addEntry", athleteId, eventId }),
       onRemove: (athleteId: string, eventId: string) => dispatch({ type: "removeEntry", athleteId, eventId }),

@@ -41,10 +41,15 @@ export interface ByAthleteProps {
   onEditAthlete: (athleteId: string) => void;
 }
 
+// Icons made once: an unchanged element is not rendered again.
+const pencil = <Pencil size={16} aria-hidden="true" />;
+const chevron = <ChevronDown size={16} aria-hidden="true" />;
+const chevronFolded = <ChevronDown size={16} aria-hidden="true" className="sg-folded" />;
+
 const genderWord = (gender: string) => (gender === "F" ? "Девушки" : gender === "M" ? "Юноши" : "Другой");
 
 /** The by-athlete detail: the athlete, the scope and the programme for them by session. */
-export function ByAthlete(props: ByAthleteProps) {
+export const ByAthlete = memo(function ByAthlete(props: ByAthleteProps) {
   const { athlete, onView } = props;
   if (!athlete) {
     const [message, label, act] = props.hasClub
@@ -57,13 +62,14 @@ export function ByAthlete(props: ByAthleteProps) {
     );
   }
   const entered = athlete.entries.length;
+  const toggle = (sessionId: string) => onView({ collapsedSessions: toggleCollapsed(props.collapsedSessions, sessionId) });
   const eventCount = props.groups.reduce((sum, group) => sum + group.cards.length, 0);
   const step = (currentAthleteId: string) => onView({ currentAthleteId });
   const previous = <StepButton label="Предыдущий спортсмен" direction="previous" target={props.previous?.id} onStep={step} />;
   const next = <StepButton label="Следующий спортсмен" direction="next" target={props.next?.id} onStep={step} />;
   const edit = (label: string) => (
     <button type="button" className="sg-icon-button" aria-label={label} title={label} onClick={() => props.onEditAthlete(athlete.id)}>
-      <Pencil size={16} aria-hidden="true" />
+      {pencil}
     </button>
   );
   return (
@@ -116,14 +122,14 @@ export function ByAthlete(props: ByAthleteProps) {
             group={group}
             athlete={athlete}
             folded={props.collapsedSessions.includes(group.sessionId)}
-            onToggle={() => onView({ collapsedSessions: toggleCollapsed(props.collapsedSessions, group.sessionId) })}
+            onToggle={toggle}
             actions={props.actions}
           />
         ))
       )}
     </section>
   );
-}
+});
 
 function ByAthleteEmpty({ scope, onView }: { scope: Scope; onView: (change: ViewChange) => void }) {
   const [message, label, next]: [string, string, Scope] =
@@ -137,27 +143,29 @@ interface SessionProps {
   group: AthleteGroup;
   athlete: Athlete;
   folded: boolean;
-  onToggle: () => void;
+  onToggle: (sessionId: string) => void;
   actions: EntryCellActions;
 }
 
 function ByAthleteSession({ group, athlete, folded, onToggle, actions }: SessionProps) {
+  const name = personName(athlete);
   return (
     <section className="sg-session">
-      <button type="button" className="sg-session-head" aria-expanded={!folded} onClick={onToggle}>
+      <button type="button" className="sg-session-head" aria-expanded={!folded} onClick={() => onToggle(group.sessionId)}>
         <span className="sg-session-name">{group.label}</span>
         <span className="sg-date">{formatDate(group.session?.date ?? "")}</span>
         <span className="sg-session-count">
           {group.entered} заявлено · {group.cards.length} дистанций
         </span>
-        <ChevronDown size={16} aria-hidden="true" className={folded ? "sg-folded" : undefined} />
+        {folded ? chevronFolded : chevron}
       </button>
       {!folded && (
         <ul className="sg-cards">
           {group.cards.map((card) => (
             <ByAthleteCard
               key={card.event.id}
-              athlete={athlete}
+              athleteId={athlete.id}
+              name={name}
               event={card.event}
               entry={card.entry}
               eligibility={card.eligibility}
@@ -171,14 +179,15 @@ function ByAthleteSession({ group, athlete, folded, onToggle, actions }: Session
 }
 
 interface CardProps {
-  athlete: Athlete;
+  athleteId: string;
+  name: string;
   event: Event;
   entry?: Entry;
   eligibility?: Eligibility;
   actions: EntryCellActions;
 }
 
-const ByAthleteCard = memo(function ByAthleteCard({ athlete, event, entry, eligibility, actions }: CardProps) {
+const ByAthleteCard = memo(function ByAthleteCard({ athleteId, name, event, entry, eligibility, actions }: CardProps) {
   const reason = !entry && !eligibility?.eligible ? eligibility?.reason || "Дистанция недоступна" : "";
   return (
     <li className={`sg-card${entry ? " sg-entered" : ""}`}>
@@ -193,7 +202,15 @@ const ByAthleteCard = memo(function ByAthleteCard({ athlete, event, entry, eligi
           <span className="sg-item-sub">{genderLabel(event.gender)}</span>
         </span>
       </span>
-      <EntryCell athlete={athlete} event={event} entry={entry} eligibility={eligibility} actions={actions} hideIneligible />
+      <EntryCell
+        athleteId={athleteId}
+        name={name}
+        event={event}
+        entry={entry}
+        eligibility={eligibility}
+        actions={actions}
+        hideIneligible
+      />
       {reason && (
         <p className="sg-reason" title={reason}>
           {reason}

@@ -1,3 +1,4 @@
+import { memo } from "react";
 import { chooseDay, formatDate, type ViewChange } from "../programme.ts";
 import "../entries.css";
 
@@ -8,7 +9,7 @@ export interface DayStripProps {
 }
 
 /** One button per competition day, and "Все дни" when there are two or more. */
-export function DayStrip({ days, day, onView }: DayStripProps) {
+export const DayStrip = memo(function DayStrip({ days, day, onView }: DayStripProps) {
   return (
     <div className="sg-days" role="group" aria-label="День соревнований">
       {days.map((date, i) => (
@@ -24,4 +25,4 @@ export function DayStrip({ days, day, onView }: DayStripProps) {
       )}
     </div>
   );
-}
+});

@@ -4,17 +4,16 @@ import { cleanup, fireEvent, render, screen, within } from "@testing-library/rea
 import { afterEach, describe, expect, it } from "vitest";
 import { statusChoices } from "../entries.ts";
 import { EntryCell } from "./EntryCell.tsx";
-import { actions, athlete, entry, event } from "./EntryCellTesting.tsx";
+import { actions, entry, event } from "./EntryCellTesting.tsx";
 
 afterEach(cleanup);
 
-const anna = athlete("a1", "Иванова", "Анна");
 const free50 = event("e1", "3", 50);
 
 describe("the entry cell", () => {
   it("with an entry: the time field, the remove button and the six statuses", () => {
     const act = actions();
-    render(<EntryCell athlete={anna} event={free50} entry={entry("e1", { entryTime: "34.21", status: "EXH" })} actions={act} />);
+    render(<EntryCell athleteId="a1" name="Иванова Анна" event={free50} entry={entry("e1", { entryTime: "34.21", status: "EXH" })} actions={act} />);
     expect(screen.getByRole("textbox", { name: "Время Иванова Анна 50 м Вольный стиль" })).toHaveProperty("value", "34.21");
     const status = screen.getByRole("combobox", { name: "Статус Иванова Анна 50 м Вольный стиль" }) as HTMLSelectElement;
     expect(status.title).toBe("Тип заявки");
@@ -29,13 +28,13 @@ describe("the entry cell", () => {
   });
 
   it("shows NT for an entry without a time", () => {
-    render(<EntryCell athlete={anna} event={free50} entry={entry("e1", { entryTime: "" })} actions={actions()} />);
+    render(<EntryCell athleteId="a1" name="Иванова Анна" event={free50} entry={entry("e1", { entryTime: "" })} actions={actions()} />);
     expect(screen.getByRole("textbox")).toHaveProperty("value", "NT");
   });
 
   it("eligible without an entry: Заявить", () => {
     const act = actions();
-    render(<EntryCell athlete={anna} event={free50} eligibility={{ eligible: true }} actions={act} />);
+    render(<EntryCell athleteId="a1" name="Иванова Анна" event={free50} eligibility={{ eligible: true }} actions={act} />);
     fireEvent.click(screen.getByRole("button", { name: "Заявить Иванова Анна на 50 м Вольный стиль №3" }));
     expect(act.onAdd).toHaveBeenCalledWith("a1", "e1");
   });
@@ -44,13 +43,13 @@ describe("the entry cell", () => {
     [{ eligible: false, reason: "Дистанция для другого пола." }, "Дистанция для другого пола."],
     [{ eligible: false }, "Дистанция недоступна"],
   ])("not eligible: the text with the reason %j as tooltip", (eligibility, tooltip) => {
-    render(<EntryCell athlete={anna} event={free50} eligibility={eligibility} actions={actions()} />);
+    render(<EntryCell athleteId="a1" name="Иванова Анна" event={free50} eligibility={eligibility} actions={actions()} />);
     expect(screen.getByText("Не подходит по возрасту или полу").title).toBe(tooltip);
     expect(screen.queryByRole("button")).toBeNull();
   });
 
   it("leaves the not-eligible text to the by-athlete card", () => {
-    const { container } = render(<EntryCell athlete={anna} event={free50} eligibility={{ eligible: false }} actions={actions()} hideIneligible />);
+    const { container } = render(<EntryCell athleteId="a1" name="Иванова Анна" event={free50} eligibility={{ eligible: false }} actions={actions()} hideIneligible />);
     expect(container.textContent).toBe("");
   });
 });

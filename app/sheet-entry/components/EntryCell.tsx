@@ -1,10 +1,12 @@
-import { Plus, X } from "lucide-react";
+import { X } from "lucide-react";
 import { memo } from "react";
-import type { Athlete, Eligibility, Entry, Event } from "../../core/index.ts";
+import type { Eligibility, Entry, Event } from "../../core/index.ts";
 import { EntryTimeInput } from "../../ui/EntryTimeInput.tsx";
 import { statusChoices, statusOf, type StatusChoice } from "../entries.ts";
-import { personName, strokeLabel } from "../programme.ts";
+import { strokeLabel } from "../programme.ts";
 import "../entries.css";
+
+const removeIcon = <X size={15} aria-hidden="true" />;
 
 /** What an entry cell asks of its owner, by athlete id and event id. */
 export interface EntryCellActions {
@@ -15,7 +17,9 @@ export interface EntryCellActions {
 }
 
 export interface EntryCellProps {
-  athlete: Athlete;
+  athleteId: string;
+  /** `personName` of the athlete. */
+  name: string;
   event: Event;
   entry?: Entry;
   /** Needed only without an entry. */
@@ -26,8 +30,7 @@ export interface EntryCellProps {
 }
 
 /** The time field, remove button and status of an entry; "Заявить"; or the not-eligible text. */
-export const EntryCell = memo(function EntryCell({ athlete, event, entry, eligibility, actions, hideIneligible }: EntryCellProps) {
-  const name = personName(athlete);
+export const EntryCell = memo(function EntryCell({ athleteId, name, event, entry, eligibility, actions, hideIneligible }: EntryCellProps) {
   const race = `${event.distance} м ${strokeLabel(event)}`;
   if (entry) {
     return (
@@ -37,16 +40,16 @@ export const EntryCell = memo(function EntryCell({ athlete, event, entry, eligib
             value={entry.entryTime || "NT"}
             distance={event.distance}
             label={`Время ${name} ${race}`}
-            onChange={(text) => actions.onTime(athlete.id, event.id, text)}
+            onChange={(text) => actions.onTime(athleteId, event.id, text)}
           />
           <button
             type="button"
             className="sg-icon-button sg-remove"
             title="Убрать заявку"
             aria-label={`Убрать ${name} с ${race}`}
-            onClick={() => actions.onRemove(athlete.id, event.id)}
+            onClick={() => actions.onRemove(athleteId, event.id)}
           >
-            <X size={15} aria-hidden="true" />
+            {removeIcon}
           </button>
         </span>
         <select
@@ -54,7 +57,7 @@ export const EntryCell = memo(function EntryCell({ athlete, event, entry, eligib
           aria-label={`Статус ${name} ${race}`}
           title="Тип заявки"
           value={statusOf(entry)}
-          onChange={(e) => actions.onStatus(athlete.id, event.id, e.currentTarget.value as StatusChoice)}
+          onChange={(e) => actions.onStatus(athleteId, event.id, e.currentTarget.value as StatusChoice)}
         >
           {statusChoices.map((choice) => (
             <option key={choice.value} value={choice.value}>
@@ -72,9 +75,8 @@ export const EntryCell = memo(function EntryCell({ athlete, event, entry, eligib
           type="button"
           className="sg-add"
           aria-label={`Заявить ${name} на ${race} №${event.number}`}
-          onClick={() => actions.onAdd(athlete.id, event.id)}
+          onClick={() => actions.onAdd(athleteId, event.id)}
         >
-          <Plus size={15} aria-hidden="true" />
           Заявить
         </button>
       </div>

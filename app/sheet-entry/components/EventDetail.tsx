@@ -47,7 +47,7 @@ export interface EventDetailProps {
 }
 
 /** The chosen event: its facts, neighbours, scope, athlete search and one row per athlete. */
-export function EventDetail(props: EventDetailProps) {
+export const EventDetail = memo(function EventDetail(props: EventDetailProps) {
   const { event, onView } = props;
   if (!event) {
     return (
@@ -110,7 +110,7 @@ export function EventDetail(props: EventDetailProps) {
       )}
     </section>
   );
-}
+});
 
 interface RowProps {
   athlete: Athlete;
@@ -131,7 +131,14 @@ const EventDetailRow = memo(function EventDetailRow({ athlete, event, entry, eli
           {barred && " · не допущен"}
         </span>
       </div>
-      <EntryCell athlete={athlete} event={event} entry={entry} eligibility={eligibility} actions={actions} />
+      <EntryCell
+        athleteId={athlete.id}
+        name={personName(athlete)}
+        event={event}
+        entry={entry}
+        eligibility={eligibility}
+        actions={actions}
+      />
     </li>
   );
 });

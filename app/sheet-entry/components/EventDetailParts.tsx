@@ -9,9 +9,14 @@ export interface StepButtonProps {
   onStep: (id: string) => void;
 }
 
+// Icons made once: an unchanged element is not rendered again.
+const icons = {
+  previous: <ChevronLeft size={18} aria-hidden="true" />,
+  next: <ChevronRight size={18} aria-hidden="true" />,
+};
+
 /** A chevron button stepping to a neighbouring event or athlete. */
 export function StepButton({ label, direction, target, onStep }: StepButtonProps) {
-  const Icon = direction === "previous" ? ChevronLeft : ChevronRight;
   return (
     <button
       type="button"
@@ -21,7 +26,7 @@ export function StepButton({ label, direction, target, onStep }: StepButtonProps
       disabled={target === undefined}
       onClick={() => target !== undefined && onStep(target)}
     >
-      <Icon size={18} aria-hidden="true" />
+      {icons[direction]}
     </button>
   );
 }

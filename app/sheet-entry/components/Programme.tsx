@@ -1,3 +1,4 @@
+import { memo } from "react";
 import type { Event } from "../../core/index.ts";
 import {
   countLabel,
@@ -24,7 +25,7 @@ export interface ProgrammeProps {
 }
 
 /** The day's programme by session, with the entered count of each event. */
-export function Programme({ groups, eventCount, currentEventId, entryCounts, onView }: ProgrammeProps) {
+export const Programme = memo(function Programme({ groups, eventCount, currentEventId, entryCounts, onView }: ProgrammeProps) {
   return (
     <nav className="sg-programme" aria-label="Выбор дистанции">
       <div className="sg-programme-head">
@@ -59,9 +60,16 @@ export function Programme({ groups, eventCount, currentEventId, entryCounts, onV
       )}
     </nav>
   );
+});
+
+interface ItemProps {
+  event: Event;
+  current: boolean;
+  entered: number;
+  onView: (change: ViewChange) => void;
 }
 
-function ProgrammeItem({ event, current, entered, onView }: { event: Event; current: boolean; entered: number; onView: (change: ViewChange) => void }) {
+const ProgrammeItem = memo(function ProgrammeItem({ event, current, entered, onView }: ItemProps) {
   return (
     <button
       type="button"
@@ -79,10 +87,14 @@ function ProgrammeItem({ event, current, entered, onView }: { event: Event; curr
       <span className="sg-item-count">{entered || "—"}</span>
     </button>
   );
-}
+});
 
 /** The phone's chooser of the current event, the programme's groups as option groups. */
-export function ProgrammeSelect({ groups, currentEventId, onView }: Pick<ProgrammeProps, "groups" | "currentEventId" | "onView">) {
+export const ProgrammeSelect = memo(function ProgrammeSelect({
+  groups,
+  currentEventId,
+  onView,
+}: Pick<ProgrammeProps, "groups" | "currentEventId" | "onView">) {
   return (
     <select
       className="sg-event-select sg-phone-only"
@@ -101,4 +113,4 @@ export function ProgrammeSelect({ groups, currentEventId, onView }: Pick<Program
       ))}
     </select>
   );
-}
+});

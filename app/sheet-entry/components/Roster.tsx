@@ -1,4 +1,4 @@
-import { ChevronRight } from "lucide-react";
+import { memo } from "react";
 import type { Athlete } from "../../core/index.ts";
 import { birthYear, personName, type ViewChange } from "../programme.ts";
 import { ToolbarSearch } from "./Toolbar.tsx";
@@ -18,7 +18,7 @@ export interface RosterProps {
 const genderLetter = (gender: string) => (gender === "F" ? "Ж" : gender === "M" ? "М" : "Н");
 
 /** The roster column of the by-athlete mode. */
-export function Roster({ roster, found, currentAthleteId, athleteQuery, onView }: RosterProps) {
+export const Roster = memo(function Roster({ roster, found, currentAthleteId, athleteQuery, onView }: RosterProps) {
   return (
     <nav className="sg-roster" aria-label="Состав команды">
       <div className="sg-programme-head">
@@ -34,28 +34,36 @@ export function Roster({ roster, found, currentAthleteId, athleteQuery, onView }
       {found.length === 0 ? (
         <p className="sg-empty-line">{roster.length > 0 ? "Никого не найдено" : "В команде пока нет спортсменов"}</p>
       ) : (
-        found.map((athlete, i) => {
-          const current = athlete.id === currentAthleteId;
-          return (
-            <button
-              key={athlete.id}
-              type="button"
-              className={`sg-roster-item${current ? " sg-selected" : ""}`}
-              aria-current={current || undefined}
-              onClick={() => onView({ currentAthleteId: athlete.id })}
-            >
-              <span className="sg-number">{String(i + 1).padStart(2, "0")}</span>
-              <span className="sg-item-text">
-                <span className="sg-item-title">{personName(athlete)}</span>
-                <span className="sg-item-sub">
-                  {birthYear(athlete)} · {genderLetter(athlete.gender)} · {athlete.entries.length} старт.
-                </span>
-              </span>
-              <ChevronRight size={16} aria-hidden="true" />
-            </button>
-          );
-        })
+        found.map((athlete, i) => (
+          <RosterItem key={athlete.id} athlete={athlete} position={i + 1} current={athlete.id === currentAthleteId} onView={onView} />
+        ))
       )}
     </nav>
   );
+});
+
+interface ItemProps {
+  athlete: Athlete;
+  position: number;
+  current: boolean;
+  onView: (change: ViewChange) => void;
 }
+
+const RosterItem = memo(function RosterItem({ athlete, position, current, onView }: ItemProps) {
+  return (
+    <button
+      type="button"
+      className={`sg-roster-item${current ? " sg-selected" : ""}`}
+      aria-current={current || undefined}
+      onClick={() => onView({ currentAthleteId: athlete.id })}
+    >
+      <span className="sg-number">{String(position).padStart(2, "0")}</span>
+      <span className="sg-item-text">
+        <span className="sg-item-title">{personName(athlete)}</span>
+        <span className="sg-item-sub">
+          {birthYear(athlete)} · {genderLetter(athlete.gender)} · {athlete.entries.length} старт.
+        </span>
+      </span>
+    </button>
+  );
+});

@@ -1,4 +1,5 @@
 import { Search } from "lucide-react";
+import { memo } from "react";
 import type { Session } from "../../core/index.ts";
 import { chooseSession, sessionOptionLabel, type ProgrammeFilters, type ViewChange } from "../programme.ts";
 import "../entries.css";
@@ -11,7 +12,7 @@ export interface ToolbarProps extends ProgrammeFilters {
 }
 
 /** Session, distance and search filters above the work area. */
-export function Toolbar({ sessions, distances, sessionFilter, distanceFilter, eventQuery, onView }: ToolbarProps) {
+export const Toolbar = memo(function Toolbar({ sessions, distances, sessionFilter, distanceFilter, eventQuery, onView }: ToolbarProps) {
   return (
     <section className="sg-toolbar" aria-label="Фильтры стартового листа">
       <h2 className="sg-toolbar-title">Заявки на соревнования</h2>
@@ -52,7 +53,9 @@ export function Toolbar({ sessions, distances, sessionFilter, distanceFilter, ev
       </div>
     </section>
   );
-}
+});
+
+const searchIcon = <Search size={16} aria-hidden="true" />;
 
 export interface ToolbarSearchProps {
   label: string;
@@ -66,7 +69,7 @@ export interface ToolbarSearchProps {
 export function ToolbarSearch({ label, placeholder, value, onChange, className }: ToolbarSearchProps) {
   return (
     <label className={`sg-search ${className ?? ""}`}>
-      <Search size={16} aria-hidden="true" />
+      {searchIcon}
       <input
         type="search"
         aria-label={label}

@@ -1,4 +1,5 @@
 import { Plus } from "lucide-react";
+import { memo } from "react";
 import { chooseMode, countLabel, entryForms, eventForms, type Mode, type ViewChange } from "../programme.ts";
 import { ToolbarSwitch } from "./ToolbarScopeSwitch.tsx";
 import "../entries.css";
@@ -15,13 +16,22 @@ export interface ToolbarWorkRowProps {
   onNewAthlete: () => void;
 }
 
+const plusIcon = <Plus size={16} aria-hidden="true" />;
+
 const modes: readonly (readonly [Mode, string])[] = [
   ["program", "По дистанции"],
   ["athlete", "По спортсмену"],
 ];
 
 /** The work area's top row: title and counts, the mode switch, the new-athlete button. */
-export function ToolbarWorkRow({ mode, eventCount, entryCount, hasClub, onView, onNewAthlete }: ToolbarWorkRowProps) {
+export const ToolbarWorkRow = memo(function ToolbarWorkRow({
+  mode,
+  eventCount,
+  entryCount,
+  hasClub,
+  onView,
+  onNewAthlete,
+}: ToolbarWorkRowProps) {
   return (
     <div className="sg-work-row">
       <div className="sg-work-title">
@@ -43,9 +53,9 @@ export function ToolbarWorkRow({ mode, eventCount, entryCount, hasClub, onView, 
         aria-label={hasClub ? "Спортсмен" : "Создать команду"}
         onClick={onNewAthlete}
       >
-        <Plus size={16} aria-hidden="true" />
+        {plusIcon}
         <span className="sg-wide-label">{hasClub ? "Спортсмен" : "Создать команду"}</span>
       </button>
     </div>
   );
-}
+});

@@ -1,3 +1,4 @@
+import { memo, useRef, type ReactNode } from "react";
 import type { entrySheet } from "../derive.ts";
 import type { SheetView, ViewChange } from "../programme.ts";
 import { ByAthlete } from "./ByAthlete.tsx";
@@ -21,9 +22,26 @@ export interface WorkAreaProps {
   onEditAthlete: (athleteId: string) => void;
 }
 
+type Sheet = ReturnType<typeof entrySheet>;
+
+/**
+ * A mode's area, kept drawn while the other mode is in use: hidden and not updated meanwhile, so
+ * switching back applies only what changed, instead of drawing every row again.
+ */
+const Kept = memo(
+  function Kept({ shown, children }: { shown: boolean; children: ReactNode }) {
+    return <div hidden={!shown}>{children}</div>;
+  },
+  (before, after) => !before.shown && !after.shown,
+);
+
 /** The toolbar and the work area of the mode in use. */
 export function WorkArea({ sheet, view, showToolbar, actions, onView, onNewClub, onNewAthlete, onEditAthlete }: WorkAreaProps) {
   const hasClub = sheet.club !== undefined;
+  const last = useRef<{ program?: Extract<Sheet, { mode: "program" }>; athlete?: Extract<Sheet, { mode: "athlete" }> }>({});
+  if (sheet.mode === "program") last.current.program = sheet;
+  else last.current.athlete = sheet;
+  const { program, athlete } = last.current;
   return (
     <>
       {showToolbar && (
@@ -45,59 +63,64 @@ export function WorkArea({ sheet, view, showToolbar, actions, onView, onNewClub,
           onView={onView}
           onNewAthlete={hasClub ? onNewAthlete : onNewClub}
         />
-        {sheet.mode === "program" ? (
-          <div className="sg-by-event">
-            <DayStrip days={sheet.days} day={view.day} onView={onView} />
-            <Programme
-              groups={sheet.groups}
-              eventCount={sheet.dayEventCount}
-              currentEventId={sheet.event?.id ?? ""}
-              entryCounts={sheet.entryCounts}
-              onView={onView}
-            />
-            <EventDetail
-              event={sheet.event}
-              session={sheet.session}
-              date={sheet.date}
-              entryCount={sheet.eventEntryCount}
-              previous={sheet.previous}
-              next={sheet.next}
-              groups={sheet.groups}
-              scope={view.scope}
-              athleteQuery={view.athleteQuery}
-              rows={sheet.rows}
-              empty={sheet.empty}
-              actions={actions}
-              onView={onView}
-              onNewClub={onNewClub}
-              onNewAthlete={onNewAthlete}
-            />
-          </div>
-        ) : (
-          <div className="sg-by-athlete">
-            <Roster
-              roster={sheet.roster}
-              found={sheet.found}
-              currentAthleteId={sheet.athlete?.id ?? ""}
-              athleteQuery={view.athleteQuery}
-              onView={onView}
-            />
-            <ByAthlete
-              hasClub={hasClub}
-              roster={sheet.roster}
-              athlete={sheet.athlete}
-              previous={sheet.previous}
-              next={sheet.next}
-              groups={sheet.groups}
-              scope={view.scope}
-              collapsedSessions={view.collapsedSessions}
-              actions={actions}
-              onView={onView}
-              onNewClub={onNewClub}
-              onNewAthlete={onNewAthlete}
-              onEditAthlete={onEditAthlete}
-            />
-          </div>
+        {program && (
+          <Kept shown={view.mode === "program"}>
+            <div className="sg-by-event">
+              <DayStrip days={program.days} day={view.day} onView={onView} />
+              <Programme
+                groups={program.groups}
+                eventCount={program.dayEventCount}
+                currentEventId={program.event?.id ?? ""}
+                entryCounts={program.entryCounts}
+                onView={onView}
+              />
+              <EventDetail
+                event={program.event}
+                session={program.session}
+                date={program.date}
+                entryCount={program.eventEntryCount}
+                previous={program.previous}
+                next={program.next}
+                groups={program.groups}
+                scope={view.scope}
+                athleteQuery={view.athleteQuery}
+                rows={program.rows}
+                empty={program.empty}
+                actions={actions}
+                onView={onView}
+                onNewClub={onNewClub}
+                onNewAthlete={onNewAthlete}
+              />
+            </div>
+          </Kept>
+        )}
+        {athlete && (
+          <Kept shown={view.mode === "athlete"}>
+            <div className="sg-by-athlete">
+              <Roster
+                roster={athlete.roster}
+                found={athlete.found}
+                currentAthleteId={athlete.athlete?.id ?? ""}
+                athleteQuery={view.athleteQuery}
+                onView={onView}
+              />
+              <ByAthlete
+                hasClub={hasClub}
+                roster={athlete.roster}
+                athlete={athlete.athlete}
+                previous={athlete.previous}
+                next={athlete.next}
+                groups={athlete.groups}
+                scope={view.scope}
+                collapsedSessions={view.collapsedSessions}
+                actions={actions}
+                onView={onView}
+                onNewClub={onNewClub}
+                onNewAthlete={onNewAthlete}
+                onEditAthlete={onEditAthlete}
+              />
+            </div>
+          </Kept>
         )}
       </section>
     </>

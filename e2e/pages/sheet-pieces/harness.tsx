@@ -2,7 +2,7 @@
 // invitation (look checks, end-to-end test) or, with ?bench, on a generated one.
 import { useMemo, useReducer, useState } from "react";
 import { createRoot } from "react-dom/client";
-import { loadCore, openLenexFile, type Athlete, type Club, type Meet } from "../../../app/core/index.ts";
+import { loadCore, openLenexFile, reckoningSettings, type Athlete, type Club, type Meet } from "../../../app/core/index.ts";
 import { draftKey } from "../../../app/draft/store.ts";
 import { EntryTimeInput } from "../../../app/ui/EntryTimeInput.tsx";
 import { WorkArea } from "../../../app/sheet-entry/components/WorkArea.tsx";
@@ -19,19 +19,14 @@ function Sheet({ draft, fields }: { draft: Meet; fields: Partial<SheetView> }) {
     ...initialState(startConditions(false, ""), { data: draft, isDemo: false }),
     ...fields,
   }));
-  const { onView, actions } = useMemo(() => sheetCallbacks(dispatch), []);
-  const nothing = () => {};
+  const callbacks = useMemo(() => sheetCallbacks(dispatch), []);
   return (
     <div className="harness">
       <WorkArea
         sheet={entrySheet(state)}
         view={state}
         showToolbar
-        actions={actions}
-        onView={onView}
-        onNewClub={nothing}
-        onNewAthlete={nothing}
-        onEditAthlete={nothing}
+        {...callbacks}
       />
     </div>
   );
@@ -80,6 +75,9 @@ async function start() {
     const sessionId = draft.events.find((e) => e.id === busiest)!.sessionId;
     const day = draft.sessions.find((s) => s.id === sessionId)!.date;
     localStorage.setItem(draftKey, JSON.stringify({ data: draft, isDemo: false }));
+    // The core remembers the reckoning of the last document asked about; forget the generator's,
+    // as a fresh page would, so the screen's own copy of the document is the one remembered.
+    reckoningSettings({ ...draft, sourceXml: undefined });
     document.body.dataset.busiest = busiest;
     document.body.dataset.day = day;
     createRoot(document.getElementById("bare")!).render(<BareField />);

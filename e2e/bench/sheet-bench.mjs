@@ -1,0 +1,135 @@
+// The entry sheet under load: the whole sheet screen on a generated invitation of about 2 MB
+// (120 events in 8 sessions) with a club of 100 athletes holding 400 entries, in Chromium.
+//   one keystroke in an entry-time field of the busiest event, from the key's event to the end of
+//   the work it causes (React's commit, the draft saved, style and layout of the new frame),
+//   against the same keystroke in a bare EntryTimeInput on the same page;
+//   switching the current event (next / previous) and switching the mode, from the click likewise.
+// Real key presses and clicks through the browser's input pipeline. Needs `make build`.
+import { createReadStream, existsSync, statSync } from "node:fs";
+import { createServer } from "node:http";
+import { dirname, extname, join, normalize, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { buildSheetPieces } from "../pages/sheet-pieces/build.mjs";
+
+const top = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const folder = join(top, "build/e2e/sheet-pieces");
+const keystrokes = 200;
+const switches = 60;
+const bars = { keystrokeP95: 8, keystrokeRatio: 4, switchP95: 50 };
+
+const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm" };
+
+function serve() {
+  const server = createServer((request, response) => {
+    const file = join(folder, normalize(new URL(request.url ?? "/", "http://localhost").pathname));
+    if (!file.startsWith(folder) || !existsSync(file) || !statSync(file).isFile()) return void response.writeHead(404).end();
+    response.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
+    createReadStream(file).pipe(response);
+  });
+  return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
+}
+
+// Each key press or click, from the first listener of its dispatch to the last one: by
+// then the handlers, React's commit and its effects have run (a discrete event's update is
+// committed in the microtask after React's listener); reading the layout adds the new frame's style
+// and layout work.
+function installProbe() {
+  window.benchTimes = [];
+  let start = 0;
+  const begin = () => {
+    start = performance.now();
+  };
+  const end = () => {
+    void document.body.offsetHeight;
+    window.benchTimes.push(performance.now() - start);
+  };
+  for (const type of ["keydown", "click"]) {
+    window.addEventListener(type, begin, true);
+    window.addEventListener(type, end);
+  }
+}
+
+const taken = (page) => page.evaluate(() => window.benchTimes.splice(0));
+
+async function typeInto(page, field) {
+  await field.click();
+  await page.keyboard.press("End");
+  await taken(page);
+  for (let i = 0; i < keystrokes; i++) {
+    await page.keyboard.press(i % 2 ? "Backspace" : String((i / 2) % 10));
+  }
+  await page.waitForTimeout(50);
+  return taken(page);
+}
+
+async function clicks(page, buttons) {
+  await taken(page);
+  for (let i = 0; i < switches; i++) {
+    await buttons[i % buttons.length].click();
+  }
+  await page.waitForTimeout(50);
+  return taken(page);
+}
+
+function quantile(times, q) {
+  const sorted = [...times].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+}
+
+await buildSheetPieces();
+const server = await serve();
+const browser = await chromium.launch({
+  executablePath: "/usr/bin/chromium",
+  args: ["--disable-background-networking", "--disable-component-update", "--no-first-run"],
+});
+let results;
+try {
+  const page = await browser.newPage({ viewport: { width: 1320, height: 860 } });
+  const failures = [];
+  page.on("pageerror", (error) => failures.push(error.message));
+  await page.goto(`http://127.0.0.1:${server.address().port}/index.html?bench`);
+  await page.waitForFunction(() => document.body.dataset.ready === "yes");
+  const { busiest, day } = await page.evaluate(() => ({ ...document.body.dataset }));
+  const source = await page.evaluate(() => JSON.parse(localStorage.getItem("marlindesk:v1")).data.sourceXml.length);
+
+  // The busiest event of its day, with every athlete listed.
+  const [year, month, date] = day.split("-");
+  await page.getByRole("group", { name: "День соревнований" }).getByRole("button", { name: `${date}.${month}.${year}` }).click();
+  const programme = page.getByRole("navigation", { name: "Выбор дистанции" });
+  await programme.locator(".sg-programme-item").filter({ has: page.locator(".sg-number", { hasText: new RegExp(`^${busiest}$`) }) }).click();
+  const detail = page.getByRole("region", { name: "Заявки на выбранную дистанцию" });
+  await detail.getByRole("button", { name: "Все", exact: true }).click();
+  const rows = await detail.getByRole("listitem").count();
+  await page.evaluate(installProbe);
+
+  const bare = await typeInto(page, page.getByRole("textbox", { name: "Время отдельно" }));
+  const sheet = await typeInto(page, detail.getByRole("textbox").first());
+  const events = await clicks(page, [
+    detail.getByRole("button", { name: "Следующая дистанция" }),
+    detail.getByRole("button", { name: "Предыдущая дистанция" }),
+  ]);
+  const mode = page.getByRole("group", { name: "Режим работы" });
+  const modes = await clicks(page, [mode.getByRole("button", { name: "По спортсмену" }), mode.getByRole("button", { name: "По дистанции" })]);
+  if (failures.length > 0) throw new Error(failures.join("\n"));
+  results = { source, rows, bare, sheet, events, modes };
+} finally {
+  await browser.close();
+  server.close();
+}
+
+const { source, rows, bare, sheet, events, modes } = results;
+const ms = (value) => `${value.toFixed(2)} ms`;
+const verdict = (ok) => (ok ? "ok" : "OVER THE BAR");
+const line = (label, times) => `${label} p50 ${ms(quantile(times, 0.5))}, p95 ${ms(quantile(times, 0.95))} (${times.length})`;
+console.log(`invitation: ${(source / 1e6).toFixed(2)} M characters, 120 events, 100 athletes, 400 entries; ${rows} rows shown`);
+console.log(line("keystroke, bare EntryTimeInput:", bare));
+console.log(line("keystroke, entry sheet:        ", sheet));
+const p95 = quantile(sheet, 0.95);
+const ratio = p95 / quantile(bare, 0.95);
+console.log(`keystroke p95: ${ms(p95)} (bar <= ${bars.keystrokeP95} ms) ${verdict(p95 <= bars.keystrokeP95)}`);
+console.log(`keystroke p95, sheet / bare: ${ratio.toFixed(2)} (bar <= ${bars.keystrokeRatio}) ${verdict(ratio <= bars.keystrokeRatio)}`);
+for (const [label, times] of [["switching the event:", events], ["switching the mode: ", modes]]) {
+  const value = quantile(times, 0.95);
+  console.log(`${line(label, times)}; bar p95 <= ${bars.switchP95} ms ${verdict(value <= bars.switchP95)}`);
+}

@@ -27,7 +27,9 @@ export function ResultsPage({ meets, load, onOpenMeet, onRemoveMeet }: ResultsPa
               <th scope="col">Город</th>
               <th scope="col">Спортсмены</th>
               <th scope="col">Старты</th>
-              <th scope="col" aria-label="Действия" />
+              <th scope="col">
+            <span className="tm-hidden">Действия</span>
+          </th>
             </tr>
           </thead>
           <tbody>

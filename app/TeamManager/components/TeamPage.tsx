@@ -82,7 +82,9 @@ export function TeamPage(props: TeamPageProps) {
               {!selected && <th scope="col">Клуб</th>}
               <th scope="col">Разряд</th>
               <th scope="col">Старты</th>
-              <th scope="col" aria-label="Действия" />
+              <th scope="col">
+            <span className="tm-hidden">Действия</span>
+          </th>
             </tr>
           </thead>
           <tbody>
@@ -117,7 +119,9 @@ function ClubsTable({ clubs, onOpenClub, onNewAthlete }: { clubs: Club[]; onOpen
           <th scope="col">Клуб</th>
           <th scope="col">Город</th>
           <th scope="col">Спортсмены</th>
-          <th scope="col" aria-label="Действия" />
+          <th scope="col">
+            <span className="tm-hidden">Действия</span>
+          </th>
         </tr>
       </thead>
       <tbody>

@@ -93,6 +93,7 @@ export function TeamPages({ view, state, props, dispatch, openTeamPage, commit, 
       const edited = state.openForm === "editClub" ? selected : undefined;
       return (
         <div className="tm-page tm-form-page" data-page="clubForm">
+          <h1 className="tm-hidden">Команда</h1>
           <ClubForm
             club={edited}
             onCancel={() => dispatch({ type: "openForm", form: null })}
@@ -108,6 +109,7 @@ export function TeamPages({ view, state, props, dispatch, openTeamPage, commit, 
     case "athleteForm":
       return (
         <div className="tm-page tm-form-page" data-page="athleteForm">
+          <h1 className="tm-hidden">Команда</h1>
           <AthleteForm
             athlete={view.athlete ?? undefined}
             checkBirthDate={birthDateCheck}

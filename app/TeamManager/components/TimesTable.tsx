@@ -25,7 +25,9 @@ export function TimesTable({ pairs, mode, card, onAthlete, onRemove }: TimesTabl
           <th scope="col">Время</th>
           <th scope="col">Дата</th>
           {card && <th scope="col">Соревнование</th>}
-          <th scope="col" aria-label="Действия" />
+          <th scope="col">
+            <span className="tm-hidden">Действия</span>
+          </th>
         </tr>
       </thead>
       <tbody>

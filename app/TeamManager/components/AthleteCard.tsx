@@ -33,10 +33,10 @@ export function AthleteCard({ athlete, club, mode, pairs, onMode, onBack, onEdit
         <DeleteIcon name="Удалить спортсмена" onClick={onRemove} />
       </PageHead>
       <div className="tm-switch" role="group" aria-label="Результаты спортсмена">
-        <button type="button" aria-pressed={mode === "best"} onClick={() => onMode("best")}>
+        <button type="button" className="tm-button" aria-pressed={mode === "best"} onClick={() => onMode("best")}>
           Лучшее время
         </button>
-        <button type="button" aria-pressed={mode === "all"} onClick={() => onMode("all")}>
+        <button type="button" className="tm-button" aria-pressed={mode === "all"} onClick={() => onMode("all")}>
           {`Все старты · ${athlete.swims?.length ?? 0}`}
         </button>
       </div>

@@ -89,3 +89,23 @@ export function PageHead({ heading, line, children }: { heading: string; line?: 
     </header>
   );
 }
+
+/** A table's column headings; `actions` adds a last column named for assistive technology only. */
+export function TableHead({ columns, actions = true }: { columns: readonly (string | false)[]; actions?: boolean }) {
+  return (
+    <thead>
+      <tr>
+        {columns.filter((column) => column !== false).map((column) => (
+          <th key={column} scope="col">
+            {column}
+          </th>
+        ))}
+        {actions && (
+          <th scope="col">
+            <span className="tm-hidden">Действия</span>
+          </th>
+        )}
+      </tr>
+    </thead>
+  );
+}

@@ -6,7 +6,7 @@ import { formatDate, fullName } from "../../draft/names.ts";
 import { fileClubsOf, importView, initialImport, reduceImport, resolutionOf, type ImportView } from "../importing.ts";
 import { normalizeName, type ImportRow } from "../matching.ts";
 import type { TeamDatabase } from "../store.ts";
-import { BackLink, PageHead, SearchField } from "./Controls.tsx";
+import { BackLink, PageHead, SearchField, TableHead } from "./Controls.tsx";
 import { MatchDialog } from "./MatchDialog.tsx";
 
 export interface ImportDialogProps {
@@ -144,14 +144,7 @@ function AthleteRows({ view, ticked, manual, noCards, dispatch }: AthleteRowsPro
   const on = new Set(ticked);
   return (
     <table className="tm-table">
-      <thead>
-        <tr>
-          <th scope="col">В файле</th>
-          <th scope="col">Дата рождения</th>
-          <th scope="col">Старты</th>
-          <th scope="col">Карточка в команде</th>
-        </tr>
-      </thead>
+      <TableHead columns={["В файле", "Дата рождения", "Старты", "Карточка в команде"]} actions={false} />
       <tbody>
         {view.shownRows.map((row) => {
           const id = row.person.id;

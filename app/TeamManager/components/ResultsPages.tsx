@@ -2,7 +2,7 @@
 import { formatDate } from "../../draft/names.ts";
 import type { MeetGroup, SwimPair } from "../history.ts";
 import type { TeamDatabase } from "../store.ts";
-import { BackLink, ClubSelect, DeleteIcon, PageHead, SearchField } from "./Controls.tsx";
+import { BackLink, ClubSelect, DeleteIcon, PageHead, SearchField, TableHead } from "./Controls.tsx";
 import { TimesTable } from "./TimesTable.tsx";
 import type { ReactNode } from "react";
 
@@ -20,18 +20,7 @@ export function ResultsPage({ meets, load, onOpenMeet, onRemoveMeet }: ResultsPa
       <PageHead heading="Результаты">{meets.length > 0 && load}</PageHead>
       {meets.length > 0 ? (
         <table className="tm-table">
-          <thead>
-            <tr>
-              <th scope="col">Соревнование</th>
-              <th scope="col">Дата</th>
-              <th scope="col">Город</th>
-              <th scope="col">Спортсмены</th>
-              <th scope="col">Старты</th>
-              <th scope="col">
-            <span className="tm-hidden">Действия</span>
-          </th>
-            </tr>
-          </thead>
+          <TableHead columns={["Соревнование", "Дата", "Город", "Спортсмены", "Старты"]} />
           <tbody>
             {meets.map((meet) => (
               <tr key={meet.key}>

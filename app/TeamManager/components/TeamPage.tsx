@@ -5,7 +5,7 @@ import type { Athlete, Club } from "../../core/index.ts";
 import { formatDate, fullName } from "../../draft/names.ts";
 import { swimCount } from "../history.ts";
 import type { TeamDatabase } from "../store.ts";
-import { AthleteLink, ClubSelect, DeleteIcon, PageHead, SearchField } from "./Controls.tsx";
+import { AthleteLink, ClubSelect, DeleteIcon, PageHead, SearchField, TableHead } from "./Controls.tsx";
 
 export interface TeamPageProps {
   database: TeamDatabase;
@@ -75,18 +75,7 @@ export function TeamPage(props: TeamPageProps) {
         <ClubsTable clubs={database.clubs} onOpenClub={props.onOpenClub} onNewAthlete={props.onNewAthlete} />
       ) : props.athletes.length > 0 ? (
         <table className="tm-table">
-          <thead>
-            <tr>
-              <th scope="col">Спортсмен</th>
-              <th scope="col">Дата рождения</th>
-              {!selected && <th scope="col">Клуб</th>}
-              <th scope="col">Разряд</th>
-              <th scope="col">Старты</th>
-              <th scope="col">
-            <span className="tm-hidden">Действия</span>
-          </th>
-            </tr>
-          </thead>
+          <TableHead columns={["Спортсмен", "Дата рождения", !selected && "Клуб", "Разряд", "Старты"]} />
           <tbody>
             {props.athletes.map(({ athlete, club }) => (
               <tr key={athlete.id}>
@@ -114,16 +103,7 @@ export function TeamPage(props: TeamPageProps) {
 function ClubsTable({ clubs, onOpenClub, onNewAthlete }: { clubs: Club[]; onOpenClub: (clubId: string) => void; onNewAthlete: (clubId: string) => void }) {
   return (
     <table className="tm-table">
-      <thead>
-        <tr>
-          <th scope="col">Клуб</th>
-          <th scope="col">Город</th>
-          <th scope="col">Спортсмены</th>
-          <th scope="col">
-            <span className="tm-hidden">Действия</span>
-          </th>
-        </tr>
-      </thead>
+      <TableHead columns={["Клуб", "Город", "Спортсмены"]} />
       <tbody>
         {clubs.map((club) => (
           <tr key={club.id}>

@@ -1,6 +1,6 @@
 import { fullName, formatDate } from "../../draft/names.ts";
 import { courseLabel, type SwimPair } from "../history.ts";
-import { AthleteLink, DeleteIcon } from "./Controls.tsx";
+import { AthleteLink, DeleteIcon, TableHead } from "./Controls.tsx";
 
 export interface TimesTableProps {
   pairs: readonly SwimPair[];
@@ -17,19 +17,7 @@ export function TimesTable({ pairs, mode, card, onAthlete, onRemove }: TimesTabl
   if (pairs.length === 0) return <p className="tm-empty-line">Нет результатов.</p>;
   return (
     <table className="tm-table">
-      <thead>
-        <tr>
-          {!card && <th scope="col">Спортсмен</th>}
-          <th scope="col">Дистанция</th>
-          <th scope="col">Бассейн</th>
-          <th scope="col">Время</th>
-          <th scope="col">Дата</th>
-          {card && <th scope="col">Соревнование</th>}
-          <th scope="col">
-            <span className="tm-hidden">Действия</span>
-          </th>
-        </tr>
-      </thead>
+      <TableHead columns={[!card && "Спортсмен", "Дистанция", "Бассейн", "Время", "Дата", card && "Соревнование"]} />
       <tbody>
         {pairs.map((pair, index) => {
           const { athlete, swim } = pair;

@@ -20,12 +20,13 @@ export function SheetStandIn() {
   const [draft, setDraft] = useState(invitation);
   const [notice, setNotice] = useState("");
 
+  const reloadTeam = () => {
+    setFailed(false);
+    setReload((n) => n + 1);
+  };
   const close = () => {
     setSection(null);
-    if (failed) {
-      setFailed(false);
-      setReload((n) => n + 1);
-    }
+    if (failed) reloadTeam();
   };
   const addToDraft = ({ club, notice }: RosterAddition) => {
     setDraft((old) => ({ ...old, clubs: old.clubs.some((each) => each.id === club.id) ? old.clubs.map((each) => (each.id === club.id ? club : each)) : [...old.clubs, club] }));
@@ -52,10 +53,7 @@ export function SheetStandIn() {
           setFailed(false);
         }}
         onLoadFailed={() => setFailed(true)}
-        onRetry={() => {
-          setFailed(false);
-          setReload((n) => n + 1);
-        }}
+        onRetry={reloadTeam}
         setTeamDb={setTeamDb}
         setBusy={setBusy}
         setSection={setSection}

@@ -6,18 +6,11 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { Club, Meet } from "../core/index.ts";
 import { TeamSection, type TeamSectionProps } from "./index.tsx";
 import type { TeamDatabase } from "./store.ts";
-import { testAthlete, testClub } from "./testRecords.ts";
+import { stubModalDialogs, testAthlete, testClub } from "./testRecords.ts";
 
 vi.mock("../core/index.ts", () => ({ openLenexFile: vi.fn(), checkDate: () => undefined, LenexError: Error }));
 
-beforeAll(() => {
-  HTMLDialogElement.prototype.showModal = function (this: HTMLDialogElement) {
-    this.open = true;
-  };
-  HTMLDialogElement.prototype.close = function (this: HTMLDialogElement) {
-    this.open = false;
-  };
-});
+beforeAll(stubModalDialogs);
 afterEach(cleanup);
 
 const roster = testClub({
@@ -52,6 +45,15 @@ function show(fields: Partial<TeamSectionProps>, db: TeamDatabase = { revision: 
 
 const type = (label: string, value: string) => fireEvent.change(screen.getByLabelText(label), { target: { value } });
 
+/** A new athlete for the club "Волна", its form filled with the names given. */
+function newAthleteOfOther(lastName: string, firstName: string) {
+  fireEvent.change(screen.getByRole("combobox", { name: "Клуб" }), { target: { value: "o" } });
+  fireEvent.click(screen.getAllByRole("button", { name: "Добавить спортсмена" })[0]);
+  type("Фамилия *", lastName);
+  type("Имя *", firstName);
+  type("Дата рождения *", "2012-04-01");
+}
+
 describe("the forms' duplicate checks", () => {
   it.each([
     ["a new club equal to another after normalisation", "  ДЕЛЬФИН ", " москва", "Такой клуб уже есть."],
@@ -70,11 +72,7 @@ describe("the forms' duplicate checks", () => {
 
   it("refuses an athlete who is already on the team in another club, in any letter case", () => {
     const given = show({ initial: "Команда" });
-    fireEvent.change(screen.getByRole("combobox", { name: "Клуб" }), { target: { value: "o" } });
-    fireEvent.click(screen.getAllByRole("button", { name: "Добавить спортсмена" })[0]);
-    type("Фамилия *", "белова");
-    type("Имя *", "АННА");
-    type("Дата рождения *", "2012-04-01");
+    newAthleteOfOther("белова", "АННА");
     fireEvent.click(screen.getByRole("button", { name: "Женский" }));
     fireEvent.click(screen.getByRole("button", { name: "Сохранить" }));
     expect(screen.getByRole("alert").textContent).toBe("Спортсмен с такими данными уже есть в команде.");
@@ -83,11 +81,7 @@ describe("the forms' duplicate checks", () => {
 
   it("saves an athlete in a lesson without the store, raising only the revision", async () => {
     const given = show({ initial: "Команда" });
-    fireEvent.change(screen.getByRole("combobox", { name: "Клуб" }), { target: { value: "o" } });
-    fireEvent.click(screen.getAllByRole("button", { name: "Добавить спортсмена" })[0]);
-    type("Фамилия *", "Новикова");
-    type("Имя *", "Анна");
-    type("Дата рождения *", "2012-04-01");
+    newAthleteOfOther("Новикова", "Анна");
     fireEvent.click(screen.getByRole("button", { name: "Сохранить" }));
     await waitFor(() => expect(given.setDb).toHaveBeenCalledOnce());
     const stored = vi.mocked(given.setDb).mock.calls[0][0];

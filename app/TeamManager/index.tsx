@@ -1,15 +1,14 @@
 // The team section: the roster and results history shown in place of the entry sheet. The sheet
 // loads this module on first need and renders `TeamSection` with its inputs; the store and the
 // matching rules are reached through this module too, so they load with it.
-import { useCallback, useEffect, useReducer, useRef } from "react";
-import type { Club, Meet } from "../core/index.ts";
+import { useCallback, useEffect, useReducer, useRef, type DragEvent } from "react";
+import { openLenexFile, type Club, type Meet } from "../core/index.ts";
+import { ConfirmDialog } from "../ui/ConfirmDialog.tsx";
 import { commitTeamChange, type TeamChange } from "./commit.ts";
-import { PageSlot } from "./components/PageSlot.tsx";
 import { TeamFrame } from "./components/TeamFrame.tsx";
-import { noticeView, teamView, type TeamView } from "./derive.ts";
+import { TeamPages } from "./components/TeamPages.tsx";
+import { noticeView, teamView } from "./derive.ts";
 import { useNoticeLifetime } from "./useNoticeLifetime.ts";
-import { fullName } from "./display.ts";
-import { meetKey } from "./matching.ts";
 import { initialState, reduce, type RailSection, type TeamLesson, type TeamPage } from "./state.ts";
 import type { TeamDatabase } from "./store.ts";
 import "./team.css";
@@ -54,16 +53,22 @@ export function TeamSection(props: TeamSectionProps) {
   const root = useRef<HTMLElement>(null);
   const latest = useRef({ props, state });
   latest.current = { props, state };
-
-  const openTeamPage = useCallback((page: RailSection | TeamPage, clubId: string | null = null) => {
-    if (page === "Заявка") {
-      latest.current.props.close();
-      return;
-    }
-    latest.current.props.onPage(page);
-    dispatch({ type: "open", clubId });
+  const toTop = useCallback(() => {
     if (root.current) root.current.scrollTop = 0;
   }, []);
+
+  const openTeamPage = useCallback(
+    (page: RailSection | TeamPage, clubId: string | null = null) => {
+      if (page === "Заявка") {
+        latest.current.props.close();
+        return;
+      }
+      latest.current.props.onPage(page);
+      dispatch({ type: "open", clubId });
+      toTop();
+    },
+    [toTop],
+  );
 
   const commit = useCallback(
     (change: TeamChange) => {
@@ -93,45 +98,79 @@ export function TeamSection(props: TeamSectionProps) {
 
   useNoticeLifetime(state, dispatch);
 
+  // A file read here, in results mode: its meet becomes the import data.
+  const loadFile = useCallback(
+    async (file: File) => {
+      const { props } = latest.current;
+      if (props.example !== undefined || props.busy) return;
+      props.setBusy(true);
+      dispatch({ type: "error", text: "" });
+      dispatch({ type: "notice", text: "" });
+      try {
+        const meet = await openLenexFile(file, "results");
+        if (!meet.clubs.some((club) => club.athletes.length > 0)) {
+          dispatch({ type: "error", text: "Это приглашение без спортсменов. Откройте его в разделе «Заявка»." });
+        } else {
+          dispatch({ type: "importData", meet });
+          toTop();
+        }
+      } catch (failure) {
+        const text = (failure as { message?: unknown } | null)?.message;
+        dispatch({ type: "error", text: typeof text === "string" && text !== "" ? text : "Не удалось прочитать файл." });
+      } finally {
+        latest.current.props.setBusy(false);
+      }
+    },
+    [toTop],
+  );
+
+  const onDrop = (event: DragEvent) => {
+    event.preventDefault();
+    const file = event.dataTransfer.files[0];
+    const open = state.importData !== null || state.openForm !== null || state.openAthleteId !== null || state.confirm !== null;
+    if (file && !open) void loadFile(file);
+  };
+
   const undo = () => {
     const clubs = latest.current.state.undo;
     if (clubs) void commit({ database: { ...props.db, clubs }, notice: "Данные восстановлены", kind: "undo" });
   };
 
+  const { confirm } = state;
   return (
-    <main ref={root} className="tm-section" aria-label={props.initial === "pick" ? "Кого добавить в заявку?" : props.initial}>
+    <main
+      ref={root}
+      className="tm-section"
+      aria-label={props.initial === "pick" ? "Кого добавить в заявку?" : props.initial}
+      onDragOver={(event) => event.preventDefault()}
+      onDrop={onDrop}
+    >
       <fieldset className="tm-content" disabled={props.busy}>
         <TeamFrame errorText={state.errorText} notice={noticeView(state)} onUndo={undo} onDismiss={() => dispatch({ type: "dropUndo" })}>
-          <ViewSlot view={teamView(state, props.initial, props.db)} props={props} importData={state.importData} />
+          <TeamPages
+            view={teamView(state, props.initial, props.db)}
+            state={state}
+            props={props}
+            dispatch={dispatch}
+            openTeamPage={openTeamPage}
+            commit={commit}
+            loadFile={props.example === undefined ? loadFile : null}
+            toTop={toTop}
+          />
         </TeamFrame>
       </fieldset>
+      {confirm && (
+        <ConfirmDialog
+          prompt={{
+            title: confirm.title,
+            body: confirm.body,
+            action: "Удалить",
+            accept: () =>
+              void commit({ database: { ...latest.current.props.db, clubs: confirm.clubs }, notice: "Данные удалены", kind: "remove", reset: confirm.reset }),
+          }}
+          close={() => dispatch({ type: "confirm", prompt: null })}
+        />
+      )}
     </main>
   );
-}
-
-/** The page of the view shown: each has its head; their bodies come with the pages themselves. */
-function ViewSlot({ view, props, importData }: { view: TeamView; props: TeamSectionProps; importData: Meet | null }) {
-  switch (view.kind) {
-    case "import": {
-      const fileClubs = importData?.clubs.filter((club) => club.athletes.length > 0) ?? [];
-      return <PageSlot kind="import" heading={fileClubs.length > 1 ? "Выберите клубы" : "Выберите спортсменов"} />;
-    }
-    case "clubForm":
-    case "athleteForm":
-      return <PageSlot kind={view.kind} />;
-    case "athleteCard":
-      return <PageSlot kind="athleteCard" heading={fullName(view.athlete)} />;
-    case "pick":
-      return <PageSlot kind="pick" heading="Кого добавить в заявку?" line={props.sheet.name} />;
-    case "team":
-      return <PageSlot kind="team" heading="Команда" />;
-    case "meet": {
-      const swim = props.db.clubs
-        .flatMap((club) => club.athletes.flatMap((athlete) => athlete.swims ?? []))
-        .find((each) => meetKey(each) === view.meetKey);
-      return <PageSlot kind="meet" heading={swim?.meet} />;
-    }
-    case "results":
-      return <PageSlot kind="results" heading="Результаты" />;
-  }
 }

@@ -1,7 +1,7 @@
 // Recognising people, clubs, meets and races across files by normalised keys, and the ranking of
 // team cards offered when a file athlete is matched by hand.
 import type { Athlete, Club, SwimRecord } from "../core/index.ts";
-import { formatDate, fullName } from "./display.ts";
+import { formatDate, fullName } from "../draft/names.ts";
 import type { TeamDatabase } from "./store.ts";
 
 /** Lower case, "ё" read as "е", outer white space dropped, inner runs of it made one space. */

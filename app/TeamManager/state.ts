@@ -73,7 +73,18 @@ export type Action =
   | { type: "notice"; text: string }
   | { type: "noticeExpired"; setting: number }
   | { type: "dropUndo" }
-  | { type: "confirm"; prompt: ConfirmPrompt | null };
+  | { type: "confirm"; prompt: ConfirmPrompt | null }
+  /** The club select: the club, an empty search and an empty pick selection. */
+  | { type: "selectClub"; clubId: string | null }
+  | { type: "search"; text: string }
+  | { type: "cardMode"; mode: CardMode }
+  /** An athlete link: the card in best times, the notice text cleared. */
+  | { type: "openAthlete"; athleteId: string }
+  | { type: "closeAthlete" }
+  | { type: "openMeet"; key: string }
+  | { type: "importData"; meet: Meet }
+  | { type: "openForm"; form: OpenForm | null; clubId?: string }
+  | { type: "pick"; ids: string[] };
 
 export function reduce(state: TeamState, action: Action): TeamState {
   switch (action.type) {
@@ -106,5 +117,23 @@ export function reduce(state: TeamState, action: Action): TeamState {
       return { ...state, undo: null, noticeText: "" };
     case "confirm":
       return { ...state, confirm: action.prompt };
+    case "selectClub":
+      return { ...state, selectedClubId: action.clubId, search: "", pickSelection: [] };
+    case "search":
+      return { ...state, search: action.text };
+    case "cardMode":
+      return { ...state, cardMode: action.mode };
+    case "openAthlete":
+      return { ...state, openAthleteId: action.athleteId, cardMode: "best", noticeText: "" };
+    case "closeAthlete":
+      return { ...state, openAthleteId: null };
+    case "openMeet":
+      return { ...state, openMeetKey: action.key };
+    case "importData":
+      return { ...state, importData: action.meet };
+    case "openForm":
+      return { ...state, openForm: action.form, selectedClubId: action.clubId ?? state.selectedClubId };
+    case "pick":
+      return { ...state, pickSelection: action.ids };
   }
 }

@@ -27,3 +27,13 @@ export const testSwim = (fields: Partial<SwimRecord> = {}): SwimRecord => ({
   status: "",
   ...fields,
 });
+
+/** jsdom has the dialog element but not its modal opening. */
+export function stubModalDialogs(): void {
+  HTMLDialogElement.prototype.showModal = function (this: HTMLDialogElement) {
+    this.open = true;
+  };
+  HTMLDialogElement.prototype.close = function (this: HTMLDialogElement) {
+    this.open = false;
+  };
+}

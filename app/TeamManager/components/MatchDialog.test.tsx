@@ -2,18 +2,10 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { matchImportRows } from "../matching.ts";
-import { testAthlete, testClub } from "../testRecords.ts";
+import { stubModalDialogs, testAthlete, testClub } from "../testRecords.ts";
 import { MatchDialog } from "./MatchDialog.tsx";
 
-// jsdom has the element but not its modal opening.
-beforeAll(() => {
-  HTMLDialogElement.prototype.showModal = function (this: HTMLDialogElement) {
-    this.open = true;
-  };
-  HTMLDialogElement.prototype.close = function (this: HTMLDialogElement) {
-    this.open = false;
-  };
-});
+beforeAll(stubModalDialogs);
 
 afterEach(cleanup);
 

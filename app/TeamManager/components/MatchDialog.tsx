@@ -1,5 +1,6 @@
+import { X } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { formatDate, fullName } from "../display.ts";
+import { formatDate, fullName } from "../../draft/names.ts";
 import { filterCandidates, matchCandidates, type ImportRow } from "../matching.ts";
 import type { TeamDatabase } from "../store.ts";
 
@@ -40,7 +41,7 @@ export function MatchDialog({ row, database, resolution, onChoose, onClose }: Ma
       <header className="tm-match-head">
         <h2 className="tm-match-title">Кому записать результаты?</h2>
         <button type="button" className="tm-link tm-match-close" aria-label="Закрыть" onClick={onClose}>
-          ×
+          <X size={20} aria-hidden="true" />
         </button>
       </header>
       <p className="tm-match-file">

@@ -1,3 +1,4 @@
+import { X } from "lucide-react";
 import type { ReactNode } from "react";
 import type { NoticeView } from "../derive.ts";
 
@@ -27,7 +28,7 @@ export function TeamFrame({ errorText, notice, onUndo, onDismiss, children }: Te
                 Вернуть
               </button>
               <button type="button" className="tm-notice-link" aria-label="Закрыть" onClick={onDismiss}>
-                ×
+                <X size={16} aria-hidden="true" />
               </button>
             </>
           )}

@@ -2,7 +2,10 @@
 import { StrictMode, useRef, useState } from "react";
 import { createRoot } from "react-dom/client";
 import "../../../app/theme/tokens.css";
+import "../../../app/ui/ui.css";
 import "../../../app/TeamManager/team.css";
+import { loadCore } from "../../../app/core/index.ts";
+import { SheetStandIn } from "./standIn.tsx";
 import { MatchDialog } from "../../../app/TeamManager/components/MatchDialog.tsx";
 import { TeamFrame } from "../../../app/TeamManager/components/TeamFrame.tsx";
 import { TeamSection, type NavigationHandler, type TeamPage } from "../../../app/TeamManager/index.tsx";
@@ -29,6 +32,7 @@ function Pieces() {
   const navigation = useRef<NavigationHandler | null>(null);
   const [report, setReport] = useState("");
   let body;
+  if (piece === "hosting") return <SheetStandIn />;
   if (piece === "loading") body = <TeamLoading section={section ?? "Команда"} />;
   else if (piece === "failed") body = <TeamLoadFailed onRetry={() => setReport("retry")} />;
   else if (piece === "notice") {
@@ -61,6 +65,7 @@ function Pieces() {
   );
 }
 
+if (piece === "hosting") await loadCore();
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
     <Pieces />

@@ -1,0 +1,46 @@
+// An athlete's card: the athlete's data, the best time of every race kind swum, and every start.
+import { Pencil } from "lucide-react";
+import type { Athlete, Club } from "../../core/index.ts";
+import { formatDate, fullName } from "../../draft/names.ts";
+import type { SwimPair } from "../history.ts";
+import type { CardMode } from "../state.ts";
+import { BackLink, DeleteIcon, PageHead } from "./Controls.tsx";
+import { TimesTable } from "./TimesTable.tsx";
+
+export interface AthleteCardProps {
+  athlete: Athlete;
+  club: Club;
+  mode: CardMode;
+  /** The rows of the current mode. */
+  pairs: readonly SwimPair[];
+  onMode: (mode: CardMode) => void;
+  onBack: () => void;
+  onEdit: () => void;
+  onRemove: () => void;
+  onRemoveSwim: (pair: SwimPair) => void;
+}
+
+export function AthleteCard({ athlete, club, mode, pairs, onMode, onBack, onEdit, onRemove, onRemoveSwim }: AthleteCardProps) {
+  const facts = [formatDate(athlete.birthDate), club.name, athlete.license].filter(Boolean).join(" · ");
+  return (
+    <div className="tm-page" data-page="athleteCard">
+      <BackLink onClick={onBack}>К списку</BackLink>
+      <PageHead heading={fullName(athlete)} line={facts}>
+        <button type="button" className="tm-button" onClick={onEdit}>
+          <Pencil size={16} aria-hidden="true" />
+          Изменить
+        </button>
+        <DeleteIcon name="Удалить спортсмена" onClick={onRemove} />
+      </PageHead>
+      <div className="tm-switch" role="group" aria-label="Результаты спортсмена">
+        <button type="button" className="tm-button" aria-pressed={mode === "best"} onClick={() => onMode("best")}>
+          Лучшее время
+        </button>
+        <button type="button" className="tm-button" aria-pressed={mode === "all"} onClick={() => onMode("all")}>
+          {`Все старты · ${athlete.swims?.length ?? 0}`}
+        </button>
+      </div>
+      <TimesTable pairs={pairs} mode={mode === "best" ? "best" : "normal"} card onAthlete={() => {}} onRemove={onRemoveSwim} />
+    </div>
+  );
+}

@@ -1,0 +1,242 @@
+// The view the section shows, wired to the section's state, its commits and its navigation.
+import { useMemo, type ReactNode } from "react";
+import { checkDate, LenexError, type Athlete, type Club } from "../../core/index.ts";
+import { bestTimesTable } from "../../draft/bestTimes.ts";
+import { AthleteForm } from "../../ui/AthleteForm.tsx";
+import { ClubForm } from "../../ui/ClubForm.tsx";
+import type { TeamChange } from "../commit.ts";
+import type { TeamView } from "../derive.ts";
+import {
+  allSwims,
+  filteredAthletes,
+  meetsList,
+  removeAthletePrompt,
+  removeClubPrompt,
+  removeMeetPrompt,
+  removeSwimPrompt,
+  type SwimPair,
+} from "../history.ts";
+import { mergeImportIntoTeam } from "../importing.ts";
+import type { TeamSectionProps } from "../index.tsx";
+import { clubKey, isSamePerson, meetKey } from "../matching.ts";
+import { alreadyInEntry, athletesToAdd, draftCounterpart } from "../pick.ts";
+import type { Action, ConfirmPrompt, TeamPage, TeamState } from "../state.ts";
+import type { TeamDatabase } from "../store.ts";
+import { AthleteCard } from "./AthleteCard.tsx";
+import { LoadButton } from "./Controls.tsx";
+import { ImportDialog } from "./ImportDialog.tsx";
+import { PickPage } from "./PickPage.tsx";
+import { MeetView, ResultsPage } from "./ResultsPages.tsx";
+import { TeamPage as TeamRoster } from "./TeamPage.tsx";
+
+export interface TeamPagesProps {
+  view: TeamView;
+  state: TeamState;
+  props: TeamSectionProps;
+  dispatch: (action: Action) => void;
+  openTeamPage: (page: TeamPage, clubId?: string | null) => void;
+  commit: (change: TeamChange) => Promise<void>;
+  /** Reads a file for import; none in a team lesson. */
+  loadFile: ((file: File) => void) | null;
+  toTop: () => void;
+}
+
+function birthDateCheck(date: string): string | null {
+  try {
+    checkDate(date, "рождения");
+    return null;
+  } catch (error) {
+    return error instanceof LenexError ? error.message : "Проверьте дату рождения.";
+  }
+}
+
+const replaced = <T extends { id: string }>(list: T[], item: T) =>
+  list.some((each) => each.id === item.id) ? list.map((each) => (each.id === item.id ? item : each)) : [...list, item];
+
+/** The athlete's swims newest first, equal dates in card order, each with the athlete. */
+function startsOf(athlete: Athlete): SwimPair[] {
+  const pairs = (athlete.swims ?? []).map((swim) => ({ athlete, swim }));
+  return pairs.sort((a, b) => (a.swim.date < b.swim.date ? 1 : a.swim.date > b.swim.date ? -1 : 0));
+}
+
+export function TeamPages({ view, state, props, dispatch, openTeamPage, commit, loadFile, toTop }: TeamPagesProps) {
+  const { db } = props;
+  const page = props.initial;
+  const history = view.kind === "results" || view.kind === "meet";
+  const pairs = useMemo(() => (history ? allSwims(db) : []), [history, db]);
+  const meets = useMemo(() => meetsList(pairs), [pairs]);
+  const ask = (prompt: ConfirmPrompt) => dispatch({ type: "confirm", prompt });
+  const openAthlete = (athleteId: string) => {
+    dispatch({ type: "openAthlete", athleteId });
+    toTop();
+  };
+  const removeSwim = (pair: SwimPair) => ask(removeSwimPrompt(db, pair.swim));
+  const load = (label: "Загрузить состав" | "Загрузить результаты") =>
+    loadFile && <LoadButton busy={props.busy} label={label} onFile={loadFile} />;
+  const selected = db.clubs.find((club) => club.id === state.selectedClubId);
+  const write = (database: TeamDatabase, notice: string, clubId: string) => void commit({ database, notice, kind: "write", clubId });
+  const error = (text: string) => dispatch({ type: "error", text });
+
+  switch (view.kind) {
+    case "import":
+      return (
+        <ImportDialog
+          key={state.importData!.name}
+          meet={state.importData!}
+          database={db}
+          onStep={toTop}
+          onCancel={() => (state.importData === props.protocol ? props.close() : openTeamPage(page, state.selectedClubId))}
+          onSave={(rows, manual) => void commit({ database: mergeImportIntoTeam(db, rows, manual), notice: "", kind: "write" })}
+        />
+      );
+    case "clubForm": {
+      const edited = state.openForm === "editClub" ? selected : undefined;
+      return (
+        <div className="tm-page tm-form-page" data-page="clubForm">
+          <h1 className="tm-hidden">Команда</h1>
+          <ClubForm
+            club={edited}
+            onCancel={() => dispatch({ type: "openForm", form: null })}
+            onSave={(club: Club) => {
+              const key = clubKey(club);
+              if (db.clubs.some((each) => each.id !== club.id && clubKey(each) === key)) error("Такой клуб уже есть.");
+              else write({ ...db, clubs: replaced(db.clubs, club) }, "Клуб сохранён", club.id);
+            }}
+          />
+        </div>
+      );
+    }
+    case "athleteForm":
+      return (
+        <div className="tm-page tm-form-page" data-page="athleteForm">
+          <h1 className="tm-hidden">Команда</h1>
+          <AthleteForm
+            athlete={view.athlete ?? undefined}
+            checkBirthDate={birthDateCheck}
+            onCancel={() => dispatch({ type: "openForm", form: null })}
+            onSave={(athlete: Athlete) => {
+              const others = db.clubs.flatMap((club) => club.athletes).filter((each) => each.id !== athlete.id);
+              if (others.some((each) => isSamePerson(each, athlete))) {
+                error("Спортсмен с такими данными уже есть в команде.");
+                return;
+              }
+              const club = { ...view.club, athletes: replaced(view.club.athletes, athlete) };
+              write({ ...db, clubs: replaced(db.clubs, club) }, "Спортсмен сохранён", club.id);
+            }}
+          />
+        </div>
+      );
+    case "athleteCard": {
+      const { athlete, club } = view;
+      const rows = state.cardMode === "best" ? bestTimesTable(athlete.swims ?? []).map((swim) => ({ athlete, swim })) : startsOf(athlete);
+      return (
+        <AthleteCard
+          athlete={athlete}
+          club={club}
+          mode={state.cardMode}
+          pairs={rows}
+          onMode={(mode) => dispatch({ type: "cardMode", mode })}
+          onBack={() => dispatch({ type: "closeAthlete" })}
+          onEdit={() => dispatch({ type: "openForm", form: "athlete" })}
+          onRemove={() => ask(removeAthletePrompt(db, athlete, true))}
+          onRemoveSwim={removeSwim}
+        />
+      );
+    }
+    case "pick":
+      return <Pick {...{ props, state, dispatch, selected, load: load("Загрузить результаты") }} />;
+    case "team":
+      return (
+        <TeamRoster
+          database={db}
+          clubId={state.selectedClubId}
+          search={state.search}
+          athletes={filteredAthletes(db, state.selectedClubId, state.search)}
+          load={load("Загрузить состав")}
+          onClub={(clubId) => dispatch({ type: "selectClub", clubId })}
+          onSearch={(text) => dispatch({ type: "search", text })}
+          onOpenClub={(clubId) => openTeamPage("Команда", clubId)}
+          onNewClub={() => dispatch({ type: "openForm", form: "newClub" })}
+          onEditClub={() => dispatch({ type: "openForm", form: "editClub" })}
+          onRemoveClub={(club) => ask(removeClubPrompt(db, club))}
+          onNewAthlete={(clubId) => dispatch({ type: "openForm", form: "athlete", clubId })}
+          onAthlete={openAthlete}
+          onRemoveAthlete={(athlete) => ask(removeAthletePrompt(db, athlete, false))}
+        />
+      );
+    case "meet": {
+      const meet = meets.find((each) => each.key === view.meetKey)!;
+      const shown = new Set(filteredAthletes(db, state.selectedClubId, state.search).map(({ athlete }) => athlete.id));
+      return (
+        <MeetView
+          meet={meet}
+          pairs={pairs.filter((pair) => shown.has(pair.athlete.id) && meetKeyOf(pair) === meet.key)}
+          database={db}
+          clubId={state.selectedClubId}
+          search={state.search}
+          onClub={(clubId) => dispatch({ type: "selectClub", clubId })}
+          onSearch={(text) => dispatch({ type: "search", text })}
+          onBack={() => openTeamPage("Результаты")}
+          onRemoveMeet={(group) => ask(removeMeetPrompt(db, group))}
+          onAthlete={openAthlete}
+          onRemoveSwim={removeSwim}
+        />
+      );
+    }
+    case "results":
+      return (
+        <ResultsPage
+          meets={meets}
+          load={load("Загрузить результаты")}
+          onOpenMeet={(key) => dispatch({ type: "openMeet", key })}
+          onRemoveMeet={(group) => ask(removeMeetPrompt(db, group))}
+        />
+      );
+  }
+}
+
+const meetKeyOf = (pair: SwimPair) => meetKey(pair.swim);
+
+interface PickProps {
+  props: TeamSectionProps;
+  state: TeamState;
+  dispatch: (action: Action) => void;
+  selected: Club | undefined;
+  load: ReactNode;
+}
+
+function Pick({ props, state, dispatch, selected, load }: PickProps) {
+  const counterpart = draftCounterpart(props.sheet, selected);
+  const ticked = new Set(state.pickSelection);
+  const needle = state.search;
+  const rows = selected
+    ? filteredAthletes({ revision: 0, clubs: [selected] }, selected.id, needle).map(({ athlete }) => ({
+        athlete,
+        inEntry: alreadyInEntry(counterpart, athlete),
+        ticked: ticked.has(athlete.id),
+      }))
+    : [];
+  const toAdd = selected ? athletesToAdd(selected, counterpart, state.pickSelection) : [];
+  const hasAthletes = (selected?.athletes.length ?? 0) > 0;
+  return (
+    <PickPage
+      database={props.db}
+      meetName={props.sheet.name}
+      club={selected}
+      search={state.search}
+      rows={rows}
+      addCount={toAdd.length}
+      addDisabled={toAdd.length === 0 && (counterpart !== undefined || hasAthletes)}
+      load={load}
+      onBack={props.close}
+      onClub={(clubId) => dispatch({ type: "selectClub", clubId })}
+      onSearch={(text) => dispatch({ type: "search", text })}
+      onTick={(athleteId, on) =>
+        dispatch({ type: "pick", ids: on ? [...state.pickSelection, athleteId] : state.pickSelection.filter((id) => id !== athleteId) })
+      }
+      onAll={() => dispatch({ type: "pick", ids: rows.filter((row) => !row.inEntry).map((row) => row.athlete.id) })}
+      onNone={() => dispatch({ type: "pick", ids: [] })}
+      onAdd={() => selected && props.add({ ...selected, athletes: toAdd })}
+    />
+  );
+}

@@ -187,7 +187,16 @@ export default defineConfig(({ mode }) => ({
         assetFileNames: "assets/[name]-[hash][extname]",
         codeSplitting: {
           // Only the core's own modules: what they import from the start-up script stays there.
-          groups: [{ name: "core", test: /[\\/](app[\\/]core|build[\\/]wasm)[\\/]/, includeDependenciesRecursively: false }],
+          groups: [
+            { name: "core", test: /[\\/](app[\\/]core|build[\\/]wasm)[\\/]/, includeDependenciesRecursively: false },
+            // What the editors and the team section share (the shared components, the draft, the
+            // icons) in one chunk, rather than a chunk for every icon two modules happen to share.
+            {
+              name: "shared",
+              test: /[\\/](node_modules[\\/]lucide-react|app[\\/](ui|draft))[\\/]/,
+              includeDependenciesRecursively: false,
+            },
+          ],
         },
       },
     },

@@ -1,6 +1,6 @@
 import { readFileSync } from "node:fs";
 import { expect, test, type Page } from "@playwright/test";
-import { assets, installFakeHost, waitForEditor } from "./fixtures/kvilta.ts";
+import { assets, installFakeHost, sharedImportsOf, waitForEditor } from "./fixtures/kvilta.ts";
 
 const webTitle = "Квилта — онлайн-редактор заявок на соревнования по плаванию";
 const desktopTitle = "Квилта — редактор заявок";
@@ -23,7 +23,9 @@ test.describe("edition switch", () => {
         await expect(page.locator(".le-app").getByRole("navigation", { name: "Порядок работы" })).toBeVisible();
         await expect(page.locator(".sg-screen")).toHaveCount(0);
       } else {
-        await expect(page.locator(".sg-screen")).toHaveCSS("font-family", /^"IBM Plex Sans"/);
+        // A team lesson opens on a team page beside the section rail, without the sheet itself.
+        const main = address.includes("lesson=roster") ? page.locator(".tm-rail") : page.locator(".sg-screen");
+        await expect(main).toHaveCSS("font-family", /^"IBM Plex Sans"/);
         await expect(page.locator(".le-app")).toHaveCount(0);
       }
     });
@@ -90,7 +92,7 @@ test.describe("module loading", () => {
     await page.goto("/?e2e");
     await waitForEditor(page);
     // Both editors import the shared chunk (the entry-time field) and its style sheet.
-    const atStart = { startup: 1, core: 1, coreWasm: 1, sheet: 1, sheetStyle: 1, shared: 1, sharedStyles: 1 };
+    const atStart = { startup: 1, core: 1, coreWasm: 1, sheet: 1, sheetStyle: 1, shared: sharedImportsOf(assets.sheet).length, sharedStyles: 1 };
     expect(requested()).toEqual(atStart);
 
     await page.evaluate(async () => {
@@ -113,7 +115,7 @@ test.describe("module loading", () => {
       coreWasm: 1,
       legacy: 1,
       legacyStyle: 1,
-      shared: 1,
+      shared: new Set([...sharedImportsOf(assets.legacy), ...sharedImportsOf(assets.sheet)]).size,
       sharedStyles: 1,
       sheet: 1,
     });

@@ -201,9 +201,8 @@ test.describe("files from outside", () => {
     await expect(page.getByRole("button", { name: "Из состава команды" })).toBeVisible();
     await expect(page.locator(".sg-facts")).toHaveCount(0);
     await page.getByRole("button", { name: "Из состава команды" }).click();
-    const loading = page.getByRole("region", { name: "Загрузка раздела pick" });
-    await expect(loading).toHaveAttribute("aria-busy", "true");
-    await expect(loading.getByRole("heading", { name: "Кого добавить в заявку?" })).toBeVisible();
+    // The pick page, or its loading placeholder under the same heading while the section loads.
+    await expect(page.getByRole("heading", { name: "Кого добавить в заявку?" })).toBeVisible();
   });
 
   test("a launch file the host cannot give shows its notice", async ({ page }) => {

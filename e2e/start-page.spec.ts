@@ -1,6 +1,6 @@
 import AxeBuilder from "@axe-core/playwright";
 import { expect, test } from "@playwright/test";
-import { assets, waitForEditor } from "./fixtures/kvilta.ts";
+import { assets, sharedImportsOf, waitForEditor } from "./fixtures/kvilta.ts";
 
 const site = "https://kvilta.ru";
 const webTitle = "Квилта — онлайн-редактор заявок на соревнования по плаванию";
@@ -92,13 +92,15 @@ test.describe("start page as served", () => {
       .locator('link[rel="modulepreload"], link[rel="preload"]')
       .evaluateAll((nodes) => nodes.map((n) => [n.getAttribute("rel"), n.getAttribute("href"), n.getAttribute("as")]));
     const startFonts = assets.fonts.filter((font) => /\/ibm-plex-sans-cyrillic-(400|600)-normal-/.test(font));
-    expect(links).toEqual([
+    // The shared chunks the sheet imports come with its script, in whatever order the bundler lists them.
+    const isShared = (link: (string | null)[]) => assets.shared.includes(link[1]!);
+    expect(links.filter((link) => !isShared(link))).toEqual([
       ["modulepreload", assets.core, null],
       ["modulepreload", assets.sheet, null],
-      ...assets.shared.map((chunk: string) => ["modulepreload", chunk, null]),
       ["preload", assets.coreWasm, "fetch"],
       ...startFonts.map((font) => ["preload", font, "font"]),
     ]);
+    expect(links.filter(isShared).map((link) => link[1]).sort()).toEqual(sharedImportsOf(assets.sheet).sort());
     await page.waitForLoadState("load");
     for (const [, href] of links) expect(requests.get(href!), href!).toBe(1);
   });

@@ -1,9 +1,11 @@
 import { useEffect, useMemo, useReducer, useRef, useState } from "react";
 import { checkDate, LenexError, openLenexFile } from "../core/index.ts";
-import { lessonDraft } from "../draft/demo.ts";
+import { demoMeet, lessonDraft } from "../draft/demo.ts";
 import { browserStore, loadDraft, saveDraft } from "../draft/store.ts";
 import { requestLaunchFile } from "../host/launchFile.ts";
 import { HostBridge } from "../host/HostBridge.ts";
+import { SheetHosting } from "../TeamManager/SheetHosting.tsx";
+import type { TeamLesson } from "../TeamManager/state.ts";
 import { AthleteForm } from "../ui/AthleteForm.tsx";
 import { ClubForm } from "../ui/ClubForm.tsx";
 import { ConfirmDialog } from "../ui/ConfirmDialog.tsx";
@@ -13,7 +15,6 @@ import { ClubList } from "./components/ClubList.tsx";
 import { ContextBar } from "./components/ContextBar.tsx";
 import { Footer } from "./components/Footer.tsx";
 import { Header } from "./components/Header.tsx";
-import { SectionLoading } from "./components/SectionLoading.tsx";
 import { SidePanel } from "./components/SidePanel.tsx";
 import { StartPage } from "./components/StartPage.tsx";
 import { WorkArea } from "./components/WorkArea.tsx";
@@ -50,6 +51,8 @@ export function RootView() {
   latest.current = state;
   const chooser = useRef<HTMLInputElement>(null);
   const practice = start.lesson !== null;
+  const teamLesson = start.railShown && start.lesson !== null ? (start.lesson as TeamLesson) : null;
+  const [lessonDemo] = useState(() => (teamLesson ? demoMeet() : null));
 
   const open = (file: File | null | undefined) =>
     openFile(file, { start, getState: () => latest.current, dispatch, open: openLenexFile }).finally(() => {
@@ -143,21 +146,13 @@ export function RootView() {
     };
   }, [practice, start.desktop]);
 
-  if (state.section !== null) {
-    return (
-      <div className="sg-screen sg-desktop-look">
-        <SectionLoading section={state.section} />
-      </div>
-    );
-  }
-
   const meet = hasMeet(state.draft);
   const club = currentClub(state);
   const athletes = roster(state);
   const chooseFile = () => chooser.current?.click();
   const classes = ["sg-screen", practice && "sg-practice", start.railShown && "sg-desktop-look", !meet && "sg-start-look"];
 
-  return (
+  const screen = (
     <div className={classes.filter(Boolean).join(" ")}>
       {state.prompt && <ConfirmDialog prompt={state.prompt} close={() => dispatch({ type: "closePrompt" })} />}
       <input
@@ -227,6 +222,32 @@ export function RootView() {
         />
       )}
     </div>
+  );
+  if (!start.railShown) return screen;
+  return (
+    <SheetHosting
+      section={state.section}
+      busy={state.busy}
+      teamScreens={state.teamScreens}
+      teamDb={state.teamDb}
+      teamLoadFailed={state.teamLoadFailed}
+      teamReload={state.teamReload}
+      protocol={state.protocol}
+      draft={state.draft}
+      lesson={teamLesson}
+      lessonDemo={lessonDemo}
+      onLoaded={(screens, db) => dispatch({ type: "teamLoaded", screens, db })}
+      onLoadFailed={() => dispatch({ type: "teamLoadFailed" })}
+      onRetry={() => dispatch({ type: "retryTeam" })}
+      setTeamDb={(db) => dispatch({ type: "setTeamDb", db })}
+      setBusy={(busy) => dispatch({ type: "setBusy", busy })}
+      setSection={(section) => dispatch({ type: "setSection", section })}
+      openSection={(section) => dispatch({ type: "openSection", section })}
+      closeTeamSection={() => dispatch({ type: "closeTeamSection" })}
+      addToDraft={(change) => dispatch({ type: "addFromRoster", ...change })}
+    >
+      {screen}
+    </SheetHosting>
   );
 }
 

@@ -2,6 +2,8 @@
 import type { Athlete, Club, Meet } from "../core/index.ts";
 import { countLabel, eventNouns } from "../draft/names.ts";
 import type { StoredDraft } from "../draft/store.ts";
+import { keptTeamDb, type TeamScreens } from "../TeamManager/hosting.ts";
+import type { RosterAddition } from "../TeamManager/SheetHosting.tsx";
 import type { ConfirmPrompt } from "../ui/ConfirmDialog.tsx";
 import type { NoticeMessage } from "../ui/Notice.tsx";
 import { currentClub } from "./derive.ts";
@@ -72,7 +74,7 @@ export interface SheetState {
   /** A meet read in results mode, waiting for the results page. */
   protocol: Meet | null;
   /** The loaded team section module. */
-  teamScreens: object | null;
+  teamScreens: TeamScreens | null;
   teamDb: TeamDatabase | null;
   teamLoadFailed: boolean;
   teamReload: number;
@@ -137,6 +139,15 @@ export type Action =
   | { type: "setSection"; section: Section | null }
   /** A results file read in the desktop edition: the results page takes it; the draft stays. */
   | { type: "showResults"; protocol: Meet }
+  | { type: "teamLoaded"; screens: TeamScreens; db: TeamDatabase }
+  | { type: "teamLoadFailed" }
+  /** "Попробовать снова": a new load. */
+  | { type: "retryTeam" }
+  | { type: "setTeamDb"; db: TeamDatabase }
+  /** The rail's team pages: `protocol` none and `section` the page. */
+  | { type: "openSection"; section: Section }
+  | { type: "closeTeamSection" }
+  | ({ type: "addFromRoster" } & RosterAddition)
   /** An invitation replaces the draft; every filter and selection starts again. */
   | { type: "replaceDraft"; draft: Meet }
   | { type: "saveClub"; club: Club }
@@ -199,6 +210,32 @@ export function reduce(state: SheetState, action: Action): SheetState {
       return { ...state, section: action.section };
     case "showResults":
       return { ...state, protocol: action.protocol, section: "Результаты" };
+    case "teamLoaded":
+      return { ...state, teamScreens: action.screens, teamDb: keptTeamDb(state.teamDb, action.db), teamLoadFailed: false };
+    case "teamLoadFailed":
+      return { ...state, teamLoadFailed: true };
+    case "retryTeam":
+      return { ...state, teamLoadFailed: false, teamReload: state.teamReload + 1 };
+    case "setTeamDb":
+      return { ...state, teamDb: action.db };
+    case "openSection":
+      return { ...state, protocol: null, section: action.section };
+    case "closeTeamSection": {
+      const closed: SheetState = { ...state, section: null, protocol: null };
+      return state.teamLoadFailed ? { ...closed, teamLoadFailed: false, teamReload: state.teamReload + 1 } : closed;
+    }
+    case "addFromRoster": {
+      const saved = reduce(state, { type: "saveClub", club: action.club });
+      return {
+        ...saved,
+        ...closedPanel,
+        athleteQuery: "",
+        section: null,
+        protocol: null,
+        currentAthleteId: action.firstAthleteId ?? saved.currentAthleteId,
+        notice: { message: action.notice, error: false },
+      };
+    }
     case "replaceDraft": {
       const { draft } = action;
       const loaded = `Приглашение загружено: ${countLabel(draft.events.length, eventNouns)}.`;

@@ -75,7 +75,9 @@ export function assetRoles(bundle: Bundle, fail: (message: string) => never): As
   const missing = roles.filter((role) => !found.roles[role]);
   const stray = Object.keys(bundle).filter((name) => name.startsWith("assets/") && !claimed.has(name));
   if (missing.length > 0 || stray.length > 0) {
-    fail(`built assets do not match the list: missing ${missing.join(", ") || "none"}; unexpected ${stray.join(", ") || "none"}`);
+    fail(
+      `built assets do not match the list: missing ${missing.join(", ") || "none"}; unexpected ${stray.join(", ") || "none"}`,
+    );
   }
   for (const names of [found.shared, found.sharedStyles, found.fonts]) names.sort();
   return found;
@@ -109,10 +111,20 @@ function assetManifest(): Plugin {
         };
         add(found.roles.core.slice(1));
         add(found.roles.sheet.slice(1));
-        const link = (attrs: Record<string, string | boolean>): HtmlTagDescriptor => ({ tag: "link", attrs, injectTo: "head" });
+        const link = (attrs: Record<string, string | boolean>): HtmlTagDescriptor => ({
+          tag: "link",
+          attrs,
+          injectTo: "head",
+        });
         return [
           ...[...modules].map((fileName) => link({ rel: "modulepreload", href: `/${fileName}` })),
-          link({ rel: "preload", href: found.roles.coreWasm, as: "fetch", type: "application/wasm", crossorigin: true }),
+          link({
+            rel: "preload",
+            href: found.roles.coreWasm,
+            as: "fetch",
+            type: "application/wasm",
+            crossorigin: true,
+          }),
           ...found.fonts
             .filter((font) => startFonts.test(font))
             .map((font) => link({ rel: "preload", href: font, as: "font", type: "font/woff2", crossorigin: true })),
@@ -120,9 +132,23 @@ function assetManifest(): Plugin {
       },
     },
     generateBundle(_options, bundle) {
-      const { roles: byRole, shared, sharedStyles, fonts } = found ?? assetRoles(bundle, (message) => this.error(message));
-      const manifest = { ...Object.fromEntries(roles.map((role) => [role, byRole[role]])), shared, sharedStyles, fonts };
-      this.emitFile({ type: "asset", fileName: "asset-manifest.json", source: `${JSON.stringify(manifest, null, 2)}\n` });
+      const {
+        roles: byRole,
+        shared,
+        sharedStyles,
+        fonts,
+      } = found ?? assetRoles(bundle, (message) => this.error(message));
+      const manifest = {
+        ...Object.fromEntries(roles.map((role) => [role, byRole[role]])),
+        shared,
+        sharedStyles,
+        fonts,
+      };
+      this.emitFile({
+        type: "asset",
+        fileName: "asset-manifest.json",
+        source: `${JSON.stringify(manifest, null, 2)}\n`,
+      });
     },
   };
 }
@@ -159,12 +185,18 @@ function offlineWorker(outDir: string): Plugin {
     apply: "build",
     writeBundle() {
       const manifest = JSON.parse(readFileSync(join(outDir, "asset-manifest.json"), "utf8"));
-      const built = [...roles.map((role) => manifest[role]), ...manifest.shared, ...manifest.sharedStyles, ...manifest.fonts];
+      const built = [
+        ...roles.map((role) => manifest[role]),
+        ...manifest.shared,
+        ...manifest.sharedStyles,
+        ...manifest.fonts,
+      ];
       const path = join(outDir, "sw.js");
       const source = readFileSync(path, "utf8");
       const listToken = "/* __BUILT_ASSETS__ */";
       const tagToken = "__RELEASE_TAG__";
-      if (!source.includes(listToken) || !source.includes(tagToken)) this.error("sw.js: no place for the release tag or the built assets");
+      if (!source.includes(listToken) || !source.includes(tagToken))
+        this.error("sw.js: no place for the release tag or the built assets");
       const list = built.map((address: string) => `${JSON.stringify(address)},`).join("\n  ");
       writeFileSync(path, source.replace(listToken, list).replace(tagToken, randomBytes(8).toString("hex")));
     },

@@ -81,7 +81,9 @@ test.describe("module loading", () => {
       return Object.fromEntries(
         Object.entries(assets).flatMap(([role, paths]) => {
           const asked = (typeof paths === "string" ? [paths] : (paths as string[])).filter((path) => counts.has(path));
-          return role === "fonts" || asked.length === 0 ? [] : [[role, asked.reduce((n, path) => n + counts.get(path)!, 0)]];
+          return role === "fonts" || asked.length === 0
+            ? []
+            : [[role, asked.reduce((n, path) => n + counts.get(path)!, 0)]];
         }),
       );
     };
@@ -92,7 +94,15 @@ test.describe("module loading", () => {
     await page.goto("/?e2e");
     await waitForEditor(page);
     // Both editors import the shared chunk (the entry-time field) and its style sheet.
-    const atStart = { startup: 1, core: 1, coreWasm: 1, sheet: 1, sheetStyle: 1, shared: sharedImportsOf(assets.sheet).length, sharedStyles: 1 };
+    const atStart = {
+      startup: 1,
+      core: 1,
+      coreWasm: 1,
+      sheet: 1,
+      sheetStyle: 1,
+      shared: sharedImportsOf(assets.sheet).length,
+      sharedStyles: 1,
+    };
     expect(requested()).toEqual(atStart);
 
     await page.evaluate(async () => {
@@ -103,7 +113,9 @@ test.describe("module loading", () => {
     await expect(page.locator(`link[rel="stylesheet"][href$="${assets.teamStyle}"]`)).toHaveCount(1);
   });
 
-  test("classic editor loads its own files and the core; of the main editor only the preloaded script", async ({ page }) => {
+  test("classic editor loads its own files and the core; of the main editor only the preloaded script", async ({
+    page,
+  }) => {
     const requested = watchAssets(page);
     await page.goto("/?legacy=1");
     await waitForEditor(page);
@@ -127,7 +139,14 @@ test.describe("module loading", () => {
     const scriptsOf = (site: string) => {
       const read = (path: string) => readFileSync(new URL(`../build/${site}${path}`, import.meta.url), "utf8");
       const manifest = JSON.parse(read("/asset-manifest.json"));
-      const scripts = [manifest.startup, manifest.core, manifest.sheet, manifest.legacy, manifest.team, ...manifest.shared];
+      const scripts = [
+        manifest.startup,
+        manifest.core,
+        manifest.sheet,
+        manifest.legacy,
+        manifest.team,
+        ...manifest.shared,
+      ];
       return scripts.map(read).join("\n");
     };
     expect(scriptsOf("e2e/site")).toContain("__kviltaTest");
@@ -148,7 +167,10 @@ test.describe("module loading", () => {
       await page.route(`**${assets[role]}`, (route) => route.fulfill({ status: 404, body: "" }));
       const errors: string[] = [];
       page.on("console", (m) => m.type() === "error" && errors.push(m.text()));
-      const failed = page.waitForEvent("console", (m) => m.type() === "error" && !m.text().startsWith("Failed to load resource"));
+      const failed = page.waitForEvent(
+        "console",
+        (m) => m.type() === "error" && !m.text().startsWith("Failed to load resource"),
+      );
       await page.goto("/");
       await failed;
       expect(await page.locator("#root").innerHTML()).toBe("");

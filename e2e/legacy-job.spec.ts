@@ -15,7 +15,9 @@ export async function openInvitation(page: Page) {
 }
 
 async function newClub(page: Page, name: string, shortName: string) {
-  await nav(page).getByRole("button", { name: /Команды/ }).click();
+  await nav(page)
+    .getByRole("button", { name: /Команды/ })
+    .click();
   await page.getByRole("button", { name: "Новая команда" }).click();
   await expect(dialog(page).getByLabel("Код страны")).toHaveValue("RUS");
   await dialog(page).getByLabel("Полное название *").fill(name);
@@ -25,7 +27,11 @@ async function newClub(page: Page, name: string, shortName: string) {
 }
 
 async function newAthlete(page: Page, lastName: string, firstName: string, birthDate: string, gender: "M" | "F") {
-  await page.getByRole("region", { name: "Спортсмены команды" }).getByRole("button", { name: "Добавить спортсмена" }).first().click();
+  await page
+    .getByRole("region", { name: "Спортсмены команды" })
+    .getByRole("button", { name: "Добавить спортсмена" })
+    .first()
+    .click();
   await dialog(page).getByLabel("Фамилия *").fill(lastName);
   await dialog(page).getByLabel("Имя *").fill(firstName);
   await dialog(page).getByLabel("Дата рождения *").fill(birthDate);
@@ -34,7 +40,9 @@ async function newAthlete(page: Page, lastName: string, firstName: string, birth
   await expect(notice(page)).toHaveText("Спортсмен сохранён");
 }
 
-test("open an invitation, make a club with athletes, enter them with times, export the club's .lef", async ({ page }) => {
+test("open an invitation, make a club with athletes, enter them with times, export the club's .lef", async ({
+  page,
+}) => {
   await page.goto("/?legacy=1&e2e");
   await expect(page.getByText(/^Демонстрационный турнир · /)).toBeVisible();
   await expect(page.getByText("Это тестовые данные")).toBeVisible();
@@ -49,7 +57,9 @@ test("open an invitation, make a club with athletes, enter them with times, expo
   await newClub(page, "Спортивный клуб «Дельфин»", "Дельфин");
   await page.getByRole("button", { name: "К спортсменам" }).click();
   await newAthlete(page, "Волков", "Олег", "2013-04-22", "M");
-  await nav(page).getByRole("button", { name: /Программа/ }).click();
+  await nav(page)
+    .getByRole("button", { name: /Программа/ })
+    .click();
   await page.getByRole("button", { name: "Добавить 50 м — Вольный стиль юноши" }).first().click();
   await expect(notice(page)).toHaveText("50 м — Вольный стиль добавлена в заявку");
 
@@ -58,7 +68,10 @@ test("open an invitation, make a club with athletes, enter them with times, expo
   await expect(page.getByText("В команде пока нет спортсменов")).toBeVisible();
   await newAthlete(page, "Соколова", "Анна", "2014-07-12", "F");
   await newAthlete(page, "Морозов", "Илья", "2015-03-19", "M");
-  await expect(page.getByRole("heading", { level: 3 })).toHaveText(["2015 год рождения1 спортсмен", "2014 год рождения1 спортсмен"]);
+  await expect(page.getByRole("heading", { level: 3 })).toHaveText([
+    "2015 год рождения1 спортсмен",
+    "2014 год рождения1 спортсмен",
+  ]);
 
   // The girl through the distance picker.
   await page.getByRole("button", { name: /^Соколова Анна \d/ }).click();
@@ -100,7 +113,9 @@ test("open an invitation, make a club with athletes, enter them with times, expo
   await expect(detail.getByText("Всего: 2")).toBeVisible();
 
   // The boy through the programme's add button.
-  await nav(page).getByRole("button", { name: /Программа/ }).click();
+  await nav(page)
+    .getByRole("button", { name: /Программа/ })
+    .click();
   const quick = page.getByRole("complementary", { name: "Быстрая заявка" });
   await quick.getByLabel("Выбрать спортсмена для заявки").selectOption({ label: "Морозов Илья" });
   const girls = page.getByRole("button", { name: "Добавить 50 м — Баттерфляй девушки" }).first();
@@ -131,14 +146,23 @@ test("open an invitation, make a club with athletes, enter them with times, expo
     const meet = core.readLenex(text, "entries");
     return meet.clubs.map((club) => ({
       name: club.name,
-      athletes: club.athletes.map((a) => [a.lastName, a.entries.map((e) => [e.eventId, e.entryTime, e.special ?? e.status ?? ""])]),
+      athletes: club.athletes.map((a) => [
+        a.lastName,
+        a.entries.map((e) => [e.eventId, e.entryTime, e.special ?? e.status ?? ""]),
+      ]),
     }));
   }, text);
   expect(back).toEqual([
     {
       name: "Спортивная школа «Олимп»",
       athletes: [
-        ["Соколова", [["1060", "00:34.21", ""], ["1064", "03:42.10", "X"]]],
+        [
+          "Соколова",
+          [
+            ["1060", "00:34.21", ""],
+            ["1064", "03:42.10", "X"],
+          ],
+        ],
         ["Морозов", [["1062", "00:41.05", ""]]],
       ],
     },

@@ -27,7 +27,8 @@ async function openInvitation(page: Page) {
   await (await chooser).setFiles(invitePath);
 }
 
-const firstRow = (page: Page) => page.getByRole("region", { name: "Спортсмены" }).getByRole("listitem").first().getByRole("button");
+const firstRow = (page: Page) =>
+  page.getByRole("region", { name: "Спортсмены" }).getByRole("listitem").first().getByRole("button");
 
 const renamedDemo = () => {
   const meet = demoMeet();
@@ -72,7 +73,9 @@ test.describe("opening a file over a draft", () => {
   }
 });
 
-test("a save the store refuses is reported, the draft stays in memory and the next change is stored", async ({ page }) => {
+test("a save the store refuses is reported, the draft stays in memory and the next change is stored", async ({
+  page,
+}) => {
   await page.addInitScript(() => {
     const setItem = Storage.prototype.setItem;
     Storage.prototype.setItem = function (key: string, value: string) {
@@ -93,7 +96,9 @@ test("a save the store refuses is reported, the draft stays in memory and the ne
   await page.evaluate(() => ((window as { storeFull?: boolean }).storeFull = false));
   await page.getByRole("button", { name: "Добавить 200 м — Комплексное плавание девушки" }).click();
   await expect(notice(page)).toHaveText("200 м — Комплексное плавание добавлена в заявку");
-  const entries = JSON.parse((await stored(page))!).data.clubs[0].athletes[0].entries.map((e: { eventId: string }) => e.eventId);
+  const entries = JSON.parse((await stored(page))!).data.clubs[0].athletes[0].entries.map(
+    (e: { eventId: string }) => e.eventId,
+  );
   expect(entries).toEqual(["1", "3", "7", "11", "5", "9"]);
 });
 
@@ -101,11 +106,22 @@ test("both editors hand one draft back and forth across reloads", async ({ page 
   // The sheet: a club with one athlete on the real invitation.
   await page.goto("/");
   await chooseFile(page, invitePath);
-  await page.getByRole("region", { name: "Заявки на выбранную дистанцию" }).getByRole("button", { name: "Создать команду" }).click();
+  await page
+    .getByRole("region", { name: "Заявки на выбранную дистанцию" })
+    .getByRole("button", { name: "Создать команду" })
+    .click();
   await createClubByKeyboard(page, "Спортивная школа «Олимп»", "СШ Олимп");
   await page.keyboard.press("Escape");
-  await page.getByRole("region", { name: "Заявочный лист" }).getByRole("button", { name: "Спортсмен", exact: true }).click();
-  await addAthleteByKeyboard(page, { lastName: "Соколова", firstName: "Анна", birthDigits: "12072014", gender: "Женский" });
+  await page
+    .getByRole("region", { name: "Заявочный лист" })
+    .getByRole("button", { name: "Спортсмен", exact: true })
+    .click();
+  await addAthleteByKeyboard(page, {
+    lastName: "Соколова",
+    firstName: "Анна",
+    birthDigits: "12072014",
+    gender: "Женский",
+  });
   await page.keyboard.press("Escape");
 
   // The classic editor shows it and enters her with a time.
@@ -116,7 +132,12 @@ test("both editors hand one draft back and forth across reloads", async ({ page 
   await expect(page.locator(".le-clubbar-name")).toHaveText("Спортивная школа «Олимп»");
   await firstRow(page).click();
   await page.getByRole("button", { name: "Добавить дистанцию" }).click();
-  await page.getByRole("dialog").getByRole("listitem").filter({ hasText: "№ 1 ·" }).getByRole("button", { name: "Добавить" }).click();
+  await page
+    .getByRole("dialog")
+    .getByRole("listitem")
+    .filter({ hasText: "№ 1 ·" })
+    .getByRole("button", { name: "Добавить" })
+    .click();
   await page.getByRole("button", { name: "Готово" }).click();
   const classicTime = page.getByRole("textbox", { name: "Время 50 м — Баттерфляй" });
   await classicTime.click();
@@ -200,9 +221,17 @@ test.describe("export refusals", () => {
     return record;
   };
   const cases: [name: string, record: unknown, message: RegExp | string][] = [
-    ["a draft without events", { data: { ...storedDraft.data, events: [] }, isDemo: false }, "В программе нет дистанций. Загрузите приглашение Lenex."],
+    [
+      "a draft without events",
+      { data: { ...storedDraft.data, events: [] }, isDemo: false },
+      "В программе нет дистанций. Загрузите приглашение Lenex.",
+    ],
     ["a club without entries", storedDraft, "Выберите команду и добавьте хотя бы одну дистанцию перед экспортом."],
-    ["an entry marked H", withEntry({ eventId: "1", entryTime: "34.21", special: "H" }), /^Отметка H в заявке на дистанцию 1 /],
+    [
+      "an entry marked H",
+      withEntry({ eventId: "1", entryTime: "34.21", special: "H" }),
+      /^Отметка H в заявке на дистанцию 1 /,
+    ],
   ];
   for (const [name, record, message] of cases) {
     test(name, async ({ page }) => {
@@ -233,7 +262,10 @@ test("deleting an athlete asks the browser first", async ({ page }) => {
   await page.getByRole("dialog").getByRole("button", { name: "Удалить" }).click();
   await expect(notice(page)).toHaveText("Спортсмен удалён");
   await expect(page.getByRole("button", { name: `Изменить ${name}` })).toHaveCount(0);
-  expect(questions).toEqual([`Удалить спортсмена ${name} и все его заявки?`, `Удалить спортсмена ${name} и все его заявки?`]);
+  expect(questions).toEqual([
+    `Удалить спортсмена ${name} и все его заявки?`,
+    `Удалить спортсмена ${name} и все его заявки?`,
+  ]);
 });
 
 test("a file the intake refuses leaves the draft and says why", async ({ page }) => {
@@ -263,7 +295,10 @@ test("the athlete dialog: nothing without a birth date; saving drops the roster 
   await page.keyboard.press("Escape");
 
   await page.getByRole("button", { name: "Изменить Соколова Анна" }).click();
-  await page.getByRole("dialog", { name: "Паспорт спортсмена" }).getByRole("button", { name: "Сохранить изменения" }).click();
+  await page
+    .getByRole("dialog", { name: "Паспорт спортсмена" })
+    .getByRole("button", { name: "Сохранить изменения" })
+    .click();
   await expect(notice(page)).toHaveText("Спортсмен сохранён");
   expect(JSON.parse((await stored(page))!).data.clubs[0].athletes[0]).toEqual({
     id: "a1",

@@ -4,7 +4,9 @@ import { defineConfig } from "@playwright/test";
 // Parallel checkouts on one machine can move the server with E2E_PORT.
 const port = Number(process.env.E2E_PORT ?? 4317);
 // The shared fixtures lie beside the checkout, or one level higher beside a worktree.
-const fixtures = existsSync(new URL("../../shared/fixtures/", import.meta.url)) ? "../shared/fixtures/" : "../../shared/fixtures/";
+const fixtures = existsSync(new URL("../../shared/fixtures/", import.meta.url))
+  ? "../shared/fixtures/"
+  : "../../shared/fixtures/";
 
 export default defineConfig({
   testDir: ".",

@@ -12,10 +12,13 @@ async function open(page: Page) {
 }
 
 function saveArchive(page: Page, bytes: number[], name: string) {
-  return page.evaluate(async ([bytes, name]) => {
-    const { saveLxfArchive } = await window.__kviltaTest!.nativeSave();
-    return saveLxfArchive(new Uint8Array(bytes), name);
-  }, [bytes, name] as const);
+  return page.evaluate(
+    async ([bytes, name]) => {
+      const { saveLxfArchive } = await window.__kviltaTest!.nativeSave();
+      return saveLxfArchive(new Uint8Array(bytes), name);
+    },
+    [bytes, name] as const,
+  );
 }
 
 test.describe("save bridge in the desktop host", () => {
@@ -34,7 +37,12 @@ test.describe("save bridge in the desktop host", () => {
         }),
     );
     expect(calls).toEqual([
-      { command: "save_lenex_archive", bytes: ["Uint8Array", 0x50, 0x4b, 0, 255, 128], filename: archiveName, argumentCount: 3 },
+      {
+        command: "save_lenex_archive",
+        bytes: ["Uint8Array", 0x50, 0x4b, 0, 255, 128],
+        filename: archiveName,
+        argumentCount: 3,
+      },
     ]);
   });
 
@@ -54,9 +62,11 @@ test.describe("save bridge in the desktop host", () => {
       );
     });
     expect(outcome).toEqual({ error: "Отказано в доступе (os error 5)" });
-    expect(await failing.evaluate(() => window.__hostCalls.filter((c) => c.command !== "launch_file").map((c) => [c.command, c.args]))).toEqual([
-      ["save_lenex", { text: "<LENEX/>", filename: "заявка.lef" }],
-    ]);
+    expect(
+      await failing.evaluate(() =>
+        window.__hostCalls.filter((c) => c.command !== "launch_file").map((c) => [c.command, c.args]),
+      ),
+    ).toEqual([["save_lenex", { text: "<LENEX/>", filename: "заявка.lef" }]]);
   });
 });
 

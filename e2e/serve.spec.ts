@@ -17,9 +17,19 @@ const lookups: [path: string, status: number, type: string, contains?: string][]
   ["/?lesson=roster", 200, "text/html; charset=utf-8", startPage],
   ["/no/such/page", 200, "text/html; charset=utf-8", startPage],
   ["/assets/", 200, "text/html; charset=utf-8", startPage],
-  ["/guide/", 200, "text/html; charset=utf-8", "<title>Как подать заявку на плавание через LENEX .lxf — Квилта</title>"],
+  [
+    "/guide/",
+    200,
+    "text/html; charset=utf-8",
+    "<title>Как подать заявку на плавание через LENEX .lxf — Квилта</title>",
+  ],
   ["/guide", 200, "text/html; charset=utf-8", "<title>Как подать заявку на плавание через LENEX .lxf — Квилта</title>"],
-  ["/guide/index.html", 200, "text/html; charset=utf-8", "<title>Как подать заявку на плавание через LENEX .lxf — Квилта</title>"],
+  [
+    "/guide/index.html",
+    200,
+    "text/html; charset=utf-8",
+    "<title>Как подать заявку на плавание через LENEX .lxf — Квилта</title>",
+  ],
   ["/formats/formats.css", 200, "text/css; charset=utf-8"],
   ["/help.js", 200, "text/javascript; charset=utf-8"],
   ["/site.webmanifest", 200, "application/manifest+json; charset=utf-8"],
@@ -50,7 +60,13 @@ test.describe("static server", () => {
   }
 
   // Sent byte for byte: a browser or fetch would resolve the dot segments first.
-  const escapes = ["/../package.json", "/%2e%2e/package.json", "/assets/..%2f..%2fpackage.json", "/__build/../package.json", "/%E0"];
+  const escapes = [
+    "/../package.json",
+    "/%2e%2e/package.json",
+    "/assets/..%2f..%2fpackage.json",
+    "/__build/../package.json",
+    "/%E0",
+  ];
   for (const path of escapes) {
     test(`${path} is refused`, async ({ baseURL }) => {
       const { port } = new URL(baseURL!);
@@ -72,7 +88,9 @@ test.describe("static server", () => {
     expect([head.status(), head.headers()["content-type"]]).toEqual([200, "application/wasm"]);
   });
 
-  test("sends the desktop host's security policy, with the hashes of the page's inline scripts", async ({ request }) => {
+  test("sends the desktop host's security policy, with the hashes of the page's inline scripts", async ({
+    request,
+  }) => {
     const page = await request.get("/");
     const html = await page.text();
     const inline = [...html.matchAll(/<script\b(?![^>]*\bsrc=)[^>]*>([\s\S]*?)<\/script>/g)].map(

@@ -4,7 +4,8 @@ import { axeViolations, chooseFile, invitePath, notice, stored, withStoredDraft 
 
 const panel = (page: Page) => page.getByRole("dialog", { name: /^Управление/ });
 const clubButton = (page: Page) => page.getByRole("button", { name: "Выбрать или изменить команду" });
-const rosterButton = (page: Page) => page.getByRole("region", { name: "Контекст заявки" }).getByRole("button", { name: /спортсмен/ });
+const rosterButton = (page: Page) =>
+  page.getByRole("region", { name: "Контекст заявки" }).getByRole("button", { name: /спортсмен/ });
 
 async function openInvitation(page: Page) {
   await page.goto("/");
@@ -76,7 +77,9 @@ test("a club with athletes, from creating to removing, on a real invitation", as
   await expect(notice(page)).toHaveText("Данные спортсмена сохранены");
   await expect(rows(page).nth(1)).toContainText("Морозов Илья Петрович");
   await expect(panel(page).locator('[aria-current="true"]')).toContainText("Морозов Илья Петрович");
-  await expect.poll(async () => JSON.parse((await stored(page))!).data.clubs[0].athletes[1]).toMatchObject({ lastName: "Морозов", namePrefix: "Петрович", license: "II", gender: "M" });
+  await expect
+    .poll(async () => JSON.parse((await stored(page))!).data.clubs[0].athletes[1])
+    .toMatchObject({ lastName: "Морозов", namePrefix: "Петрович", license: "II", gender: "M" });
 
   // From the form: "Отмена" in the question keeps the form open.
   await page.getByRole("button", { name: "Редактировать спортсмена Морозов Илья" }).click();
@@ -206,10 +209,18 @@ test("a club of athletes built by keyboard alone", async ({ page }) => {
   }
   await expect(rosterButton(page)).toContainText("2 спортсмена");
   const stage = async () => JSON.parse((await stored(page))!).data.clubs[0].athletes;
-  await expect.poll(async () => (await stage()).map((a: { lastName: string; birthDate: string; gender: string }) => [a.lastName, a.birthDate, a.gender])).toEqual([
-    ["Соколова", "2014-07-12", "F"],
-    ["Волкова", "2012-09-04", "F"],
-  ]);
+  await expect
+    .poll(async () =>
+      (await stage()).map((a: { lastName: string; birthDate: string; gender: string }) => [
+        a.lastName,
+        a.birthDate,
+        a.gender,
+      ]),
+    )
+    .toEqual([
+      ["Соколова", "2014-07-12", "F"],
+      ["Волкова", "2012-09-04", "F"],
+    ]);
 });
 
 test("the side panel keeps the keyboard with a form open and under a question", async ({ page }) => {
@@ -248,7 +259,9 @@ test("the side panel keeps the keyboard with a form open and under a question", 
   await expect(clubButton(page)).toContainText("СШ Олимп");
 });
 
-test("choosing a club from the list closes the panel; in the desktop edition the question keeps the roster", async ({ page }) => {
+test("choosing a club from the list closes the panel; in the desktop edition the question keeps the roster", async ({
+  page,
+}) => {
   await installFakeHost(page, { resolve: null });
   await withStoredDraft(page);
   await page.goto("/");
@@ -256,7 +269,10 @@ test("choosing a club from the list closes the panel; in the desktop edition the
   await panel(page).getByRole("button", { name: "Создать команду" }).click();
   await page.getByLabel("Название команды *").fill("Волна");
   await page.getByLabel("Название команды *").press("Enter");
-  await expect(rows(page)).toHaveText(["Спортивная школа «Олимп»Регион не указан · 1 спортсмен", "ВолнаРегион не указан · 0 спортсменов"]);
+  await expect(rows(page)).toHaveText([
+    "Спортивная школа «Олимп»Регион не указан · 1 спортсмен",
+    "ВолнаРегион не указан · 0 спортсменов",
+  ]);
   await expect(clubButton(page)).toContainText("Волна");
   await page.getByRole("button", { name: /^Спортивная школа «Олимп»/ }).click();
   await expect(panel(page)).toHaveCount(0);

@@ -1,5 +1,13 @@
 import { expect, test, type Page } from "@playwright/test";
-import { addAthleteByKeyboard, chooseFile, createClubByKeyboard, invitePath, notice, stored, type NewAthlete } from "./fixtures/sheet.ts";
+import {
+  addAthleteByKeyboard,
+  chooseFile,
+  createClubByKeyboard,
+  invitePath,
+  notice,
+  stored,
+  type NewAthlete,
+} from "./fixtures/sheet.ts";
 
 // The entry sheet on the real invitation (mytishchi-invite.lxf: one session, girls' and boys'
 // events for ages 8 to 18, ages reckoned by year 2026).
@@ -81,11 +89,13 @@ test("entering by age group on a real invitation: scope, times, statuses, remova
   await page.reload();
   await expect(work(page).getByText("33 дистанции · 2 заявки")).toBeVisible();
   const draft = JSON.parse((await stored(page))!).data;
-  expect(draft.clubs[0].athletes.map((a: { lastName: string; entries: unknown[] }) => [a.lastName, a.entries])).toEqual([
-    ["Соколова", [{ eventId: "1060", entryTime: "34.21", special: "X" }]],
-    ["Морозов", [{ eventId: "1062", entryTime: "41.05", status: "WDR" }]],
-    ["Орлов", []],
-  ]);
+  expect(draft.clubs[0].athletes.map((a: { lastName: string; entries: unknown[] }) => [a.lastName, a.entries])).toEqual(
+    [
+      ["Соколова", [{ eventId: "1060", entryTime: "34.21", special: "X" }]],
+      ["Морозов", [{ eventId: "1062", entryTime: "41.05", status: "WDR" }]],
+      ["Орлов", []],
+    ],
+  );
   await detail(page).getByRole("button", { name: "Все", exact: true }).click();
   await expect(detail(page).getByRole("textbox", { name: "Время Соколова Анна 50 м Баттерфляй" })).toHaveValue("34.21");
 });
@@ -94,7 +104,9 @@ test("the filters, the day strip and the empty states", async ({ page }) => {
   await clubWithAthletes(page);
   const toolbar = page.getByRole("region", { name: "Фильтры стартового листа" });
   // One competition day: no "Все дни" button.
-  await expect(page.getByRole("group", { name: "День соревнований" }).getByRole("button")).toHaveText(["День 117.01.2026"]);
+  await expect(page.getByRole("group", { name: "День соревнований" }).getByRole("button")).toHaveText([
+    "День 117.01.2026",
+  ]);
   await toolbar.getByRole("searchbox", { name: "Поиск дистанции" }).fill("юноши");
   await expect(programme(page).getByRole("button").first()).toContainText("Юноши");
   await toolbar.getByRole("searchbox", { name: "Поиск дистанции" }).fill("нет такой");
@@ -102,7 +114,9 @@ test("the filters, the day strip and the empty states", async ({ page }) => {
   await expect(detail(page)).toContainText("Выберите день или измените фильтры программы.");
   await programme(page).getByRole("button", { name: "Сбросить фильтры" }).click();
   await expect(toolbar.getByRole("searchbox", { name: "Поиск дистанции" })).toHaveValue("");
-  await expect(page.getByRole("group", { name: "День соревнований" }).getByRole("button", { pressed: true })).toHaveCount(0);
+  await expect(
+    page.getByRole("group", { name: "День соревнований" }).getByRole("button", { pressed: true }),
+  ).toHaveCount(0);
 
   await detail(page).getByRole("button", { name: "Заявлены" }).click();
   await expect(detail(page)).toContainText("На эту дистанцию пока никто не заявлен.");

@@ -2,7 +2,14 @@ import { spawnSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { expect, test, type Page } from "@playwright/test";
 import { loadCore } from "../build/wasm/lenex-core.mjs";
-import { addAthleteByKeyboard, chooseFile, createClubByKeyboard, invitePath, notice, type NewAthlete } from "./fixtures/sheet.ts";
+import {
+  addAthleteByKeyboard,
+  chooseFile,
+  createClubByKeyboard,
+  invitePath,
+  notice,
+  type NewAthlete,
+} from "./fixtures/sheet.ts";
 
 // The whole job in the web edition: the organiser's invitation in, the club's entries file out,
 // read back through the core.
@@ -17,12 +24,16 @@ const athletes: NewAthlete[] = [
 const work = (page: Page) => page.getByRole("region", { name: "Заявочный лист" });
 const byEvent = (page: Page) => page.getByRole("region", { name: "Заявки на выбранную дистанцию" });
 const byAthlete = (page: Page) => page.getByRole("region", { name: "Дистанции выбранного спортсмена" });
-const mode = (page: Page, name: string) => page.getByRole("group", { name: "Режим работы" }).getByRole("button", { name }).click();
+const mode = (page: Page, name: string) =>
+  page.getByRole("group", { name: "Режим работы" }).getByRole("button", { name }).click();
 const exportButton = (page: Page) => page.getByRole("button", { name: "Скачать заявку LENEX" });
 
 async function club(page: Page, shortName: string, people: NewAthlete[]) {
   await page.getByRole("button", { name: "Выбрать или изменить команду" }).click();
-  await page.getByRole("dialog", { name: "Управление командами" }).getByRole("button", { name: "Создать команду" }).click();
+  await page
+    .getByRole("dialog", { name: "Управление командами" })
+    .getByRole("button", { name: "Создать команду" })
+    .click();
   await createClubByKeyboard(page, `${shortName} полное`, shortName);
   await expect(notice(page)).toHaveText("Данные команды сохранены");
   await page.keyboard.press("Escape");
@@ -81,7 +92,10 @@ test("invitation, club, athletes, entries in both modes, export, read back", asy
 
   // By athlete: the man of 21 on two masters' events, one of them out of competition.
   await mode(page, "По спортсмену");
-  await page.getByRole("navigation", { name: "Состав команды" }).getByRole("button", { name: /Орлов Павел/ }).click();
+  await page
+    .getByRole("navigation", { name: "Состав команды" })
+    .getByRole("button", { name: /Орлов Павел/ })
+    .click();
   await expect(byAthlete(page).getByRole("heading", { level: 3 })).toHaveText("Орлов Павел");
   await byAthlete(page).getByRole("button", { name: "Заявить Орлов Павел на 50 м Баттерфляй №4" }).click();
   await expect(await typeTime(page, "Время Орлов Павел 50 м Баттерфляй", "2950")).toHaveValue("29.50");
@@ -101,13 +115,22 @@ test("invitation, club, athletes, entries in both modes, export, read back", asy
 
   const core = await loadCore();
   const meet = await core.openLenexFile(saved, "entries");
-  const invitation = await core.openLenexFile({ name: "invite.lxf", bytes: new Uint8Array(readFileSync(invitePath)) }, "entries");
+  const invitation = await core.openLenexFile(
+    { name: "invite.lxf", bytes: new Uint8Array(readFileSync(invitePath)) },
+    "entries",
+  );
   expect(meet.clubs.map((c) => c.shortName)).toEqual(["СШ «Олимп»/Юниор"]);
   const document = meet.sourceXml!;
   const entries = [...document.matchAll(/<ENTRY [^>]*>/g)].map((m) => m[0]);
   expect(entries).toHaveLength(4);
-  const attributes = (tag: string) => Object.fromEntries([...tag.matchAll(/(\w+)="([^"]*)"/g)].map((m) => [m[1], m[2]]));
-  expect(entries.map((tag) => { const { eventid, entrytime, status = "" } = attributes(tag); return [eventid, entrytime, status]; })).toEqual([
+  const attributes = (tag: string) =>
+    Object.fromEntries([...tag.matchAll(/(\w+)="([^"]*)"/g)].map((m) => [m[1], m[2]]));
+  expect(
+    entries.map((tag) => {
+      const { eventid, entrytime, status = "" } = attributes(tag);
+      return [eventid, entrytime, status];
+    }),
+  ).toEqual([
     ["1060", "00:00:34.21", ""],
     ["1062", "NT", "WDR"],
     ["2135", "00:00:29.50", ""],
@@ -130,7 +153,9 @@ test("invitation, club, athletes, entries in both modes, export, read back", asy
   expect(core.writeLenex(meet)).toContain("<CLUBS>");
 });
 
-test("refusals: no club, no entries, the mark H, an athlete no longer eligible; each names what to mend", async ({ page }) => {
+test("refusals: no club, no entries, the mark H, an athlete no longer eligible; each names what to mend", async ({
+  page,
+}) => {
   await page.goto("/");
   await chooseFile(page, invitePath);
   await exportButton(page).click();
@@ -156,7 +181,10 @@ test("refusals: no club, no entries, the mark H, an athlete no longer eligible; 
 
   // A birth date moved past the age groups: the writer refuses, the notice opens the athlete.
   await mode(page, "По спортсмену");
-  await page.getByRole("navigation", { name: "Состав команды" }).getByRole("button", { name: /Морозов Илья/ }).click();
+  await page
+    .getByRole("navigation", { name: "Состав команды" })
+    .getByRole("button", { name: /Морозов Илья/ })
+    .click();
   await byAthlete(page).getByRole("button", { name: "Заявить Морозов Илья на 50 м Баттерфляй №2" }).click();
   await byAthlete(page).getByRole("button", { name: "Редактировать спортсмена" }).click();
   const date = page.getByLabel("Дата рождения *");
@@ -168,7 +196,9 @@ test("refusals: no club, no entries, the mark H, an athlete no longer eligible; 
   await mode(page, "По дистанции");
   await exportButton(page).click();
   await expect(notice(page).locator(".kv-notice-text")).toHaveText(/^Не удалось скачать заявку. .*Морозов/);
-  await notice(page).getByRole("button", { name: /^Открыть/ }).click();
+  await notice(page)
+    .getByRole("button", { name: /^Открыть/ })
+    .click();
   await expect(byAthlete(page).getByRole("heading", { level: 3 })).toHaveText("Морозов Илья");
   await byAthlete(page).getByRole("button", { name: "Убрать Морозов Илья с 50 м Баттерфляй" }).click();
   const saving = page.waitForEvent("download");

@@ -1,7 +1,16 @@
 import { readFileSync } from "node:fs";
 import { expect, test, type Page } from "@playwright/test";
 import { installFakeHost, waitForEditor } from "./fixtures/kvilta.ts";
-import { axeViolations, chooseFile, inviteLoaded, invitePath, meetName, notice, stored, withStoredDraft } from "./fixtures/sheet.ts";
+import {
+  axeViolations,
+  chooseFile,
+  inviteLoaded,
+  invitePath,
+  meetName,
+  notice,
+  stored,
+  withStoredDraft,
+} from "./fixtures/sheet.ts";
 
 async function dropInvitation(page: Page, target: string) {
   const transfer = await page.evaluateHandle(async () => {
@@ -36,10 +45,12 @@ test.describe("start page", () => {
     await expect(publisher).toHaveAttribute("target", "_blank");
     await expect(page.getByRole("region", { name: "Контекст заявки" })).toHaveCount(0);
     await expect(page.getByRole("link", { name: "Инструкция" })).toHaveCount(0);
-    await expect.poll(async () => JSON.parse((await stored(page)) ?? "null")).toEqual({
-      data: { name: "", city: "", startDate: "", endDate: "", course: "", sessions: [], events: [], clubs: [] },
-      isDemo: false,
-    });
+    await expect
+      .poll(async () => JSON.parse((await stored(page)) ?? "null"))
+      .toEqual({
+        data: { name: "", city: "", startDate: "", endDate: "", course: "", sessions: [], events: [], clubs: [] },
+        isDemo: false,
+      });
   });
 
   test("the desktop edition's start page", async ({ page }) => {
@@ -63,12 +74,17 @@ test.describe("opening files", () => {
     await expect(notice(page)).toHaveAttribute("role", "status");
     await expect(page.locator(".sg-meet-name")).toHaveText(meetName);
     const context = page.getByRole("region", { name: "Контекст заявки" });
-    await expect(context.getByRole("button", { name: "Выбрать или изменить команду" })).toContainText("Создать команду");
+    await expect(context.getByRole("button", { name: "Выбрать или изменить команду" })).toContainText(
+      "Создать команду",
+    );
     await expect(context).toContainText("0 спортсменов");
     await expect(context).toContainText("· 33 дистанции");
     await expect(page.getByRole("button", { name: "Из состава команды" })).toHaveCount(0);
     await expect(page.getByRole("link", { name: "Инструкция" })).toHaveAttribute("href", "/guide/");
-    await expect(page.getByRole("link", { name: "Для Windows" })).toHaveAttribute("href", "/downloads/Kvilta-Setup.exe");
+    await expect(page.getByRole("link", { name: "Для Windows" })).toHaveAttribute(
+      "href",
+      "/downloads/Kvilta-Setup.exe",
+    );
 
     // The same file again opens again (the chooser forgets it after each attempt).
     await notice(page).getByRole("button", { name: "Закрыть уведомление" }).click();
@@ -135,11 +151,17 @@ test.describe("opening files", () => {
     await page.getByRole("button", { name: "Заменить лист" }).click();
     await expect(notice(page)).toHaveText(inviteLoaded);
     await expect(page.locator(".sg-meet-name")).toHaveText(meetName);
-    await expect.poll(async () => JSON.parse((await stored(page))!)).toMatchObject({ data: { name: meetName, clubs: [] }, isDemo: false });
+    await expect
+      .poll(async () => JSON.parse((await stored(page))!))
+      .toMatchObject({ data: { name: meetName, clubs: [] }, isDemo: false });
   });
 
   const refusals: [what: string, file: { name: string; mimeType: string; buffer: Buffer }, sentence: string][] = [
-    ["a file of the wrong kind", { name: "notes.txt", mimeType: "text/plain", buffer: Buffer.from("x") }, "Выберите файл .lef, .xml или .lxf."],
+    [
+      "a file of the wrong kind",
+      { name: "notes.txt", mimeType: "text/plain", buffer: Buffer.from("x") },
+      "Выберите файл .lef, .xml или .lxf.",
+    ],
     [
       "a document that is not LENEX",
       { name: "other.xml", mimeType: "application/xml", buffer: Buffer.from('<?xml version="1.0"?><HTML/>') },
@@ -227,7 +249,8 @@ test.describe("files from outside", () => {
     });
     await page.goto("/");
     await waitForEditor(page);
-    const handOver = (names: string[]) => page.evaluate((n) => (window as unknown as { handOver: (n: string[]) => void }).handOver(n), names);
+    const handOver = (names: string[]) =>
+      page.evaluate((n) => (window as unknown as { handOver: (n: string[]) => void }).handOver(n), names);
     await handOver(["mytishchi-invite.lxf", "mytishchi-results.lxf"]);
     await expect(page.getByRole("alert")).toHaveText("Откройте по одному файлу за раз.");
     await expect(page.getByRole("region", { name: "Начало работы" })).toBeVisible();

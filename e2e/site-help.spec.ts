@@ -20,7 +20,9 @@ const frameAddress = (page: Page) =>
   });
 
 const pressedKeys = (page: Page) =>
-  page.locator(".steps [data-lesson]").evaluateAll((steps) => steps.map((s) => `${s.getAttribute("data-lesson")}:${s.getAttribute("aria-pressed")}`));
+  page
+    .locator(".steps [data-lesson]")
+    .evaluateAll((steps) => steps.map((s) => `${s.getAttribute("data-lesson")}:${s.getAttribute("aria-pressed")}`));
 
 for (const { path, keys } of lessonPages) {
   test(`${path}: each step switches the frame to its lesson, replacing the frame's page`, async ({ page }) => {
@@ -41,11 +43,17 @@ for (const { path, keys } of lessonPages) {
   });
 }
 
-test("the step already shown does not reload the frame; the full-screen link opens the current lesson", async ({ page, context }) => {
+test("the step already shown does not reload the frame; the full-screen link opens the current lesson", async ({
+  page,
+  context,
+}) => {
   await page.goto("/formats/");
   await expect.poll(() => frameAddress(page)).toBe("/?lesson=lxf");
-  const marker = () => page.evaluate(() => (document.querySelector("iframe")!.contentWindow as Window & { marked?: boolean }).marked);
-  await page.evaluate(() => ((document.querySelector("iframe")!.contentWindow as Window & { marked?: boolean }).marked = true));
+  const marker = () =>
+    page.evaluate(() => (document.querySelector("iframe")!.contentWindow as Window & { marked?: boolean }).marked);
+  await page.evaluate(
+    () => ((document.querySelector("iframe")!.contentWindow as Window & { marked?: boolean }).marked = true),
+  );
   await page.getByRole("button", { name: "01 Архив .lxf" }).click();
   await page.waitForTimeout(300);
   expect(await marker()).toBe(true);
@@ -66,19 +74,24 @@ test("a link in the article switches the frame and scrolls up to the lesson bloc
   await link.click();
   await expect.poll(() => frameAddress(page)).toBe("/?lesson=person");
   expect(await pressedKeys(page)).toEqual(["race:false", "team:false", "person:true", "export:false"]);
-  await expect.poll(() => page.evaluate(() => Math.round(document.getElementById("example")!.getBoundingClientRect().top))).toBe(0);
+  await expect
+    .poll(() => page.evaluate(() => Math.round(document.getElementById("example")!.getBoundingClientRect().top)))
+    .toBe(0);
 });
 
 test("the table of contents marks the section in view", async ({ page }) => {
   await page.goto("/guide/");
   const marked = () => page.locator(".toc a[aria-current='location']").allTextContents();
-  const scrollTo = (id: string) => page.evaluate((id) => document.getElementById(id)!.scrollIntoView({ behavior: "instant" }), id);
+  const scrollTo = (id: string) =>
+    page.evaluate((id) => document.getElementById(id)!.scrollIntoView({ behavior: "instant" }), id);
   expect(await marked()).toEqual([]);
 
   await scrollTo("steps");
   await expect.poll(marked).toEqual(["Выбрать дистанции"]);
   // Just above the next section's mark line: still the same one.
-  await page.evaluate(() => scrollBy({ top: document.getElementById("time")!.getBoundingClientRect().top - 125, behavior: "instant" }));
+  await page.evaluate(() =>
+    scrollBy({ top: document.getElementById("time")!.getBoundingClientRect().top - 125, behavior: "instant" }),
+  );
   await expect.poll(marked).toEqual(["Выбрать дистанции"]);
   await page.evaluate(() => scrollBy({ top: 10, behavior: "instant" }));
   await expect.poll(marked).toEqual(["Указать время"]);
@@ -97,7 +110,9 @@ test("on a phone the current step's hint stands under the step grid", async ({ p
   await expect(page.locator(".steps .hint:visible")).toHaveCount(0);
   const tip = () => page.locator(".steps").evaluate((steps) => getComputedStyle(steps, "::after").content);
   await expect.poll(tip).toBe('"Откройте «Кубок осени», чтобы увидеть времена всей команды."');
-  await expect(page.getByRole("navigation", { name: "В этой статье" }).getByRole("link", { name: "Наверх ↑" })).toBeHidden();
+  await expect(
+    page.getByRole("navigation", { name: "В этой статье" }).getByRole("link", { name: "Наверх ↑" }),
+  ).toBeHidden();
 });
 
 for (const viewport of [
@@ -110,7 +125,9 @@ for (const viewport of [
       await page.goto(path);
       // The editor inside the frame has its own axe checks.
       const { violations } = await new AxeBuilder({ page }).exclude(".example iframe").analyze();
-      expect(violations.map((v) => `${path} ${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`)).toEqual([]);
+      expect(violations.map((v) => `${path} ${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`)).toEqual(
+        [],
+      );
     }
   });
 }

@@ -28,7 +28,11 @@ const types: Record<string, string> = {
 
 /** The site in `root` on a free port; `answer` may take over a path. */
 async function serveSite(root: string) {
-  const site = { answer: (_path: string): { status: number; body: string } | undefined => undefined, url: "", close: async () => {} };
+  const site = {
+    answer: (_path: string): { status: number; body: string } | undefined => undefined,
+    url: "",
+    close: async () => {},
+  };
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url ?? "/", "http://site").pathname);
     const taken = site.answer(path);
@@ -39,7 +43,10 @@ async function serveSite(root: string) {
     const file = join(root, path.endsWith("/") ? `${path}index.html` : path);
     try {
       const body = await readFile(file);
-      response.writeHead(200, { "Content-Type": types[extname(file)] ?? "application/octet-stream", "Cache-Control": "no-cache" });
+      response.writeHead(200, {
+        "Content-Type": types[extname(file)] ?? "application/octet-stream",
+        "Cache-Control": "no-cache",
+      });
       response.end(body);
     } catch {
       response.writeHead(404);
@@ -59,7 +66,9 @@ async function serveSite(root: string) {
 /** Registers the worker and waits until it controls the page. */
 const registerWorker = (page: Page) =>
   page.evaluate(async () => {
-    const controlled = new Promise((resolve) => navigator.serviceWorker.addEventListener("controllerchange", resolve, { once: true }));
+    const controlled = new Promise((resolve) =>
+      navigator.serviceWorker.addEventListener("controllerchange", resolve, { once: true }),
+    );
     await navigator.serviceWorker.register("/sw.js");
     await navigator.serviceWorker.ready;
     if (!navigator.serviceWorker.controller) await controlled;
@@ -75,7 +84,9 @@ async function siteContext(browser: Browser, site: { url: string }) {
 const cacheNames = (page: Page) => page.evaluate(() => caches.keys());
 
 test.describe("offline cache worker", () => {
-  test("after one visit the editor, a lesson and the guide open offline, and a real invitation opens", async ({ browser }) => {
+  test("after one visit the editor, a lesson and the guide open offline, and a real invitation opens", async ({
+    browser,
+  }) => {
     const site = await serveSite(builtSite);
     const context = await siteContext(browser, site);
     const page = await context.newPage();
@@ -121,7 +132,9 @@ test.describe("offline cache worker", () => {
     await site.close();
   });
 
-  test("a new release's worker takes over once the old pages are gone and removes the old cache", async ({ browser }) => {
+  test("a new release's worker takes over once the old pages are gone and removes the old cache", async ({
+    browser,
+  }) => {
     const root = mkdtempSync(join(tmpdir(), "kvilta-release-"));
     cpSync(builtSite, root, { recursive: true });
     const site = await serveSite(root);
@@ -136,13 +149,18 @@ test.describe("offline cache worker", () => {
       // What a new build changes: the release tag.
       const worker = join(root, "sw.js");
       const second = "kvilta-00000000000000ff";
-      writeFileSync(worker, readFileSync(worker, "utf8").replace(first.slice("kvilta-".length), second.slice("kvilta-".length)));
+      writeFileSync(
+        worker,
+        readFileSync(worker, "utf8").replace(first.slice("kvilta-".length), second.slice("kvilta-".length)),
+      );
       await page.evaluate(async () => {
         const registration = await navigator.serviceWorker.getRegistration();
         await registration!.update();
         const waiting = registration!.installing ?? registration!.waiting;
         if (waiting && waiting.state !== "installed") {
-          await new Promise((resolve) => waiting.addEventListener("statechange", () => waiting.state === "installed" && resolve(null)));
+          await new Promise((resolve) =>
+            waiting.addEventListener("statechange", () => waiting.state === "installed" && resolve(null)),
+          );
         }
       });
       // An open page keeps the old worker and its cache.
@@ -163,7 +181,8 @@ test.describe("offline cache worker", () => {
 
 test("the built worker lists the site's files and every built asset, under a tag of its own build", () => {
   const tagOf = (text: string) => /const cacheName = "kvilta-" \+ "([0-9a-f]{16})";/.exec(text)?.[1];
-  const listOf = (text: string) => [.../const paths = \[([\s\S]*?)\];/.exec(text)![1].matchAll(/"([^"]+)"/g)].map((m) => m[1]);
+  const listOf = (text: string) =>
+    [.../const paths = \[([\s\S]*?)\];/.exec(text)![1].matchAll(/"([^"]+)"/g)].map((m) => m[1]);
   const e2eWorker = readFileSync(join(builtSite, "sw.js"), "utf8");
   const siteWorker = readFileSync(fileURLToPath(new URL("../build/site/sw.js", import.meta.url)), "utf8");
   const paths = listOf(e2eWorker);
@@ -175,7 +194,9 @@ test("the built worker lists the site's files and every built asset, under a tag
   expect(paths.slice(13).sort()).toEqual(built.sort());
   expect(paths).toContain(assets.coreWasm);
   expect(paths.slice(13, 22)).toEqual(
-    ["startup", "legacy", "legacyStyle", "core", "coreWasm", "sheet", "sheetStyle", "team", "teamStyle"].map((role) => assets[role]),
+    ["startup", "legacy", "legacyStyle", "core", "coreWasm", "sheet", "sheetStyle", "team", "teamStyle"].map(
+      (role) => assets[role],
+    ),
   );
   // Two builds, two releases.
   expect(tagOf(e2eWorker)).toBeDefined();
@@ -183,7 +204,10 @@ test("the built worker lists the site's files and every built asset, under a tag
   expect(tagOf(e2eWorker)).not.toBe(tagOf(siteWorker));
 });
 
-test("the web-app manifest is valid: names, icons at their sizes, LENEX file handlers, start in scope", async ({ page, request }) => {
+test("the web-app manifest is valid: names, icons at their sizes, LENEX file handlers, start in scope", async ({
+  page,
+  request,
+}) => {
   await page.goto("/");
   expect(await page.locator("link[rel=manifest]").getAttribute("href")).toBe("/site.webmanifest");
   // Chromium's own reading of the manifest: no errors, the names, the start inside the scope.
@@ -199,8 +223,16 @@ test("the web-app manifest is valid: names, icons at their sizes, LENEX file han
 
   // Fields this Chromium does not report back (file handlers), from the file itself.
   const manifest = await (await request.get("/site.webmanifest")).json();
-  expect([manifest.name, manifest.short_name, manifest.description]).toEqual(["Квилта — редактор заявок", "Квилта", "Заявки на соревнования по плаванию"]);
-  expect([manifest.display, manifest.theme_color, manifest.background_color]).toEqual(["standalone", "#f7f6f2", "#f7f6f2"]);
+  expect([manifest.name, manifest.short_name, manifest.description]).toEqual([
+    "Квилта — редактор заявок",
+    "Квилта",
+    "Заявки на соревнования по плаванию",
+  ]);
+  expect([manifest.display, manifest.theme_color, manifest.background_color]).toEqual([
+    "standalone",
+    "#f7f6f2",
+    "#f7f6f2",
+  ]);
   expect(manifest.launch_handler).toEqual({ client_mode: "focus-existing" });
   const inScope = (address: string) => new URL(address, read.startUrl).href.startsWith(read.scope);
   expect(manifest.file_handlers).toHaveLength(1);

@@ -63,7 +63,8 @@ test.describe("start page as served", () => {
       "@type": "WebApplication",
       name: "Квилта",
       url: `${site}/`,
-      description: "Онлайн-редактор заявок на соревнования по плаванию с импортом приглашений LENEX и экспортом заявок в формате .lxf.",
+      description:
+        "Онлайн-редактор заявок на соревнования по плаванию с импортом приглашений LENEX и экспортом заявок в формате .lxf.",
       applicationCategory: "SportsApplication",
       operatingSystem: "Windows, Android, iOS, macOS, Linux",
       inLanguage: "ru",
@@ -100,7 +101,12 @@ test.describe("start page as served", () => {
       ["preload", assets.coreWasm, "fetch"],
       ...startFonts.map((font) => ["preload", font, "font"]),
     ]);
-    expect(links.filter(isShared).map((link) => link[1]).sort()).toEqual(sharedImportsOf(assets.sheet).sort());
+    expect(
+      links
+        .filter(isShared)
+        .map((link) => link[1])
+        .sort(),
+    ).toEqual(sharedImportsOf(assets.sheet).sort());
     await page.waitForLoadState("load");
     for (const [, href] of links) expect(requests.get(href!), href!).toBe(1);
   });

@@ -7,7 +7,12 @@ import { assetRoles } from "../vite.config.ts";
 const app = resolve(import.meta.dirname, "../app");
 type Bundle = Parameters<typeof assetRoles>[0];
 
-function chunk(fileName: string, facade: string | null, css: string[] = [], name = fileName.slice(7, fileName.lastIndexOf("-"))) {
+function chunk(
+  fileName: string,
+  facade: string | null,
+  css: string[] = [],
+  name = fileName.slice(7, fileName.lastIndexOf("-")),
+) {
   return {
     type: "chunk",
     fileName,
@@ -28,21 +33,31 @@ function today() {
     chunk("assets/legacy-entry-d.js", "legacy-entry/index.tsx", ["assets/legacy-entry-e.css"]),
     chunk("assets/TeamManager-f.js", "TeamManager/index.tsx", ["assets/TeamManager-g.css"]),
     chunk("assets/core-h.js", null, [], "core"),
-    ...["sheet-entry-c.css", "legacy-entry-e.css", "TeamManager-g.css", "lenex-core-i.wasm", "plex-k.woff2", "plex-j.woff2"].map(
-      (name) => asset(`assets/${name}`),
-    ),
+    ...[
+      "sheet-entry-c.css",
+      "legacy-entry-e.css",
+      "TeamManager-g.css",
+      "lenex-core-i.wasm",
+      "plex-k.woff2",
+      "plex-j.woff2",
+    ].map((name) => asset(`assets/${name}`)),
     asset("index.html"),
   ];
   return items;
 }
-const bundleOf = (items: object[]) => Object.fromEntries(items.map((item) => [(item as { fileName: string }).fileName, item])) as Bundle;
+const bundleOf = (items: object[]) =>
+  Object.fromEntries(items.map((item) => [(item as { fileName: string }).fileName, item])) as Bundle;
 const fail = (message: string): never => {
   throw new Error(message);
 };
 
 describe("assetRoles", () => {
   it("names each file by its role, and lists shared chunks with their style sheets", () => {
-    const shared = [chunk("assets/Dialog-m.js", null, ["assets/Dialog-n.css"]), asset("assets/Dialog-n.css"), chunk("assets/rules-o.js", null)];
+    const shared = [
+      chunk("assets/Dialog-m.js", null, ["assets/Dialog-n.css"]),
+      asset("assets/Dialog-n.css"),
+      chunk("assets/rules-o.js", null),
+    ];
     const found = assetRoles(bundleOf([...today(), ...shared]), fail);
     expect(found).toEqual({
       roles: {
@@ -63,13 +78,23 @@ describe("assetRoles", () => {
   });
 
   it.each([
-    ["a module loaded on its own without a role", [...today(), chunk("assets/Extra-p.js", "Extra/index.tsx")], "no role for the entry assets/Extra-p.js"],
+    [
+      "a module loaded on its own without a role",
+      [...today(), chunk("assets/Extra-p.js", "Extra/index.tsx")],
+      "no role for the entry assets/Extra-p.js",
+    ],
     ["a file of no kind the site knows", [...today(), asset("assets/photo-q.png")], "unexpected assets/photo-q.png"],
-    ["a missing team section", today().filter((item) => !item.fileName.startsWith("assets/TeamManager")), "missing team, teamStyle"],
+    [
+      "a missing team section",
+      today().filter((item) => !item.fileName.startsWith("assets/TeamManager")),
+      "missing team, teamStyle",
+    ],
     [
       "an editor without its style sheet",
-      today().map((item) => (item.fileName === "assets/sheet-entry-b.js" ? chunk(item.fileName, "sheet-entry/index.tsx") : item)),
-      'sheet has style sheets []',
+      today().map((item) =>
+        item.fileName === "assets/sheet-entry-b.js" ? chunk(item.fileName, "sheet-entry/index.tsx") : item,
+      ),
+      "sheet has style sheets []",
     ],
   ])("fails on %s", (_, items, message) => {
     expect(() => assetRoles(bundleOf(items), fail)).toThrow(message);

@@ -19,7 +19,8 @@
 
   if (steps.length > 0) {
     for (const step of steps) step.addEventListener("click", () => show(step.dataset.lesson));
-    for (const link of document.querySelectorAll("a[data-show]")) link.addEventListener("click", () => show(link.dataset.show));
+    for (const link of document.querySelectorAll("a[data-show]"))
+      link.addEventListener("click", () => show(link.dataset.show));
     show(steps[0].dataset.lesson);
   }
 

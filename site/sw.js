@@ -21,7 +21,11 @@ const paths = [
 const kept = new Set(paths);
 
 // Help pages are asked for by their folder and kept as their index file.
-const pages = { "/guide/": "/guide/index.html", "/formats/": "/formats/index.html", "/desktop/": "/desktop/index.html" };
+const pages = {
+  "/guide/": "/guide/index.html",
+  "/formats/": "/formats/index.html",
+  "/desktop/": "/desktop/index.html",
+};
 
 self.addEventListener("install", (event) => {
   event.waitUntil(
@@ -33,7 +37,9 @@ self.addEventListener("activate", (event) => {
   event.waitUntil(
     (async () => {
       const names = await caches.keys();
-      await Promise.all(names.filter((name) => name.startsWith("kvilta-") && name !== cacheName).map((name) => caches.delete(name)));
+      await Promise.all(
+        names.filter((name) => name.startsWith("kvilta-") && name !== cacheName).map((name) => caches.delete(name)),
+      );
       await self.clients.claim();
     })(),
   );

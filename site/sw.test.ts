@@ -18,7 +18,8 @@ function worker(stored: Record<string, Record<string, string>>, network: Network
   const listeners: Record<string, (event: unknown) => void> = {};
   const fetch = vi.fn(network);
   const claim = vi.fn(async () => {});
-  const keyOf = (request: string | Request) => new URL(typeof request === "string" ? request : request.url, origin).pathname;
+  const keyOf = (request: string | Request) =>
+    new URL(typeof request === "string" ? request : request.url, origin).pathname;
   const cacheStorage = {
     keys: async () => [...caches.keys()],
     delete: async (name: string) => caches.delete(name),
@@ -26,7 +27,8 @@ function worker(stored: Record<string, Record<string, string>>, network: Network
       if (!caches.has(name)) caches.set(name, new Map());
       const entries = caches.get(name)!;
       return {
-        match: async (request: string) => (entries.has(keyOf(request)) ? new Response(entries.get(keyOf(request))) : undefined),
+        match: async (request: string) =>
+          entries.has(keyOf(request)) ? new Response(entries.get(keyOf(request))) : undefined,
         addAll: async (requests: Request[]) => {
           const answers = await Promise.all(requests.map((request) => fetch(request)));
           if (answers.some((answer) => !answer.ok)) throw new TypeError("bad answer");
@@ -40,16 +42,25 @@ function worker(stored: Record<string, Record<string, string>>, network: Network
     clients: { claim },
     addEventListener: (type: string, listener: (event: unknown) => void) => (listeners[type] = listener),
   };
-  runInNewContext(source, { self, caches: cacheStorage, fetch, Request: class extends Request {
-    constructor(input: string, init?: RequestInit) {
-      super(new URL(input, origin), init);
-    }
-  }, URL });
+  runInNewContext(source, {
+    self,
+    caches: cacheStorage,
+    fetch,
+    Request: class extends Request {
+      constructor(input: string, init?: RequestInit) {
+        super(new URL(input, origin), init);
+      }
+    },
+    URL,
+  });
 
   /** What the worker answers: a response, "network" when it leaves the request alone, or "failed". */
   async function request(url: string, method = "GET"): Promise<Response | "network" | "failed"> {
     let answer: Promise<Response> | undefined;
-    listeners.fetch({ request: new Request(new URL(url, origin), { method }), respondWith: (p: Promise<Response>) => (answer = p) });
+    listeners.fetch({
+      request: new Request(new URL(url, origin), { method }),
+      respondWith: (p: Promise<Response>) => (answer = p),
+    });
     if (!answer) return "network";
     return answer.catch(() => "failed" as const);
   }
@@ -66,12 +77,22 @@ const cached = { [release]: { "/": "cached start", "/guide/index.html": "cached 
 const offline: Network = async () => {
   throw new TypeError("Failed to fetch");
 };
-const answering = (status: number): Network => async (request) => new Response(`network ${new URL(request.url).pathname}`, { status });
+const answering =
+  (status: number): Network =>
+  async (request) =>
+    new Response(`network ${new URL(request.url).pathname}`, { status });
 
 describe("the worker's answer to a request", () => {
   it.each([
     ["a POST to the start page", "/", "POST", cached, answering(200), "network"],
-    ["another host", "https://fonts.googleapis.com/css2?family=IBM+Plex+Sans", "GET", cached, answering(200), "network"],
+    [
+      "another host",
+      "https://fonts.googleapis.com/css2?family=IBM+Plex+Sans",
+      "GET",
+      cached,
+      answering(200),
+      "network",
+    ],
     ["the robots file", "/robots.txt", "GET", cached, offline, "network"],
     ["a path the list does not hold", "/favicon-32.png", "GET", cached, offline, "network"],
     ["a cached asset, without asking the network", asset, "GET", cached, answering(200), "cached asset"],
@@ -87,7 +108,10 @@ describe("the worker's answer to a request", () => {
   ])("%s", async (_name, url, method, stored, network, expected) => {
     const { request, fetch } = worker(stored, network);
     const answer = await request(url, method);
-    const shown = typeof answer === "string" ? answer : `${await answer.text()}${answer.status === 200 ? "" : ` (${answer.status})`}`;
+    const shown =
+      typeof answer === "string"
+        ? answer
+        : `${await answer.text()}${answer.status === 200 ? "" : ` (${answer.status})`}`;
     expect(shown).toBe(expected);
     if (expected === "cached asset") expect(fetch).not.toHaveBeenCalled();
   });
@@ -113,12 +137,18 @@ describe("install and activate", () => {
   });
 
   it("fails when one file cannot be fetched", async () => {
-    const { lifecycle } = worker({}, async (request) => new Response("", { status: request.url.endsWith("/help.js") ? 404 : 200 }));
+    const { lifecycle } = worker(
+      {},
+      async (request) => new Response("", { status: request.url.endsWith("/help.js") ? 404 : 200 }),
+    );
     await expect(lifecycle("install")).rejects.toThrow();
   });
 
   it("removes the caches of earlier releases, leaves other caches, then takes the pages", async () => {
-    const { lifecycle, caches, claim } = worker({ "kvilta-00000000000000aa": {}, [release]: {}, "someone-else": {} }, offline);
+    const { lifecycle, caches, claim } = worker(
+      { "kvilta-00000000000000aa": {}, [release]: {}, "someone-else": {} },
+      offline,
+    );
     await lifecycle("activate");
     expect([...caches.keys()]).toEqual([release, "someone-else"]);
     expect(claim).toHaveBeenCalledOnce();

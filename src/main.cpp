@@ -4,6 +4,4 @@
 
 #include "host/app.hpp"
 
-int main(int argc, char** argv) {
-  return kvilta::run_host(std::vector<std::string>(argv + 1, argv + argc));
-}
+int main(int argc, char** argv) { return kvilta::run_host(std::vector<std::string>(argv + 1, argv + argc)); }

@@ -55,7 +55,11 @@ export interface RosterAddition {
 /** `addFromRoster`: the picked athletes' copies in the draft's matching club, and the notice counting them. */
 export function rosterAddition(draft: Meet, club: Club): RosterAddition {
   const { club: saved, added } = rosterIntoDraft(draft, club);
-  return { club: saved, firstAthleteId: added[0]?.id ?? null, notice: `Команда в заявке · ${countLabel(added.length, athleteNouns)}` };
+  return {
+    club: saved,
+    firstAthleteId: added[0]?.id ?? null,
+    notice: `Команда в заявке · ${countLabel(added.length, athleteNouns)}`,
+  };
 }
 
 export function SheetHosting(props: SheetHostingProps) {

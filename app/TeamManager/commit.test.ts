@@ -40,7 +40,12 @@ function section(held: TeamDatabase, page: TeamPage = "Команда", lesson =
 describe("commitTeamChange", () => {
   it("stores a write, takes the stored record and opens the team page on the given club", async () => {
     const { window, commit } = section({ revision: 0, clubs: [] });
-    await commit({ database: { revision: 0, clubs: [club("a")] }, notice: "Клуб сохранён", kind: "write", clubId: "a" });
+    await commit({
+      database: { revision: 0, clubs: [club("a")] },
+      notice: "Клуб сохранён",
+      kind: "write",
+      clubId: "a",
+    });
     expect(window.held).toEqual({ revision: 1, clubs: [club("a")] });
     expect(await readTeamDatabase()).toEqual(window.held);
     expect(window.pages).toEqual(["Команда:a"]);
@@ -61,7 +66,12 @@ describe("commitTeamChange", () => {
     expect(first.window.held).toEqual({ revision: 6, clubs: [club("first")] });
     expect(second.window.held).toEqual(first.window.held);
     expect(second.window.pages).toEqual(["Результаты:null"]);
-    expect(second.window.state).toMatchObject({ errorText: conflictText, selectedClubId: null, undo: null, noticeText: "" });
+    expect(second.window.state).toMatchObject({
+      errorText: conflictText,
+      selectedClubId: null,
+      undo: null,
+      noticeText: "",
+    });
     expect(second.window.busy).toEqual([true, false]);
     expect(await readTeamDatabase()).toEqual(first.window.held);
   });
@@ -79,7 +89,12 @@ describe("commitTeamChange", () => {
     await commit({ database: { ...held, clubs: [club("kept"), club("new")] }, notice: "Клуб сохранён", kind: "write" });
     expect(window.held).toBe(held);
     expect(window.pages).toEqual([]);
-    expect(window.state).toMatchObject({ errorText: shown, openForm: "newClub", selectedClubId: "kept", noticeText: "" });
+    expect(window.state).toMatchObject({
+      errorText: shown,
+      openForm: "newClub",
+      selectedClubId: "kept",
+      noticeText: "",
+    });
     expect(window.busy).toEqual([true, false]);
     vi.restoreAllMocks();
     expect(await readTeamDatabase()).toEqual(held);
@@ -101,7 +116,11 @@ describe("commitTeamChange", () => {
     expect(window.pages).toEqual([]);
     expect(noticeView(window.state)).toEqual({ text: "Данные удалены", undoable: true });
 
-    await commit({ database: { ...window.held, clubs: window.state.undo! }, notice: "Данные восстановлены", kind: "undo" });
+    await commit({
+      database: { ...window.held, clubs: window.state.undo! },
+      notice: "Данные восстановлены",
+      kind: "undo",
+    });
     expect(window.held).toEqual({ revision: 3, clubs: [club("a"), club("b")] });
     expect(window.pages).toEqual(["Команда:null"]);
     expect(noticeView(window.state)).toEqual({ text: "Данные восстановлены", undoable: false });
@@ -127,7 +146,9 @@ describe("the notice", () => {
   it("loses its text when its last setting expires, and keeps the undo link", () => {
     const removed = after(start, { type: "committed", undo: [club("a")] }, { type: "notice", text: "Данные удалены" });
     const setAgain = after(removed, { type: "notice", text: "Данные удалены" });
-    expect(after(setAgain, { type: "noticeExpired", setting: removed.noticeSetting }).noticeText).toBe("Данные удалены");
+    expect(after(setAgain, { type: "noticeExpired", setting: removed.noticeSetting }).noticeText).toBe(
+      "Данные удалены",
+    );
     const expired = after(setAgain, { type: "noticeExpired", setting: setAgain.noticeSetting });
     expect(expired.noticeText).toBe("");
     expect(noticeView(expired)).toEqual({ text: "Данные удалены", undoable: true });
@@ -135,11 +156,19 @@ describe("the notice", () => {
   });
 
   it.each([
-    ["an import dialog", { importData: { name: "", city: "", startDate: "", endDate: "", course: "", sessions: [], events: [], clubs: [] } }],
+    [
+      "an import dialog",
+      {
+        importData: { name: "", city: "", startDate: "", endDate: "", course: "", sessions: [], events: [], clubs: [] },
+      },
+    ],
     ["a form", { openForm: "athlete" as const }],
   ])("with only an undo snapshot hides while %s is open", (_case, open) => {
     const removed = after(start, { type: "committed", undo: [club("a")] });
     expect(noticeView({ ...removed, ...open })).toBeNull();
-    expect(noticeView({ ...removed, ...open, noticeText: "Клуб сохранён" })).toEqual({ text: "Клуб сохранён", undoable: true });
+    expect(noticeView({ ...removed, ...open, noticeText: "Клуб сохранён" })).toEqual({
+      text: "Клуб сохранён",
+      undoable: true,
+    });
   });
 });

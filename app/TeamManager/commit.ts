@@ -58,7 +58,14 @@ export async function commitTeamChange(change: TeamChange, context: CommitContex
   }
   dispatch({ type: "committed", undo: change.kind === "remove" ? held.clubs : null });
   context.setDb(stored);
-  const next = pageAfterCommit(change.kind, context.page, context.state, stored, change.clubId ?? null, change.reset ?? false);
+  const next = pageAfterCommit(
+    change.kind,
+    context.page,
+    context.state,
+    stored,
+    change.clubId ?? null,
+    change.reset ?? false,
+  );
   if (next) context.openTeamPage(next.page, next.clubId);
   dispatch({ type: "notice", text: change.notice });
   context.setBusy(false);

@@ -36,7 +36,10 @@ export function teamView(state: TeamState, page: TeamPage, database: TeamDatabas
   if (page === "pick") return { kind: "pick" };
   if (page === "Команда") return { kind: "team" };
   const key = state.openMeetKey;
-  if (key !== null && database.clubs.some((club) => club.athletes.some((athlete) => athlete.swims?.some((swim) => meetKey(swim) === key)))) {
+  if (
+    key !== null &&
+    database.clubs.some((club) => club.athletes.some((athlete) => athlete.swims?.some((swim) => meetKey(swim) === key)))
+  ) {
     return { kind: "meet", meetKey: key };
   }
   return { kind: "results" };

@@ -12,7 +12,9 @@ export interface SwimPair {
 
 /** Every swim of the database with its athlete, newest date first; equal dates keep database order. */
 export function allSwims(database: TeamDatabase): SwimPair[] {
-  const pairs = database.clubs.flatMap((club) => club.athletes.flatMap((athlete) => (athlete.swims ?? []).map((swim) => ({ athlete, swim }))));
+  const pairs = database.clubs.flatMap((club) =>
+    club.athletes.flatMap((athlete) => (athlete.swims ?? []).map((swim) => ({ athlete, swim }))),
+  );
   // A stable sort keeps database order among equal dates.
   return pairs.sort((a, b) => (a.swim.date < b.swim.date ? 1 : a.swim.date > b.swim.date ? -1 : 0));
 }
@@ -35,7 +37,12 @@ export function meetsList(pairs: readonly SwimPair[]): MeetGroup[] {
       group.athletes.add(athlete.id);
     } else groups.set(key, { first: swim, swimCount: 1, athletes: new Set([athlete.id]) });
   }
-  return [...groups].map(([key, group]) => ({ key, first: group.first, swimCount: group.swimCount, athleteCount: group.athletes.size }));
+  return [...groups].map(([key, group]) => ({
+    key,
+    first: group.first,
+    swimCount: group.swimCount,
+    athleteCount: group.athletes.size,
+  }));
 }
 
 export function courseLabel(course: string): string {
@@ -43,11 +50,17 @@ export function courseLabel(course: string): string {
 }
 
 /** The athletes of the selected club, or of every club, whose name holds the search text. */
-export function filteredAthletes(database: TeamDatabase, clubId: string | null, search: string): { athlete: Athlete; club: Club }[] {
+export function filteredAthletes(
+  database: TeamDatabase,
+  clubId: string | null,
+  search: string,
+): { athlete: Athlete; club: Club }[] {
   const needle = normalizeName(search);
   const clubs = clubId === null ? database.clubs : database.clubs.filter((club) => club.id === clubId);
   return clubs.flatMap((club) =>
-    club.athletes.filter((athlete) => normalizeName(fullName(athlete)).includes(needle)).map((athlete) => ({ athlete, club })),
+    club.athletes
+      .filter((athlete) => normalizeName(fullName(athlete)).includes(needle))
+      .map((athlete) => ({ athlete, club })),
   );
 }
 
@@ -58,7 +71,9 @@ export const clubSwimCount = (club: Club) => club.athletes.reduce((sum, athlete)
 function withoutSwims(database: TeamDatabase, drop: (swim: SwimRecord) => boolean): Club[] {
   return database.clubs.map((club) => ({
     ...club,
-    athletes: club.athletes.map((athlete) => (athlete.swims ? { ...athlete, swims: athlete.swims.filter((swim) => !drop(swim)) } : athlete)),
+    athletes: club.athletes.map((athlete) =>
+      athlete.swims ? { ...athlete, swims: athlete.swims.filter((swim) => !drop(swim)) } : athlete,
+    ),
   }));
 }
 
@@ -86,7 +101,10 @@ export function removeAthletePrompt(database: TeamDatabase, athlete: Athlete, fr
   return {
     title: "Удалить спортсмена?",
     body: `${fullName(athlete)} и все его результаты (${swimCount(athlete)}) исчезнут из команды. Текущая заявка сохранится.`,
-    clubs: database.clubs.map((club) => ({ ...club, athletes: club.athletes.filter((each) => each.id !== athlete.id) })),
+    clubs: database.clubs.map((club) => ({
+      ...club,
+      athletes: club.athletes.filter((each) => each.id !== athlete.id),
+    })),
     reset: fromCard,
   };
 }

@@ -79,7 +79,12 @@ describe("changeSection", () => {
   ] as const)("%s", (_case, registered, name, done) => {
     const calls: string[] = [];
     const navigation: NavigationSlot = { current: registered ? (label) => calls.push(`handler:${label}`) : null };
-    changeSection(name, navigation, () => calls.push("close"), (page) => calls.push(`open:${page}`));
+    changeSection(
+      name,
+      navigation,
+      () => calls.push("close"),
+      (page) => calls.push(`open:${page}`),
+    );
     expect(calls).toEqual([done]);
   });
 });

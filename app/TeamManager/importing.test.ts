@@ -8,18 +8,35 @@ import { testAthlete, testClub, testSwim } from "./testRecords.ts";
 
 const spring = testSwim({ meet: "Весенние старты", start: "2026-03-15", date: "2026-03-15", time: "00:35.10" });
 const autumn = testSwim();
-const meetOf = (clubs: Club[]): Meet => ({ name: "Кубок", city: "Москва", startDate: "2026-10-10", endDate: "", course: "SCM", sessions: [], events: [], clubs });
+const meetOf = (clubs: Club[]): Meet => ({
+  name: "Кубок",
+  city: "Москва",
+  startDate: "2026-10-10",
+  endDate: "",
+  course: "SCM",
+  sessions: [],
+  events: [],
+  clubs,
+});
 
 const card = testAthlete({ id: "card", swims: [spring] });
 const database: TeamDatabase = {
   revision: 3,
   clubs: [
-    testClub({ id: "home", athletes: [card, testAthlete({ id: "twin1", lastName: "Смирнова", firstName: "Ольга", gender: "F" })] }),
-    testClub({ id: "other", name: "Волна", athletes: [testAthlete({ id: "twin2", lastName: "Смирнова", firstName: "Ольга", gender: "F" })] }),
+    testClub({
+      id: "home",
+      athletes: [card, testAthlete({ id: "twin1", lastName: "Смирнова", firstName: "Ольга", gender: "F" })],
+    }),
+    testClub({
+      id: "other",
+      name: "Волна",
+      athletes: [testAthlete({ id: "twin2", lastName: "Смирнова", firstName: "Ольга", gender: "F" })],
+    }),
   ],
 };
 
-const fileClub = (athletes: Athlete[], fields: Partial<Club> = {}) => testClub({ id: "f1", name: "Дельфин", city: "Москва", athletes, ...fields });
+const fileClub = (athletes: Athlete[], fields: Partial<Club> = {}) =>
+  testClub({ id: "f1", name: "Дельфин", city: "Москва", athletes, ...fields });
 const person = (fields: Partial<Athlete>) => testAthlete({ id: "p", swims: [autumn], ...fields });
 
 let ids = 0;
@@ -27,13 +44,19 @@ const makeId = () => `new-${++ids}`;
 
 function merge(clubs: Club[], manual: Record<string, string> = {}, from = database) {
   ids = 0;
-  const rows = matchImportRows(clubs, from.clubs.flatMap((club) => club.athletes));
+  const rows = matchImportRows(
+    clubs,
+    from.clubs.flatMap((club) => club.athletes),
+  );
   return mergeImportIntoTeam(from, rows, manual, makeId);
 }
 
 /** club id: athlete id [swim times] per club, so a table shows where everything went. */
 const shape = (db: TeamDatabase) =>
-  db.clubs.map((club) => `${club.id}: ${club.athletes.map((a) => `${a.id}[${(a.swims ?? []).map((s) => s.time).join(" ")}]`).join(", ")}`);
+  db.clubs.map(
+    (club) =>
+      `${club.id}: ${club.athletes.map((a) => `${a.id}[${(a.swims ?? []).map((s) => s.time).join(" ")}]`).join(", ")}`,
+  );
 
 describe("mergeImportIntoTeam", () => {
   it.each<[string, Club[], Record<string, string>, string[]]>([
@@ -56,7 +79,7 @@ describe("mergeImportIntoTeam", () => {
       ["home: card[00:35.10], twin1[]", "other: twin2[00:34.21]"],
     ],
     [
-      "\"new\" chosen for an exact match makes a second card",
+      '"new" chosen for an exact match makes a second card',
       [fileClub([person({})])],
       { p: "new" },
       ["home: card[00:35.10], twin1[], new-1[00:34.21]", "other: twin2[]"],
@@ -69,7 +92,12 @@ describe("mergeImportIntoTeam", () => {
     ],
     [
       "two new athletes of an unknown club share one new club",
-      [fileClub([person({ id: "x", lastName: "Белов" }), person({ id: "y", lastName: "Чернов" })], { name: "Юность", city: "Тверь" })],
+      [
+        fileClub([person({ id: "x", lastName: "Белов" }), person({ id: "y", lastName: "Чернов" })], {
+          name: "Юность",
+          city: "Тверь",
+        }),
+      ],
       {},
       ["home: card[00:35.10], twin1[]", "other: twin2[]", "new-1: new-2[00:34.21], new-3[00:34.21]"],
     ],
@@ -79,7 +107,12 @@ describe("mergeImportIntoTeam", () => {
 
   it("keeps the card's data, gives a new card the file's, and leaves the given database as it was", () => {
     const before = structuredClone(database);
-    const merged = merge([fileClub([person({ license: "КМС", namePrefix: "Петрович" }), person({ id: "q", lastName: "Орлов", license: "I" })])]);
+    const merged = merge([
+      fileClub([
+        person({ license: "КМС", namePrefix: "Петрович" }),
+        person({ id: "q", lastName: "Орлов", license: "I" }),
+      ]),
+    ]);
     expect(database).toEqual(before);
     const [kept, , added] = merged.clubs[0].athletes;
     expect([kept.license, kept.namePrefix, kept.id]).toEqual([undefined, undefined, "card"]);
@@ -97,7 +130,14 @@ describe("mergeImportIntoTeam", () => {
   });
 
   it("a disqualified faster swim is stored but never the best", () => {
-    const dsq = testSwim({ event: "7", meet: "Зимний кубок", start: "2026-12-01", date: "2026-12-01", time: "00:30.00", status: "DSQ" });
+    const dsq = testSwim({
+      event: "7",
+      meet: "Зимний кубок",
+      start: "2026-12-01",
+      date: "2026-12-01",
+      time: "00:30.00",
+      status: "DSQ",
+    });
     const merged = merge([fileClub([person({ swims: [autumn, dsq] })])]);
     const swims = merged.clubs[0].athletes[0].swims!;
     expect(swims).toHaveLength(3);
@@ -106,18 +146,37 @@ describe("mergeImportIntoTeam", () => {
 });
 
 describe("the import dialog", () => {
-  const two = meetOf([fileClub([person({})]), testClub({ id: "f2", name: "Нептун", city: "Сочи", athletes: [person({ id: "z", lastName: "Зуев" })] }), testClub({ id: "f3", athletes: [] })]);
+  const two = meetOf([
+    fileClub([person({})]),
+    testClub({ id: "f2", name: "Нептун", city: "Сочи", athletes: [person({ id: "z", lastName: "Зуев" })] }),
+    testClub({ id: "f3", athletes: [] }),
+  ]);
 
   it.each<[string, Meet, TeamDatabase, Partial<ImportState>]>([
-    ["one club opens on its athletes, exact ones ticked", meetOf([fileClub([person({}), person({ id: "n", lastName: "Новиков" })])]), database, { step: "athletes", chosen: ["f1"], ticked: ["p"] }],
-    ["several clubs open on the clubs, known ones chosen", two, database, { step: "clubs", chosen: ["f1"], ticked: ["p"] }],
+    [
+      "one club opens on its athletes, exact ones ticked",
+      meetOf([fileClub([person({}), person({ id: "n", lastName: "Новиков" })])]),
+      database,
+      { step: "athletes", chosen: ["f1"], ticked: ["p"] },
+    ],
+    [
+      "several clubs open on the clubs, known ones chosen",
+      two,
+      database,
+      { step: "clubs", chosen: ["f1"], ticked: ["p"] },
+    ],
     ["several unknown clubs: none chosen", two, { revision: 0, clubs: [] }, { step: "clubs", chosen: [], ticked: [] }],
   ])("%s", (_case, meet, db, expected) => {
     expect(initialImport(meet, db)).toMatchObject(expected);
   });
 
   it("is ready only with something to save and no ticked row unresolved", () => {
-    const meet = meetOf([fileClub([person({ lastName: "Смирнова", firstName: "Ольга", gender: "F", swims: [] }), person({ id: "r", swims: [] })])]);
+    const meet = meetOf([
+      fileClub([
+        person({ lastName: "Смирнова", firstName: "Ольга", gender: "F", swims: [] }),
+        person({ id: "r", swims: [] }),
+      ]),
+    ]);
     let state = initialImport(meet, database);
     const view = () => importView(meet, state, database);
     expect([view().tickedRows.map((row) => row.person.id), view().ready]).toEqual([["r"], false]);

@@ -32,7 +32,9 @@ export function importRows(meet: Meet, chosen: readonly string[], database: Team
 export function initialImport(meet: Meet, database: TeamDatabase): ImportState {
   const fileClubs = fileClubsOf(meet);
   const known = new Set(database.clubs.map(clubKey));
-  const chosen = (fileClubs.length === 1 ? fileClubs : fileClubs.filter((club) => known.has(clubKey(club)))).map((club) => club.id);
+  const chosen = (fileClubs.length === 1 ? fileClubs : fileClubs.filter((club) => known.has(clubKey(club)))).map(
+    (club) => club.id,
+  );
   const ticked = importRows(meet, chosen, database)
     .filter((row) => row.exact)
     .map((row) => row.person.id);
@@ -65,7 +67,15 @@ export function importView(meet: Meet, state: ImportState, database: TeamDatabas
   const unresolved = tickedRows.filter((row) => resolutionOf(row, state.manual) === "");
   const swimCount = tickedRows.reduce((sum, row) => sum + (row.person.swims?.length ?? 0), 0);
   const someNew = tickedRows.some((row) => resolutionOf(row, state.manual) === "new");
-  return { rows, shownRows, tickedRows, unresolved, cards, swimCount, ready: (someNew || swimCount > 0) && unresolved.length === 0 };
+  return {
+    rows,
+    shownRows,
+    tickedRows,
+    unresolved,
+    cards,
+    swimCount,
+    ready: (someNew || swimCount > 0) && unresolved.length === 0,
+  };
 }
 
 export type ImportAction =
@@ -84,10 +94,19 @@ export function reduceImport(state: ImportState, action: ImportAction): ImportSt
       return { ...state, search: action.text };
     case "toggleClub": {
       const on = state.chosen.includes(action.clubId);
-      return { ...state, chosen: on ? state.chosen.filter((id) => id !== action.clubId) : [...state.chosen, action.clubId], ticked: [] };
+      return {
+        ...state,
+        chosen: on ? state.chosen.filter((id) => id !== action.clubId) : [...state.chosen, action.clubId],
+        ticked: [],
+      };
     }
     case "toAthletes":
-      return { ...state, step: "athletes", search: "", ticked: state.ticked.length === 0 ? action.existing : state.ticked };
+      return {
+        ...state,
+        step: "athletes",
+        search: "",
+        ticked: state.ticked.length === 0 ? action.existing : state.ticked,
+      };
     case "toClubs":
       return { ...state, step: "clubs", search: "" };
     case "tick": {

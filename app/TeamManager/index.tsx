@@ -49,7 +49,9 @@ export interface TeamSectionProps {
 }
 
 export function TeamSection(props: TeamSectionProps) {
-  const [state, dispatch] = useReducer(reduce, props, (first) => initialState(first.initial, first.db, first.example, first.protocol));
+  const [state, dispatch] = useReducer(reduce, props, (first) =>
+    initialState(first.initial, first.db, first.example, first.protocol),
+  );
   const root = useRef<HTMLElement>(null);
   const latest = useRef({ props, state });
   latest.current = { props, state };
@@ -116,7 +118,10 @@ export function TeamSection(props: TeamSectionProps) {
         }
       } catch (failure) {
         const text = (failure as { message?: unknown } | null)?.message;
-        dispatch({ type: "error", text: typeof text === "string" && text !== "" ? text : "Не удалось прочитать файл." });
+        dispatch({
+          type: "error",
+          text: typeof text === "string" && text !== "" ? text : "Не удалось прочитать файл.",
+        });
       } finally {
         latest.current.props.setBusy(false);
       }
@@ -127,7 +132,8 @@ export function TeamSection(props: TeamSectionProps) {
   const onDrop = (event: DragEvent) => {
     event.preventDefault();
     const file = event.dataTransfer.files[0];
-    const open = state.importData !== null || state.openForm !== null || state.openAthleteId !== null || state.confirm !== null;
+    const open =
+      state.importData !== null || state.openForm !== null || state.openAthleteId !== null || state.confirm !== null;
     if (file && !open) void loadFile(file);
   };
 
@@ -146,7 +152,12 @@ export function TeamSection(props: TeamSectionProps) {
       onDrop={onDrop}
     >
       <fieldset className="tm-content" disabled={props.busy}>
-        <TeamFrame errorText={state.errorText} notice={noticeView(state)} onUndo={undo} onDismiss={() => dispatch({ type: "dropUndo" })}>
+        <TeamFrame
+          errorText={state.errorText}
+          notice={noticeView(state)}
+          onUndo={undo}
+          onDismiss={() => dispatch({ type: "dropUndo" })}
+        >
           <TeamPages
             view={teamView(state, props.initial, props.db)}
             state={state}
@@ -166,7 +177,12 @@ export function TeamSection(props: TeamSectionProps) {
             body: confirm.body,
             action: "Удалить",
             accept: () =>
-              void commit({ database: { ...latest.current.props.db, clubs: confirm.clubs }, notice: "Данные удалены", kind: "remove", reset: confirm.reset }),
+              void commit({
+                database: { ...latest.current.props.db, clubs: confirm.clubs },
+                notice: "Данные удалены",
+                kind: "remove",
+                reset: confirm.reset,
+              }),
           }}
           close={() => dispatch({ type: "confirm", prompt: null })}
         />

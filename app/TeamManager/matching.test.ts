@@ -108,7 +108,11 @@ describe("matchImportRows", () => {
   it("keeps club order, then file order, and database order within matches", () => {
     const first = club({ id: "c1", athletes: [person, athlete({ id: "file-2", lastName: "Сидорова", gender: "F" })] });
     const second = club({ id: "c2", name: "Волна", athletes: [athlete({ id: "file-3", firstName: "Павел" })] });
-    const team = [athlete({ id: "t1", birthDate: "2010-01-01" }), athlete({ id: "t2", firstName: "Павел" }), athlete({ id: "t3" })];
+    const team = [
+      athlete({ id: "t1", birthDate: "2010-01-01" }),
+      athlete({ id: "t2", firstName: "Павел" }),
+      athlete({ id: "t3" }),
+    ];
     const rows = matchImportRows([second, first], team);
     expect(rows.map((row) => [row.club.id, row.person.id, row.matches.map((card) => card.id), row.exact?.id])).toEqual([
       ["c2", "file-3", ["t2"], "t2"],

@@ -96,6 +96,8 @@ export function matchCandidates(row: ImportRow, database: TeamDatabase): MatchCa
 
 /** The candidates whose search text holds every piece of the typed text. */
 export function filterCandidates(candidates: MatchCandidate[], typed: string): MatchCandidate[] {
-  const pieces = normalizeName(typed).split(" ").filter((piece) => piece);
+  const pieces = normalizeName(typed)
+    .split(" ")
+    .filter((piece) => piece);
   return candidates.filter((candidate) => pieces.every((piece) => candidate.searchText.includes(piece)));
 }

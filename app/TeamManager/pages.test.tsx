@@ -22,7 +22,16 @@ const roster = testClub({
   ],
 });
 const other = testClub({ id: "o", name: "Волна", city: "Казань", athletes: [testAthlete({ id: "o1" })] });
-const draftOf = (clubs: Club[]): Meet => ({ name: "Первенство", city: "", startDate: "", endDate: "", course: "SCM", sessions: [], events: [], clubs });
+const draftOf = (clubs: Club[]): Meet => ({
+  name: "Первенство",
+  city: "",
+  startDate: "",
+  endDate: "",
+  course: "SCM",
+  sessions: [],
+  events: [],
+  clubs,
+});
 
 function show(fields: Partial<TeamSectionProps>, db: TeamDatabase = { revision: 2, clubs: [roster, other] }) {
   const given: TeamSectionProps = {
@@ -67,7 +76,10 @@ describe("the forms' duplicate checks", () => {
     if (refusal) {
       expect(screen.getByRole("alert").textContent).toBe(refusal);
       expect(given.setBusy).not.toHaveBeenCalled();
-    } else await waitFor(() => expect(vi.mocked(given.setDb).mock.calls[0]?.[0].clubs.map((club) => club.city)).toEqual(["Москва", "Тверь"]));
+    } else
+      await waitFor(() =>
+        expect(vi.mocked(given.setDb).mock.calls[0]?.[0].clubs.map((club) => club.city)).toEqual(["Москва", "Тверь"]),
+      );
   });
 
   it("refuses an athlete who is already on the team in another club, in any letter case", () => {
@@ -98,7 +110,10 @@ describe("the pick page", () => {
   it("marks who is in the entry, ticks all the others and adds them in roster order", () => {
     const given = pick([counterpart], { revision: 2, clubs: [roster] });
     const row = screen.getByText(/^Белова Анна/).closest("li")!;
-    expect([within(row).getByRole("checkbox").hasAttribute("disabled"), within(row).queryByText("Уже в заявке") !== null]).toEqual([true, true]);
+    expect([
+      within(row).getByRole("checkbox").hasAttribute("disabled"),
+      within(row).queryByText("Уже в заявке") !== null,
+    ]).toEqual([true, true]);
     fireEvent.click(screen.getByRole("checkbox", { name: /Гусева/ }));
     fireEvent.click(screen.getByRole("button", { name: "Выбрать всех" }));
     expect(button().textContent).toBe("Добавить в заявку · 2");
@@ -108,9 +123,21 @@ describe("the pick page", () => {
   });
 
   it.each<[string, Club[], Club, string, boolean]>([
-    ["everyone already in the entry", [{ ...counterpart, athletes: roster.athletes.map((a) => ({ ...a, id: `d-${a.id}`, teamId: a.id })) }], roster, "Добавить в заявку · 0", true],
+    [
+      "everyone already in the entry",
+      [{ ...counterpart, athletes: roster.athletes.map((a) => ({ ...a, id: `d-${a.id}`, teamId: a.id })) }],
+      roster,
+      "Добавить в заявку · 0",
+      true,
+    ],
     ["an empty club not yet in the draft", [], testClub({ id: "e", name: "Пустой" }), "Добавить клуб", false],
-    ["an empty club already in the draft", [testClub({ id: "de", name: "Пустой" })], testClub({ id: "e", name: "Пустой" }), "Добавить клуб", true],
+    [
+      "an empty club already in the draft",
+      [testClub({ id: "de", name: "Пустой" })],
+      testClub({ id: "e", name: "Пустой" }),
+      "Добавить клуб",
+      true,
+    ],
   ])("%s: the button", (_case, draftClubs, club, label, disabled) => {
     pick(draftClubs, { revision: 2, clubs: [club] });
     expect([button().textContent, button().hasAttribute("disabled")]).toEqual([label, disabled]);

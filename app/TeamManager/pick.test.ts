@@ -15,7 +15,15 @@ const roster = testClub({
     testAthlete({ id: "r3", lastName: "Белов" }),
   ],
 });
-const draftOf = (clubs = [testClub({ id: "d", nation: "", athletes: [testAthlete({ id: "d1", lastName: "Белов", birthDate: "2012-04-01" })] })]): Meet => ({
+const draftOf = (
+  clubs = [
+    testClub({
+      id: "d",
+      nation: "",
+      athletes: [testAthlete({ id: "d1", lastName: "Белов", birthDate: "2012-04-01" })],
+    }),
+  ],
+): Meet => ({
   name: "Первенство",
   city: "",
   startDate: "",
@@ -56,11 +64,22 @@ describe("picking into the draft", () => {
 describe("the history", () => {
   const early = testSwim({ meet: "Весна", start: "2026-03-01", date: "2026-03-01" });
   const late = testSwim({ date: "2026-10-11", event: "3" });
-  const database = { revision: 1, clubs: [testClub({ athletes: [testAthlete({ id: "a", swims: [early, testSwim()] }), testAthlete({ id: "b", swims: [late] })] })] };
+  const database = {
+    revision: 1,
+    clubs: [
+      testClub({
+        athletes: [testAthlete({ id: "a", swims: [early, testSwim()] }), testAthlete({ id: "b", swims: [late] })],
+      }),
+    ],
+  };
 
   it("lists swims newest first and meets by their newest swim, counting athletes once", () => {
     const pairs = allSwims(database);
-    expect(pairs.map(({ athlete, swim }) => `${athlete.id}:${swim.date}`)).toEqual(["b:2026-10-11", "a:2026-10-10", "a:2026-03-01"]);
+    expect(pairs.map(({ athlete, swim }) => `${athlete.id}:${swim.date}`)).toEqual([
+      "b:2026-10-11",
+      "a:2026-10-10",
+      "a:2026-03-01",
+    ]);
     expect(meetsList(pairs).map((meet) => [meet.first.meet, meet.swimCount, meet.athleteCount])).toEqual([
       ["Кубок осени", 2, 2],
       ["Весна", 1, 1],
@@ -73,7 +92,10 @@ describe("the history", () => {
     expect(one.clubs[0].athletes.map((a) => a.swims!.length)).toEqual([2, 0]);
     const meet = meetsList(allSwims(database))[0];
     const all = removeMeetPrompt(database, meet);
-    expect([all.body, all.reset]).toEqual(["Кубок осени · 10.10.2026. Будут удалены все результаты соревнования (2). Лучшие времена пересчитаются.", true]);
+    expect([all.body, all.reset]).toEqual([
+      "Кубок осени · 10.10.2026. Будут удалены все результаты соревнования (2). Лучшие времена пересчитаются.",
+      true,
+    ]);
     expect(all.clubs[0].athletes.map((a) => a.swims!.map((s) => s.meet))).toEqual([["Весна"], []]);
   });
 });

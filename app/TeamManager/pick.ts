@@ -27,9 +27,21 @@ export function athletesToAdd(club: Club, counterpart: Club | undefined, selecti
  * own athletes, or the roster club under a new id) and the copies, each linked to its card and
  * carrying only its best swims.
  */
-export function rosterIntoDraft(draft: Meet, club: Club, makeId: () => string = newId): { club: Club; added: Athlete[] } {
-  const added = club.athletes.map((athlete) => ({ ...athlete, id: makeId(), teamId: athlete.id, swims: bestSwims(athlete.swims ?? []), entries: [] }));
+export function rosterIntoDraft(
+  draft: Meet,
+  club: Club,
+  makeId: () => string = newId,
+): { club: Club; added: Athlete[] } {
+  const added = club.athletes.map((athlete) => ({
+    ...athlete,
+    id: makeId(),
+    teamId: athlete.id,
+    swims: bestSwims(athlete.swims ?? []),
+    entries: [],
+  }));
   const counterpart = draftCounterpart(draft, club);
-  const saved = counterpart ? { ...counterpart, athletes: [...counterpart.athletes, ...added] } : { ...club, id: makeId(), athletes: added };
+  const saved = counterpart
+    ? { ...counterpart, athletes: [...counterpart.athletes, ...added] }
+    : { ...club, id: makeId(), athletes: added };
   return { club: saved, added };
 }

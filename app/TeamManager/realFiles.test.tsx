@@ -58,7 +58,10 @@ afterEach(cleanup);
 
 describe("the real results file", async () => {
   const meet = await read("example-results.lxf");
-  const clubIds = meet.clubs.filter((club) => club.athletes.length > 0).slice(0, 12).map((club) => club.id);
+  const clubIds = meet.clubs
+    .filter((club) => club.athletes.length > 0)
+    .slice(0, 12)
+    .map((club) => club.id);
   const once = importAll(meet, clubIds, emptyTeamDatabase());
   const cards = once.clubs.flatMap((club) => club.athletes);
 
@@ -95,7 +98,18 @@ describe("a file the reader refuses", () => {
     const setBusy = vi.fn();
     const db = emptyTeamDatabase();
     render(
-      <TeamSection initial="Результаты" db={db} setDb={setDb} busy={false} setBusy={setBusy} navigation={{ current: null }} onPage={vi.fn()} sheet={await read("example-results.lxf")} close={vi.fn()} add={vi.fn()} />,
+      <TeamSection
+        initial="Результаты"
+        db={db}
+        setDb={setDb}
+        busy={false}
+        setBusy={setBusy}
+        navigation={{ current: null }}
+        onPage={vi.fn()}
+        sheet={await read("example-results.lxf")}
+        close={vi.fn()}
+        add={vi.fn()}
+      />,
     );
     fireEvent.change(screen.getByLabelText("Файл LENEX"), { target: { files: [new File([bytesOf(name)], name)] } });
     await waitFor(() => expect(screen.getByRole("alert").textContent).toBe(sentence));

@@ -47,10 +47,20 @@ describe("TeamSection", () => {
     ["the team page", {}, "team", "Команда"],
     ["the results page", { initial: "Результаты" as const }, "results", "Результаты"],
     ["the pick page with the draft's name", { initial: "pick" as const }, "pick", "Кого добавить в заявку?"],
-    ["a protocol handed over, one club", { initial: "Результаты" as const, protocol: meet("Кубок") }, "import", "Выберите спортсменов"],
+    [
+      "a protocol handed over, one club",
+      { initial: "Результаты" as const, protocol: meet("Кубок") },
+      "import",
+      "Выберите спортсменов",
+    ],
     [
       "a protocol of two clubs",
-      { protocol: meet("Кубок", [testClub({ athletes: [testAthlete()] }), testClub({ id: "c2", athletes: [testAthlete()] })]) },
+      {
+        protocol: meet("Кубок", [
+          testClub({ athletes: [testAthlete()] }),
+          testClub({ id: "c2", athletes: [testAthlete()] }),
+        ]),
+      },
       "import",
       "Выберите клубы",
     ],

@@ -43,7 +43,12 @@ export interface TeamState {
   undo: Club[] | null;
 }
 
-export function initialState(page: TeamPage, database: TeamDatabase, lesson?: TeamLesson, protocol?: Meet | null): TeamState {
+export function initialState(
+  page: TeamPage,
+  database: TeamDatabase,
+  lesson?: TeamLesson,
+  protocol?: Meet | null,
+): TeamState {
   const onlyClub = database.clubs.length === 1 ? database.clubs[0] : undefined;
   const selectsOnlyClub = page === "pick" || lesson === "roster" || lesson === "personal";
   return {

@@ -59,7 +59,9 @@ describe("readTeamDatabase and writeTeamDatabase", () => {
     ["a newer", 6],
   ])("refuses a write from %s revision and stores nothing", async (_case, revision) => {
     const stored = await storeRevision(5, [club("kept")]);
-    await expect(writeTeamDatabase({ revision, clubs: [club("lost")] })).rejects.toMatchObject({ message: conflictText });
+    await expect(writeTeamDatabase({ revision, clubs: [club("lost")] })).rejects.toMatchObject({
+      message: conflictText,
+    });
     expect(await readTeamDatabase()).toEqual(stored);
   });
 

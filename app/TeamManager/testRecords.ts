@@ -11,7 +11,13 @@ export const testAthlete = (fields: Partial<Athlete> = {}): Athlete => ({
   ...fields,
 });
 
-export const testClub = (fields: Partial<Club> = {}): Club => ({ id: "c", name: "Дельфин", city: "Москва", athletes: [], ...fields });
+export const testClub = (fields: Partial<Club> = {}): Club => ({
+  id: "c",
+  name: "Дельфин",
+  city: "Москва",
+  athletes: [],
+  ...fields,
+});
 
 export const testSwim = (fields: Partial<SwimRecord> = {}): SwimRecord => ({
   meet: "Кубок осени",

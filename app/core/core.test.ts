@@ -103,10 +103,28 @@ describe("reading", () => {
     const common = { meet: "Кубок Мытищ", city: "Мытищи", start: "2026-12-19" };
     expect(petrov.entries).toEqual([]);
     expect(petrov.swims).toEqual([
-      { ...common, date: "2026-12-19", course: "SCM", event: "1", distance: 100, stroke: "BREAST",
-        label: "100 м — Брасс", time: "01:05.30", status: "" },
-      { ...common, date: "2026-12-20", course: "LCM", event: "3", distance: 50, stroke: "FLY",
-        label: "50 м — Баттерфляй", time: "NT", status: "EXH" },
+      {
+        ...common,
+        date: "2026-12-19",
+        course: "SCM",
+        event: "1",
+        distance: 100,
+        stroke: "BREAST",
+        label: "100 м — Брасс",
+        time: "01:05.30",
+        status: "",
+      },
+      {
+        ...common,
+        date: "2026-12-20",
+        course: "LCM",
+        event: "3",
+        distance: 50,
+        stroke: "FLY",
+        label: "50 м — Баттерфляй",
+        time: "NT",
+        status: "EXH",
+      },
     ]);
     expect(sidorov.swims).toEqual([]);
     expect(meet.clubs[1].athletes[0].swims).toMatchObject([{ event: "3", time: "00:31.20" }]);
@@ -170,7 +188,12 @@ describe("age reckoning and eligibility", () => {
 
     it.each([
       ["a relay", petrov, relay, { eligible: false, reason: "Эстафеты заявляются отдельно." }],
-      ["the other gender", { ...petrov, gender: "F" }, event, { eligible: false, reason: "Дистанция для другого пола." }],
+      [
+        "the other gender",
+        { ...petrov, gender: "F" },
+        event,
+        { eligible: false, reason: "Дистанция для другого пола." },
+      ],
       ["no birth date", unborn, event, { eligible: false, reason: "Не указана дата рождения." }],
     ])("still answers for %s", (_case, athlete, target, expected) => {
       expect(core.checkEligibility(damaged, athlete, target)).toEqual(expected);

@@ -1,16 +1,7 @@
 // The typed face of the WebAssembly core: every call is synchronous once the module is attached,
 // except opening a file, which must first read its bytes.
 import { LenexError } from "./error";
-import type {
-  Athlete,
-  Eligibility,
-  Event,
-  Meet,
-  ReadMode,
-  ReckoningSettings,
-  StrokeName,
-  SwimRecord,
-} from "./model";
+import type { Athlete, Eligibility, Event, Meet, ReadMode, ReckoningSettings, StrokeName, SwimRecord } from "./model";
 
 /** A binding's answer: status 0 done (`text` is the result), 1 the core's sentence, 2 any other failure. */
 interface Answer {
@@ -241,8 +232,7 @@ export function decodeLenexBytes(bytes: Uint8Array): string {
 // The reckoning settings of the last meet asked about, so that testing many athlete–event
 // pairs parses its source document once. A failure is kept as well: it would only repeat.
 let memo:
-  | { sourceXml: string | undefined; startDate: string; settings?: ReckoningSettings; failure?: unknown }
-  | undefined;
+  { sourceXml: string | undefined; startDate: string; settings?: ReckoningSettings; failure?: unknown } | undefined;
 
 export function reckoningSettings(meet: Meet): ReckoningSettings {
   const m = wasm();
@@ -339,9 +329,7 @@ export function eventLabel(distance: number, stroke: string, relayCount = 1): st
 }
 
 export function strokeNames(): readonly StrokeName[] {
-  strokeTable ??= Object.freeze(
-    (JSON.parse(wasm().strokeNames()) as StrokeName[]).map((row) => Object.freeze(row)),
-  );
+  strokeTable ??= Object.freeze((JSON.parse(wasm().strokeNames()) as StrokeName[]).map((row) => Object.freeze(row)));
   return strokeTable;
 }
 

@@ -105,13 +105,16 @@ describe("in a browser", () => {
     },
   ];
 
-  it.each(downloads)("$name: a link to the content is activated once and removed", async ({ name, save, type, content }) => {
-    await expect(save()).resolves.toBe(true);
-    expect(blobs.map((b) => b.type)).toEqual([type]);
-    expect(await bytesOf(blobs[0])).toEqual(content);
-    expect(clicks).toEqual([{ href: "blob:test/1", download: name, attached: true }]);
-    expect(document.querySelectorAll("a")).toHaveLength(0);
-  });
+  it.each(downloads)(
+    "$name: a link to the content is activated once and removed",
+    async ({ name, save, type, content }) => {
+      await expect(save()).resolves.toBe(true);
+      expect(blobs.map((b) => b.type)).toEqual([type]);
+      expect(await bytesOf(blobs[0])).toEqual(content);
+      expect(clicks).toEqual([{ href: "blob:test/1", download: name, attached: true }]);
+      expect(document.querySelectorAll("a")).toHaveLength(0);
+    },
+  );
 
   it("releases the object address 1000 ms later, not before", async () => {
     vi.useFakeTimers();

@@ -16,7 +16,11 @@ function hostAnswering(answer: Promise<unknown>) {
 
 it.each([
   ["no file", null, null],
-  ["bytes", ["Кубок.LXF", new Uint8Array([80, 75, 0, 255])], { name: "Кубок.LXF", bytes: new Uint8Array([80, 75, 0, 255]) }],
+  [
+    "bytes",
+    ["Кубок.LXF", new Uint8Array([80, 75, 0, 255])],
+    { name: "Кубок.LXF", bytes: new Uint8Array([80, 75, 0, 255]) },
+  ],
   ["numbers", ["cup.lef", [60, 255]], { name: "cup.lef", bytes: new Uint8Array([60, 255]) }],
 ])("the host's answer with %s becomes the launch file", async (_, answer, file) => {
   const invoke = hostAnswering(Promise.resolve(answer));

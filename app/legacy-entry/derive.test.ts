@@ -20,22 +20,54 @@ vi.mock("../core/index.ts", async () => {
   return { ...(await loadCore()), LenexError };
 });
 
-const event = (extra: Partial<Event>): Event => ({ id: "1", number: "1", name: "", distance: 50, stroke: "FREE", gender: "F", sessionId: "s1", ...extra });
-const person = (id: string, birthDate: string, gender = "F", lastName = id): Athlete => ({ id, lastName, firstName: "И", birthDate, gender, entries: [] });
+const event = (extra: Partial<Event>): Event => ({
+  id: "1",
+  number: "1",
+  name: "",
+  distance: 50,
+  stroke: "FREE",
+  gender: "F",
+  sessionId: "s1",
+  ...extra,
+});
+const person = (id: string, birthDate: string, gender = "F", lastName = id): Athlete => ({
+  id,
+  lastName,
+  firstName: "И",
+  birthDate,
+  gender,
+  entries: [],
+});
 
 describe("display texts", () => {
   it.each<[string, string, string]>([
     ["stroke title without the distance", strokeTitle(event({ name: "50 м — Вольный стиль" })), "Вольный стиль"],
     ["stroke title of an unnamed event", strokeTitle(event({ name: "" })), "FREE"],
-    ["a relay keeps its count", strokeTitle(event({ name: "4 × 50 м Вольный стиль", relayCount: 4 })), "4 × 50 м Вольный стиль"],
-    ["age groups with open ends", ageGroupsText(event({ ageGroups: [{ minAge: 9, maxAge: 18 }, { minAge: 19 }] })), "9–18, 19"],
+    [
+      "a relay keeps its count",
+      strokeTitle(event({ name: "4 × 50 м Вольный стиль", relayCount: 4 })),
+      "4 × 50 м Вольный стиль",
+    ],
+    [
+      "age groups with open ends",
+      ageGroupsText(event({ ageGroups: [{ minAge: 9, maxAge: 18 }, { minAge: 19 }] })),
+      "9–18, 19",
+    ],
     ["a group without bounds", ledgerAgeText(event({ ageGroups: [{ id: "1" }] })), "Все"],
     ["no groups", ledgerAgeText(event({ ageGroups: [] })), "Без ограничений"],
     ["meet dates", meetDates({ ...demoMeet() }), "19.12.2026 — 20.12.2026"],
     ["one day", meetDates({ ...demoMeet(), endDate: "2026-12-19" }), "19.12.2026"],
     ["no start date", meetDates({ ...demoMeet(), startDate: "" }), "Дата не указана"],
-    ["a quoted name without a short name", exportFileName({ id: "c", name: 'СШ "Олимп"', athletes: [] }), "СШ Олимп_заявка.lef"],
-    ["a long name loses the suffix", exportFileName({ id: "c", name: "Я".repeat(70), athletes: [] }), `${"Я".repeat(60)}.lef`],
+    [
+      "a quoted name without a short name",
+      exportFileName({ id: "c", name: 'СШ "Олимп"', athletes: [] }),
+      "СШ Олимп_заявка.lef",
+    ],
+    [
+      "a long name loses the suffix",
+      exportFileName({ id: "c", name: "Я".repeat(70), athletes: [] }),
+      `${"Я".repeat(60)}.lef`,
+    ],
   ])("%s", (_name, actual, expected) => expect(actual).toBe(expected));
 
   const meet: Meet = {
@@ -65,7 +97,16 @@ describe("display texts", () => {
 
 describe("lists", () => {
   it("groups athletes by birth year, youngest first, and filters by gender", () => {
-    const club = { id: "c", name: "К", athletes: [person("a", "2014-03-01"), person("b", "2012-05-05"), person("c", "2014-01-10"), person("n", "2013-01-01", "N")] };
+    const club = {
+      id: "c",
+      name: "К",
+      athletes: [
+        person("a", "2014-03-01"),
+        person("b", "2012-05-05"),
+        person("c", "2014-01-10"),
+        person("n", "2013-01-01", "N"),
+      ],
+    };
     expect(athleteGroups(club, "", "all").map((g) => [g.year, g.athletes.map((a) => a.id)])).toEqual([
       ["2014", ["a", "c"]],
       ["2013", ["n"]],
@@ -87,12 +128,29 @@ describe("lists", () => {
       ],
     };
     const [block] = ledger(meet, "all", "");
-    expect([block.position, block.count, block.groups.map((g) => g.events.map((e) => e.id))]).toEqual(["01", 3, [["1", "2"], ["3"]]]);
+    expect([block.position, block.count, block.groups.map((g) => g.events.map((e) => e.id))]).toEqual([
+      "01",
+      3,
+      [["1", "2"], ["3"]],
+    ]);
     expect(ledger(meet, "all", "эстафета")).toEqual([]);
   });
 
   it("the picker hides what does not fit and shows it with its reason on request", () => {
-    const meet: Meet = { ...demoMeet(), events: [...demoMeet().events, event({ id: "13", number: "13", name: "4 × 50 м Вольный стиль", relayCount: 4, gender: "X", sessionId: "session-1" })] };
+    const meet: Meet = {
+      ...demoMeet(),
+      events: [
+        ...demoMeet().events,
+        event({
+          id: "13",
+          number: "13",
+          name: "4 × 50 м Вольный стиль",
+          relayCount: 4,
+          gender: "X",
+          sessionId: "session-1",
+        }),
+      ],
+    };
     const girl = { ...person("g", "2014-07-12"), entries: [{ eventId: "1", entryTime: "NT" }] };
     const off = pickerCards(meet, girl, { length: "all", query: "", sessionId: "all", showAll: false });
     expect(off.map((c) => c.event.id)).toEqual(["1", "3", "5", "7", "9", "11"]);

@@ -1,5 +1,13 @@
 // What the classic editor shows, computed from its state: display texts, lists and eligibility.
-import { checkEligibility, type Athlete, type Club, type Entry, type Event, type Meet, type Session } from "../core/index.ts";
+import {
+  checkEligibility,
+  type Athlete,
+  type Club,
+  type Entry,
+  type Event,
+  type Meet,
+  type Session,
+} from "../core/index.ts";
 import { demoMeet } from "../draft/demo.ts";
 import { formatDate, fullName } from "../draft/names.ts";
 import type { EntryChanges, LegacyState } from "./state.ts";
@@ -49,7 +57,9 @@ export function sessionTitle(meet: Meet, sessionId: string): string {
 
 export function sessionTime(session: Session | undefined): string {
   if (!session) return "";
-  return [session.date ? showDate(session.date) : "", (session.startTime ?? "").slice(0, 5)].filter(Boolean).join(" · ");
+  return [session.date ? showDate(session.date) : "", (session.startTime ?? "").slice(0, 5)]
+    .filter(Boolean)
+    .join(" · ");
 }
 
 export const eventGender = (gender: string) => (gender === "F" ? "Девушки" : gender === "M" ? "Юноши" : "Все");
@@ -71,7 +81,12 @@ export const distanceWord = (n: number) => (n === 1 ? "дистанция" : "д
 export const athleteWord = (n: number) => (n === 1 ? "спортсмен" : "спортсменов");
 
 export function fileNameBase(text: string): string {
-  return text.replace(/[<>:"/\\|?*]/g, "").trim().slice(0, 60) || "zayavka";
+  return (
+    text
+      .replace(/[<>:"/\\|?*]/g, "")
+      .trim()
+      .slice(0, 60) || "zayavka"
+  );
 }
 
 /** The name the exported document is offered under. */
@@ -89,7 +104,8 @@ export const allAthletes = (meet: Meet) => meet.clubs.reduce((sum, c) => sum + c
 export const allEntries = (meet: Meet) => meet.clubs.reduce((sum, c) => sum + entryCount(c), 0);
 
 /** The meet is the demo nobody has changed. */
-export const untouchedDemo = (draft: Meet, isDemo: boolean) => isDemo && JSON.stringify(draft) === JSON.stringify(demoMeet());
+export const untouchedDemo = (draft: Meet, isDemo: boolean) =>
+  isDemo && JSON.stringify(draft) === JSON.stringify(demoMeet());
 
 /** Session ids the events use, in the order of first use. */
 export function sessionIdsInUse(meet: Meet): string[] {
@@ -116,7 +132,10 @@ export function verdict(meet: Meet, athlete: Athlete, event: Event): Verdict {
       const answer = checkEligibility(meet, athlete, event);
       found = { eligible: answer.eligible, reason: answer.reason || undefined };
     } catch (error) {
-      found = { eligible: false, reason: error instanceof Error && error.name === "LenexError" ? error.message : undefined };
+      found = {
+        eligible: false,
+        reason: error instanceof Error && error.name === "LenexError" ? error.message : undefined,
+      };
     }
     byEvent.set(event.id, found);
   }
@@ -128,10 +147,13 @@ export function eligibility(state: Current, event: Event): Required<Verdict> | {
   const athlete = currentAthlete(state);
   if (!athlete) return { eligible: false, reason: "Сначала добавьте спортсмена." };
   const found = verdict(state.draft, athlete, event);
-  return found.eligible ? { eligible: true, reason: "" } : { eligible: false, reason: found.reason ?? "Проверьте возраст и пол спортсмена." };
+  return found.eligible
+    ? { eligible: true, reason: "" }
+    : { eligible: false, reason: found.reason ?? "Проверьте возраст и пол спортсмена." };
 }
 
-export const entryFor = (athlete: Athlete | undefined, eventId: string) => athlete?.entries.find((e) => e.eventId === eventId);
+export const entryFor = (athlete: Athlete | undefined, eventId: string) =>
+  athlete?.entries.find((e) => e.eventId === eventId);
 
 /** The meet's events the athlete is entered on, in meet order. */
 export function enteredEvents(meet: Meet, athlete: Athlete | undefined): Event[] {
@@ -142,7 +164,8 @@ export function enteredEvents(meet: Meet, athlete: Athlete | undefined): Event[]
 
 export function eventEntryCount(meet: Meet, eventId: string): number {
   let count = 0;
-  for (const club of meet.clubs) for (const a of club.athletes) if (a.entries.some((e) => e.eventId === eventId)) count++;
+  for (const club of meet.clubs)
+    for (const a of club.athletes) if (a.entries.some((e) => e.eventId === eventId)) count++;
   return count;
 }
 
@@ -151,12 +174,15 @@ export function eventEntryCount(meet: Meet, eventId: string): number {
 export function listedClubs(meet: Meet, query: string): Club[] {
   const q = query.trim().toLocaleLowerCase("ru");
   if (!q) return meet.clubs;
-  return meet.clubs.filter((c) => [c.name, c.shortName, c.city, c.region].some((field) => field?.toLocaleLowerCase("ru").includes(q)));
+  return meet.clubs.filter((c) =>
+    [c.name, c.shortName, c.city, c.region].some((field) => field?.toLocaleLowerCase("ru").includes(q)),
+  );
 }
 
 export const clubPlace = (club: Club) => [club.city, club.region].filter(Boolean).join(" · ");
 
-const matchesName = (athlete: Athlete, query: string) => athleteName(athlete).toLowerCase().includes(query.trim().toLowerCase());
+const matchesName = (athlete: Athlete, query: string) =>
+  athleteName(athlete).toLowerCase().includes(query.trim().toLowerCase());
 
 export interface YearGroup {
   year: string;
@@ -169,7 +195,13 @@ const russian = new Intl.Collator("ru");
 export function athleteGroups(club: Club | undefined, query: string, gender: LegacyState["genderFilter"]): YearGroup[] {
   const listed = (club?.athletes ?? [])
     .filter((a) => matchesName(a, query) && (gender === "all" || a.gender === gender))
-    .sort((a, b) => (a.birthDate === b.birthDate ? russian.compare(athleteName(a), athleteName(b)) : a.birthDate < b.birthDate ? 1 : -1));
+    .sort((a, b) =>
+      a.birthDate === b.birthDate
+        ? russian.compare(athleteName(a), athleteName(b))
+        : a.birthDate < b.birthDate
+          ? 1
+          : -1,
+    );
   const groups: YearGroup[] = [];
   for (const athlete of listed) {
     const year = birthYear(athlete);
@@ -180,7 +212,8 @@ export function athleteGroups(club: Club | undefined, query: string, gender: Leg
   return groups;
 }
 
-export const listedAthletes = (club: Club | undefined, query: string) => (club?.athletes ?? []).filter((a) => matchesName(a, query));
+export const listedAthletes = (club: Club | undefined, query: string) =>
+  (club?.athletes ?? []).filter((a) => matchesName(a, query));
 
 /** An entry's event as the athlete card names it. */
 export function entryLabel(meet: Meet, entry: Entry): string {
@@ -190,7 +223,8 @@ export function entryLabel(meet: Meet, entry: Entry): string {
 
 // The programme ledger.
 
-const matchesEvent = (event: Event, query: string) => `${eventTitle(event)} ${event.number}`.toLowerCase().includes(query.toLowerCase());
+const matchesEvent = (event: Event, query: string) =>
+  `${eventTitle(event)} ${event.number}`.toLowerCase().includes(query.toLowerCase());
 
 export interface StrokeGroup {
   key: string;
@@ -205,7 +239,9 @@ export interface LedgerBlock {
 }
 
 export function ledger(meet: Meet, sessionFilter: string, eventQuery: string): LedgerBlock[] {
-  const listed = meet.events.filter((e) => (sessionFilter === "all" || e.sessionId === sessionFilter) && matchesEvent(e, eventQuery));
+  const listed = meet.events.filter(
+    (e) => (sessionFilter === "all" || e.sessionId === sessionFilter) && matchesEvent(e, eventQuery),
+  );
   const blocks: LedgerBlock[] = [];
   meet.sessions.forEach((session, index) => {
     if (sessionFilter !== "all" && session.id !== sessionFilter) return;

@@ -28,7 +28,10 @@ import { deleteQuestion, initialState, reduce, type LegacyNotice } from "./state
 import "./legacy.css";
 
 const noticeLifetime = 4200;
-const storeRefused: LegacyNotice = { message: "Черновик не сохранился. Скачайте заявку до закрытия окна.", tone: "error" };
+const storeRefused: LegacyNotice = {
+  message: "Черновик не сохранился. Скачайте заявку до закрытия окна.",
+  tone: "error",
+};
 
 const sentenceOf = (error: unknown) => (error instanceof Error && error.name === "LenexError" ? error.message : "");
 
@@ -63,7 +66,12 @@ export function RootView() {
     dispatch({ type: "setBusy", busy: true });
     try {
       const meet = await openLenexFile(file, "entries");
-      const replace = () => dispatch({ type: "replaceDraft", draft: meet, notice: `Lenex загружен: ${countLabel(meet.events.length, eventNouns)}` });
+      const replace = () =>
+        dispatch({
+          type: "replaceDraft",
+          draft: meet,
+          notice: `Lenex загружен: ${countLabel(meet.events.length, eventNouns)}`,
+        });
       const { draft, isDemo } = latest.current;
       if (draft.clubs.length > 0 && !untouchedDemo(draft, isDemo)) {
         dispatch({
@@ -79,7 +87,10 @@ export function RootView() {
         replace();
       }
     } catch (error) {
-      dispatch({ type: "notice", notice: { message: sentenceOf(error) || "Не удалось прочитать файл Lenex", tone: "error" } });
+      dispatch({
+        type: "notice",
+        notice: { message: sentenceOf(error) || "Не удалось прочитать файл Lenex", tone: "error" },
+      });
     } finally {
       dispatch({ type: "setBusy", busy: false });
       input.value = "";
@@ -89,7 +100,8 @@ export function RootView() {
   const exportEntries = async () => {
     const fail = (message: string) => dispatch({ type: "notice", notice: { message, tone: "error" } });
     if (state.draft.events.length === 0) return fail("В программе нет дистанций. Загрузите приглашение Lenex.");
-    if (!club || entryCount(club) === 0) return fail("Выберите команду и добавьте хотя бы одну дистанцию перед экспортом.");
+    if (!club || entryCount(club) === 0)
+      return fail("Выберите команду и добавьте хотя бы одну дистанцию перед экспортом.");
     try {
       const text = writeLenex(exportedMeet(state.draft, club.id));
       if (await saveLenexFile(text, exportFileName(club))) {
@@ -105,7 +117,12 @@ export function RootView() {
   };
 
   const counts = useMemo(
-    () => ({ program: state.draft.events.length, clubs: state.draft.clubs.length, athletes: allAthletes(state.draft), entries: allEntries(state.draft) }),
+    () => ({
+      program: state.draft.events.length,
+      clubs: state.draft.clubs.length,
+      athletes: allAthletes(state.draft),
+      entries: allEntries(state.draft),
+    }),
     [state.draft],
   );
   const meetLine = {
@@ -119,9 +136,23 @@ export function RootView() {
   return (
     <div className={state.navOpen ? "le-app le-app-nav-open" : "le-app"}>
       <Nav view={view} counts={counts} open={state.navOpen} onChoose={(v) => dispatch({ type: "setView", view: v })} />
-      {state.navOpen && <button type="button" className="le-scrim" aria-label="Закрыть разделы" onClick={() => dispatch({ type: "closeNav" })} />}
+      {state.navOpen && (
+        <button
+          type="button"
+          className="le-scrim"
+          aria-label="Закрыть разделы"
+          onClick={() => dispatch({ type: "closeNav" })}
+        />
+      )}
       <div className="le-main">
-        <TopBar meet={meetLine} busy={state.busy} navOpen={state.navOpen} onMenu={() => dispatch({ type: "toggleNav" })} onOpen={openChooser} onExport={exportEntries} />
+        <TopBar
+          meet={meetLine}
+          busy={state.busy}
+          navOpen={state.navOpen}
+          onMenu={() => dispatch({ type: "toggleNav" })}
+          onOpen={openChooser}
+          onExport={exportEntries}
+        />
         <input
           ref={chooser}
           type="file"
@@ -134,7 +165,11 @@ export function RootView() {
         <main className="le-page">
           <PageHead
             view={view}
-            counter={view === "program" ? `${state.draft.events.length} дистанций · ${state.draft.sessions.length} частей` : undefined}
+            counter={
+              view === "program"
+                ? `${state.draft.events.length} дистанций · ${state.draft.sessions.length} частей`
+                : undefined
+            }
           />
           {state.isDemo && <DemoNotice onOpen={openChooser} />}
           {(view === "athletes" || view === "entries") && (
@@ -152,18 +187,35 @@ export function RootView() {
         </main>
       </div>
       {state.openDialog === "club" && (
-        <ClubDialog club={state.newClub ? undefined : club} onSave={(c) => dispatch({ type: "saveClub", club: c })} onClose={closeDialog} />
+        <ClubDialog
+          club={state.newClub ? undefined : club}
+          onSave={(c) => dispatch({ type: "saveClub", club: c })}
+          onClose={closeDialog}
+        />
       )}
       {state.openDialog === "athlete" && (
-        <AthleteDialog athlete={state.editedAthlete} onSave={(a) => dispatch({ type: "saveAthlete", athlete: a })} onDelete={deleteAthlete} onClose={closeDialog} />
+        <AthleteDialog
+          athlete={state.editedAthlete}
+          onSave={(a) => dispatch({ type: "saveAthlete", athlete: a })}
+          onDelete={deleteAthlete}
+          onClose={closeDialog}
+        />
       )}
       {state.openDialog === "event" && athlete && (
-        <EventPicker meet={state.draft} athlete={athlete} onAdd={(event) => dispatch({ type: "addEntry", event })} onClose={closeDialog} />
+        <EventPicker
+          meet={state.draft}
+          athlete={athlete}
+          onAdd={(event) => dispatch({ type: "addEntry", event })}
+          onClose={closeDialog}
+        />
       )}
       {state.prompt && <ConfirmDialog prompt={state.prompt} close={() => dispatch({ type: "ask", prompt: null })} />}
       {state.notice && (
         <div className={`le-notice le-notice-${state.notice.tone}`}>
-          <Notice notice={{ message: state.notice.message, error: state.notice.tone === "error" }} onClose={() => dispatch({ type: "notice", notice: null })} />
+          <Notice
+            notice={{ message: state.notice.message, error: state.notice.tone === "error" }}
+            onClose={() => dispatch({ type: "notice", notice: null })}
+          />
         </div>
       )}
     </div>

@@ -14,7 +14,12 @@ const athlete = (id: string, extra: Partial<Athlete> = {}): Athlete => ({
   entries: [],
   ...extra,
 });
-const club = (id: string, athletes: Athlete[], extra: Partial<Club> = {}): Club => ({ id, name: `Клуб ${id}`, athletes, ...extra });
+const club = (id: string, athletes: Athlete[], extra: Partial<Club> = {}): Club => ({
+  id,
+  name: `Клуб ${id}`,
+  athletes,
+  ...extra,
+});
 
 /** Two clubs: a with a1 (entered on 1 with a WDR entry) and a2, b with b1. */
 function classic(changes: Partial<LegacyState> = {}): LegacyState {
@@ -27,111 +32,131 @@ const entriesOf = (state: LegacyState, clubId = "a", athleteId = "a1") =>
   state.draft.clubs.find((c) => c.id === clubId)!.athletes.find((a) => a.id === athleteId)!.entries;
 
 describe("draft operations", () => {
-  const cases: [name: string, before: Partial<LegacyState>, action: Action, expected: (state: LegacyState) => void][] = [
+  const cases: [name: string, before: Partial<LegacyState>, action: Action, expected: (state: LegacyState) => void][] =
     [
-      "select club: its first athlete, the detail closed",
-      { detailOpen: true },
-      { type: "selectClub", clubId: "b" },
-      (s) => expect([s.currentClubId, s.currentAthleteId, s.detailOpen]).toEqual(["b", "b1", false]),
-    ],
-    [
-      "open club: the athletes section with the search cleared",
-      { athleteQuery: "иван" },
-      { type: "openClub", clubId: "b" },
-      (s) => expect([s.view, s.currentClubId, s.athleteQuery]).toEqual(["athletes", "b", ""]),
-    ],
-    [
-      "save a new club: appended, current, no athlete chosen",
-      { openDialog: "club", currentAthleteId: "a2" },
-      { type: "saveClub", club: club("c", []) },
-      (s) => {
-        expect(s.draft.clubs.map((c) => c.id)).toEqual(["a", "b", "c"]);
-        expect([s.currentClubId, s.currentAthleteId, s.openDialog, s.notice?.message]).toEqual(["c", "", null, "Данные команды сохранены"]);
-      },
-    ],
-    [
-      "edit the current club: replaced in place, the athlete kept",
-      { currentAthleteId: "a2", detailOpen: true },
-      { type: "saveClub", club: club("a", [athlete("a1"), athlete("a2")], { name: "Новое имя" }) },
-      (s) => {
-        expect(s.draft.clubs.map((c) => c.name)).toEqual(["Новое имя", "Клуб b"]);
-        expect([s.currentAthleteId, s.detailOpen]).toEqual(["a2", true]);
-      },
-    ],
-    [
-      "save a new athlete into the current club",
-      { openDialog: "athlete" },
-      { type: "saveAthlete", athlete: athlete("a3") },
-      (s) => {
-        expect(s.draft.clubs[0].athletes.map((a) => a.id)).toEqual(["a1", "a2", "a3"]);
-        expect([s.currentAthleteId, s.openDialog, s.notice]).toEqual(["a3", null, { message: "Спортсмен сохранён", tone: "success" }]);
-      },
-    ],
-    [
-      "delete the edited athlete",
-      { editedAthlete: athlete("a1"), openDialog: "athlete", detailOpen: true },
-      { type: "deleteAthlete" },
-      (s) => {
-        expect(s.draft.clubs[0].athletes.map((a) => a.id)).toEqual(["a2"]);
-        expect([s.currentAthleteId, s.editedAthlete, s.detailOpen, s.openDialog, s.notice?.tone]).toEqual(["", null, false, null, "info"]);
-      },
-    ],
-    [
-      "add entry: NT without a mark, with the event's title in the notice",
-      {},
-      { type: "addEntry", event: demoMeet().events[2] },
-      (s) => {
-        expect(entriesOf(s)[1]).toEqual({ eventId: "3", entryTime: "NT", special: null });
-        expect(s.notice).toEqual({ message: "100 м — На спине добавлена в заявку", tone: "success" });
-      },
-    ],
-    [
-      "set entry: the mark X clears the status",
-      {},
-      { type: "setEntry", eventId: "1", changes: { special: "X", status: undefined } },
-      (s) => expect(entriesOf(s)).toEqual([{ eventId: "1", entryTime: "34.21", special: "X" }]),
-    ],
-    [
-      "set entry on an event not entered appends it",
-      { currentAthleteId: "a2" },
-      { type: "setEntry", eventId: "5", changes: { entryTime: "1:02.30" } },
-      (s) => expect(entriesOf(s, "a", "a2")).toEqual([{ eventId: "5", entryTime: "1:02.30" }]),
-    ],
-    [
-      "remove entry",
-      {},
-      { type: "removeEntry", eventId: "1" },
-      (s) => expect([entriesOf(s), s.notice?.message]).toEqual([[], "Дистанция исключена из заявки"]),
-    ],
-    [
-      "replace the draft: its first club and athlete, back to the programme",
-      { view: "entries", detailOpen: true, athleteQuery: "x", isDemo: true, openDialog: "event" },
-      { type: "replaceDraft", draft: { ...demoMeet(), clubs: [club("z", [athlete("z1")])] }, notice: "Lenex загружен: 12 дистанций" },
-      (s) => {
-        expect([s.currentClubId, s.currentAthleteId, s.view, s.detailOpen, s.athleteQuery, s.isDemo, s.openDialog]).toEqual([
-          "z",
-          "z1",
-          "program",
-          false,
-          "",
-          false,
-          null,
-        ]);
-      },
-    ],
-    [
-      "a section choice closes the drawer and the detail",
-      { navOpen: true, detailOpen: true },
-      { type: "setView", view: "clubs" },
-      (s) => expect([s.view, s.navOpen, s.detailOpen]).toEqual(["clubs", false, false]),
-    ],
-    [
-      "the club bar's change keeps the drawer and the detail",
-      { view: "entries", detailOpen: true },
-      { type: "setView", view: "clubs", keepPanels: true },
-      (s) => expect([s.view, s.detailOpen]).toEqual(["clubs", true]),
-    ],
-  ];
+      [
+        "select club: its first athlete, the detail closed",
+        { detailOpen: true },
+        { type: "selectClub", clubId: "b" },
+        (s) => expect([s.currentClubId, s.currentAthleteId, s.detailOpen]).toEqual(["b", "b1", false]),
+      ],
+      [
+        "open club: the athletes section with the search cleared",
+        { athleteQuery: "иван" },
+        { type: "openClub", clubId: "b" },
+        (s) => expect([s.view, s.currentClubId, s.athleteQuery]).toEqual(["athletes", "b", ""]),
+      ],
+      [
+        "save a new club: appended, current, no athlete chosen",
+        { openDialog: "club", currentAthleteId: "a2" },
+        { type: "saveClub", club: club("c", []) },
+        (s) => {
+          expect(s.draft.clubs.map((c) => c.id)).toEqual(["a", "b", "c"]);
+          expect([s.currentClubId, s.currentAthleteId, s.openDialog, s.notice?.message]).toEqual([
+            "c",
+            "",
+            null,
+            "Данные команды сохранены",
+          ]);
+        },
+      ],
+      [
+        "edit the current club: replaced in place, the athlete kept",
+        { currentAthleteId: "a2", detailOpen: true },
+        { type: "saveClub", club: club("a", [athlete("a1"), athlete("a2")], { name: "Новое имя" }) },
+        (s) => {
+          expect(s.draft.clubs.map((c) => c.name)).toEqual(["Новое имя", "Клуб b"]);
+          expect([s.currentAthleteId, s.detailOpen]).toEqual(["a2", true]);
+        },
+      ],
+      [
+        "save a new athlete into the current club",
+        { openDialog: "athlete" },
+        { type: "saveAthlete", athlete: athlete("a3") },
+        (s) => {
+          expect(s.draft.clubs[0].athletes.map((a) => a.id)).toEqual(["a1", "a2", "a3"]);
+          expect([s.currentAthleteId, s.openDialog, s.notice]).toEqual([
+            "a3",
+            null,
+            { message: "Спортсмен сохранён", tone: "success" },
+          ]);
+        },
+      ],
+      [
+        "delete the edited athlete",
+        { editedAthlete: athlete("a1"), openDialog: "athlete", detailOpen: true },
+        { type: "deleteAthlete" },
+        (s) => {
+          expect(s.draft.clubs[0].athletes.map((a) => a.id)).toEqual(["a2"]);
+          expect([s.currentAthleteId, s.editedAthlete, s.detailOpen, s.openDialog, s.notice?.tone]).toEqual([
+            "",
+            null,
+            false,
+            null,
+            "info",
+          ]);
+        },
+      ],
+      [
+        "add entry: NT without a mark, with the event's title in the notice",
+        {},
+        { type: "addEntry", event: demoMeet().events[2] },
+        (s) => {
+          expect(entriesOf(s)[1]).toEqual({ eventId: "3", entryTime: "NT", special: null });
+          expect(s.notice).toEqual({ message: "100 м — На спине добавлена в заявку", tone: "success" });
+        },
+      ],
+      [
+        "set entry: the mark X clears the status",
+        {},
+        { type: "setEntry", eventId: "1", changes: { special: "X", status: undefined } },
+        (s) => expect(entriesOf(s)).toEqual([{ eventId: "1", entryTime: "34.21", special: "X" }]),
+      ],
+      [
+        "set entry on an event not entered appends it",
+        { currentAthleteId: "a2" },
+        { type: "setEntry", eventId: "5", changes: { entryTime: "1:02.30" } },
+        (s) => expect(entriesOf(s, "a", "a2")).toEqual([{ eventId: "5", entryTime: "1:02.30" }]),
+      ],
+      [
+        "remove entry",
+        {},
+        { type: "removeEntry", eventId: "1" },
+        (s) => expect([entriesOf(s), s.notice?.message]).toEqual([[], "Дистанция исключена из заявки"]),
+      ],
+      [
+        "replace the draft: its first club and athlete, back to the programme",
+        { view: "entries", detailOpen: true, athleteQuery: "x", isDemo: true, openDialog: "event" },
+        {
+          type: "replaceDraft",
+          draft: { ...demoMeet(), clubs: [club("z", [athlete("z1")])] },
+          notice: "Lenex загружен: 12 дистанций",
+        },
+        (s) => {
+          expect([
+            s.currentClubId,
+            s.currentAthleteId,
+            s.view,
+            s.detailOpen,
+            s.athleteQuery,
+            s.isDemo,
+            s.openDialog,
+          ]).toEqual(["z", "z1", "program", false, "", false, null]);
+        },
+      ],
+      [
+        "a section choice closes the drawer and the detail",
+        { navOpen: true, detailOpen: true },
+        { type: "setView", view: "clubs" },
+        (s) => expect([s.view, s.navOpen, s.detailOpen]).toEqual(["clubs", false, false]),
+      ],
+      [
+        "the club bar's change keeps the drawer and the detail",
+        { view: "entries", detailOpen: true },
+        { type: "setView", view: "clubs", keepPanels: true },
+        (s) => expect([s.view, s.detailOpen]).toEqual(["clubs", true]),
+      ],
+    ];
   it.each(cases)("%s", (_name, before, action, expected) => {
     const state = classic(before);
     const next = reduce(state, action);

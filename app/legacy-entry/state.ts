@@ -36,7 +36,10 @@ export interface LegacyState {
   prompt: ConfirmPrompt | null;
 }
 
-export type Filters = Pick<LegacyState, "athleteQuery" | "genderFilter" | "clubQuery" | "eventQuery" | "sessionFilter" | "detailOpen">;
+export type Filters = Pick<
+  LegacyState,
+  "athleteQuery" | "genderFilter" | "clubQuery" | "eventQuery" | "sessionFilter" | "detailOpen"
+>;
 
 /** Entry members as set entry merges them; `undefined` removes a member. */
 export type EntryChanges = Partial<Pick<Entry, "entryTime" | "special" | "status">>;
@@ -93,7 +96,10 @@ const withClub = (draft: Meet, club: Club): Meet => {
 
 const withAthlete = (club: Club, athlete: Athlete): Club => {
   const found = club.athletes.some((a) => a.id === athlete.id);
-  return { ...club, athletes: found ? club.athletes.map((a) => (a.id === athlete.id ? athlete : a)) : [...club.athletes, athlete] };
+  return {
+    ...club,
+    athletes: found ? club.athletes.map((a) => (a.id === athlete.id ? athlete : a)) : [...club.athletes, athlete],
+  };
 };
 
 function mergedEntry(entry: Entry, changes: EntryChanges): Entry {
@@ -128,7 +134,9 @@ function selectClub(state: LegacyState, clubId: string): LegacyState {
 export function reduce(state: LegacyState, action: Action): LegacyState {
   switch (action.type) {
     case "setView":
-      return action.keepPanels ? { ...state, view: action.view } : { ...state, view: action.view, navOpen: false, detailOpen: false };
+      return action.keepPanels
+        ? { ...state, view: action.view }
+        : { ...state, view: action.view, navOpen: false, detailOpen: false };
     case "toggleNav":
       return { ...state, navOpen: !state.navOpen };
     case "closeNav":
@@ -202,7 +210,10 @@ export function reduce(state: LegacyState, action: Action): LegacyState {
       return { ...next, notice: { message: `${eventTitle(action.event)} добавлена в заявку`, tone: "success" } };
     }
     case "removeEntry": {
-      const next = changeAthlete(state, (athlete) => ({ ...athlete, entries: athlete.entries.filter((e) => e.eventId !== action.eventId) }));
+      const next = changeAthlete(state, (athlete) => ({
+        ...athlete,
+        entries: athlete.entries.filter((e) => e.eventId !== action.eventId),
+      }));
       if (next === state) return state;
       return { ...next, notice: { message: "Дистанция исключена из заявки", tone: "info" } };
     }

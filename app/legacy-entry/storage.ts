@@ -11,7 +11,8 @@ export function loadClassicDraft(storage: Pick<Storage, "getItem">): StoredDraft
     const text = storage.getItem(draftKey);
     const record = text === null ? null : JSON.parse(text);
     const data = record?.data;
-    if (typeof data === "object" && data !== null && "events" in data && "clubs" in data) return { data, isDemo: record.isDemo === true };
+    if (typeof data === "object" && data !== null && "events" in data && "clubs" in data)
+      return { data, isDemo: record.isDemo === true };
   } catch {
     // An unreadable record counts as none.
   }

@@ -36,7 +36,11 @@ export function missingAthleteFields(values: AthleteValues): ("lastName" | "firs
 }
 
 /** The athlete as saved, every other member passed through; null while a required member is empty. */
-export function athleteFromValues(athlete: Athlete | undefined, values: AthleteValues, makeId: () => string = newId): Athlete | null {
+export function athleteFromValues(
+  athlete: Athlete | undefined,
+  values: AthleteValues,
+  makeId: () => string = newId,
+): Athlete | null {
   if (missingAthleteFields(values).length > 0) return null;
   const { namePrefix: _old, ...rest } = athlete ?? {};
   const namePrefix = values.namePrefix.trim();
@@ -121,7 +125,13 @@ export function AthleteForm({ athlete, onSave, onCancel, onDelete, checkBirthDat
         missing={missing.includes("firstName")}
         onChange={set("firstName")}
       />
-      <TextField label="Отчество" value={values.namePrefix} placeholder="Необязательно" autoComplete="additional-name" onChange={set("namePrefix")} />
+      <TextField
+        label="Отчество"
+        value={values.namePrefix}
+        placeholder="Необязательно"
+        autoComplete="additional-name"
+        onChange={set("namePrefix")}
+      />
       <TextField
         ref={fields.birthDate}
         label="Дата рождения *"
@@ -136,7 +146,13 @@ export function AthleteForm({ athlete, onSave, onCancel, onDelete, checkBirthDat
         <legend className="kv-field-label">Пол *</legend>
         <div className="kv-choices">
           {genders.map(([code, label]) => (
-            <button key={code} type="button" className="kv-choice" aria-pressed={values.gender === code} onClick={() => set("gender")(code)}>
+            <button
+              key={code}
+              type="button"
+              className="kv-choice"
+              aria-pressed={values.gender === code}
+              onClick={() => set("gender")(code)}
+            >
               {label}
             </button>
           ))}

@@ -87,7 +87,13 @@ export function ClubForm({ club, onSave, onCancel }: ClubFormProps) {
         <TextField label="Город" value={values.city} placeholder="Москва" onChange={set("city")} />
         <TextField label="Регион" value={values.region} placeholder="МОС" onChange={set("region")} />
       </div>
-      <TextField label="Страна" value={values.nation} placeholder="RUS" maxLength={3} onChange={(text) => set("nation")(nationInput(text))} />
+      <TextField
+        label="Страна"
+        value={values.nation}
+        placeholder="RUS"
+        maxLength={3}
+        onChange={(text) => set("nation")(nationInput(text))}
+      />
       <p className="kv-form-note">Спортсмены и заявки сохранятся при изменении команды.</p>
       <FormButtons onCancel={onCancel} />
     </form>

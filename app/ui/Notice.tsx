@@ -11,7 +11,15 @@ export interface NoticeAction {
 }
 
 /** The outcome of the last action, bottom right: errors as alerts, others announced politely. */
-export function Notice({ notice, onClose, action }: { notice: NoticeMessage; onClose: () => void; action?: NoticeAction }) {
+export function Notice({
+  notice,
+  onClose,
+  action,
+}: {
+  notice: NoticeMessage;
+  onClose: () => void;
+  action?: NoticeAction;
+}) {
   const Icon = notice.error ? CircleAlert : ClipboardCheck;
   return (
     <div className={notice.error ? "kv-notice kv-notice-error" : "kv-notice"} role={notice.error ? "alert" : "status"}>
@@ -22,7 +30,12 @@ export function Notice({ notice, onClose, action }: { notice: NoticeMessage; onC
           {action.label}
         </button>
       )}
-      <button type="button" className="kv-icon-button kv-notice-close" aria-label="Закрыть уведомление" onClick={onClose}>
+      <button
+        type="button"
+        className="kv-icon-button kv-notice-close"
+        aria-label="Закрыть уведомление"
+        onClick={onClose}
+      >
         <X size={16} aria-hidden="true" />
       </button>
     </div>

@@ -25,10 +25,26 @@ describe("club form", () => {
   });
 
   it("trims every text, keeps empty texts and passes every other member through", () => {
-    const athletes = [{ id: "a", lastName: "Соколова", firstName: "Анна", birthDate: "2014-07-12", gender: "F", entries: [] }];
+    const athletes = [
+      { id: "a", lastName: "Соколова", firstName: "Анна", birthDate: "2014-07-12", gender: "F", entries: [] },
+    ];
     const club = { id: "7", name: "Олимп", code: "OLY", athletes, extra: 1 } as Club;
-    const saved = clubFromValues(club, { name: "  СШ Олимп ", shortName: " ", city: " Москва", region: "", nation: "RUS " }, makeId);
-    expect(saved).toEqual({ id: "7", name: "СШ Олимп", shortName: "", city: "Москва", region: "", nation: "RUS", code: "OLY", athletes, extra: 1 });
+    const saved = clubFromValues(
+      club,
+      { name: "  СШ Олимп ", shortName: " ", city: " Москва", region: "", nation: "RUS " },
+      makeId,
+    );
+    expect(saved).toEqual({
+      id: "7",
+      name: "СШ Олимп",
+      shortName: "",
+      city: "Москва",
+      region: "",
+      nation: "RUS",
+      code: "OLY",
+      athletes,
+      extra: 1,
+    });
     expect(saved!.athletes).toBe(athletes);
   });
 
@@ -56,7 +72,14 @@ describe("athlete form", () => {
   const values = (changes: Partial<AthleteValues>) => ({ ...athleteFormValues(athlete), ...changes });
 
   it("starts a new athlete as male with empty fields", () => {
-    expect(athleteFormValues(undefined)).toEqual({ lastName: "", firstName: "", namePrefix: "", birthDate: "", gender: "M", license: "" });
+    expect(athleteFormValues(undefined)).toEqual({
+      lastName: "",
+      firstName: "",
+      namePrefix: "",
+      birthDate: "",
+      gender: "M",
+      license: "",
+    });
   });
 
   it("passes every member it does not edit through", () => {
@@ -69,7 +92,11 @@ describe("athlete form", () => {
   it.each([
     ["a patronymic of spaces is absent", { namePrefix: "   " }, { namePrefix: undefined }],
     ["a rank of spaces is empty text", { license: "  " }, { license: "" }],
-    ["names are trimmed", { lastName: " Соколова ", namePrefix: " Игоревна " }, { lastName: "Соколова", namePrefix: "Игоревна" }],
+    [
+      "names are trimmed",
+      { lastName: " Соколова ", namePrefix: " Игоревна " },
+      { lastName: "Соколова", namePrefix: "Игоревна" },
+    ],
   ])("%s", (_, changes, expected) => {
     const saved = athleteFromValues(athlete, values(changes), makeId)!;
     for (const [member, value] of Object.entries(expected)) {
@@ -79,8 +106,20 @@ describe("athlete form", () => {
   });
 
   it("a new athlete gets a fresh id and no entries", () => {
-    const saved = athleteFromValues(undefined, { ...athleteFormValues(undefined), lastName: "Ким", firstName: "Ли", birthDate: "2013-01-02" }, makeId);
-    expect(saved).toEqual({ id: makeId(), lastName: "Ким", firstName: "Ли", birthDate: "2013-01-02", gender: "M", license: "", entries: [] });
+    const saved = athleteFromValues(
+      undefined,
+      { ...athleteFormValues(undefined), lastName: "Ким", firstName: "Ли", birthDate: "2013-01-02" },
+      makeId,
+    );
+    expect(saved).toEqual({
+      id: makeId(),
+      lastName: "Ким",
+      firstName: "Ли",
+      birthDate: "2013-01-02",
+      gender: "M",
+      license: "",
+      entries: [],
+    });
   });
 
   it.each([

@@ -50,10 +50,11 @@ std::string generateDocument(std::size_t targetBytes, int noise) {
 
     std::string doc;
     doc.reserve(targetBytes + (1 << 20));
-    doc += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LENEX version=\"3.0\">\n"
-           "  <CONSTRUCTOR name=\"Kvilta bench\" version=\"1.0\"/>\n  <MEETS>\n"
-           "    <MEET name=\"Кубок скорости\" city=\"Москва\" course=\"LCM\" nation=\"RUS\">\n"
-           "      <SESSIONS>\n        <SESSION number=\"1\" date=\"2025-04-12\">\n          <EVENTS>\n";
+    doc +=
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LENEX version=\"3.0\">\n"
+        "  <CONSTRUCTOR name=\"Kvilta bench\" version=\"1.0\"/>\n  <MEETS>\n"
+        "    <MEET name=\"Кубок скорости\" city=\"Москва\" course=\"LCM\" nation=\"RUS\">\n"
+        "      <SESSIONS>\n        <SESSION number=\"1\" date=\"2025-04-12\">\n          <EVENTS>\n";
     for (int e = 1; e <= kEvents; ++e) {
         int distance = (e % 4 + 1) * 50;
         doc += "            <EVENT eventid=\"" + std::to_string(e) + "\" number=\"" + std::to_string(e) +
@@ -70,9 +71,9 @@ std::string generateDocument(std::size_t targetBytes, int noise) {
         for (int a = 0; a < 40 && doc.size() + tail.size() < targetBytes; ++a) {
             ++athlete;
             std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", 2005 + pick(12), 1 + pick(12), 1 + pick(28));
-            doc += "          <ATHLETE athleteid=\"" + std::to_string(athlete) + "\" firstname=\"" +
-                   kFirst[pick(8)] + "\" lastname=\"" + kLast[pick(6)] + "\" gender=\"" + (pick(2) ? "M" : "F") +
-                   "\" birthdate=\"" + buf + "\"><RESULTS>\n";
+            doc += "          <ATHLETE athleteid=\"" + std::to_string(athlete) + "\" firstname=\"" + kFirst[pick(8)] +
+                   "\" lastname=\"" + kLast[pick(6)] + "\" gender=\"" + (pick(2) ? "M" : "F") + "\" birthdate=\"" +
+                   buf + "\"><RESULTS>\n";
             for (int r = 0; r < 8; ++r) {
                 int minutes = pick(3), seconds = 20 + pick(39), hundredths = pick(100);
                 std::snprintf(buf, sizeof buf, "00:%02d:%02d.%02d", minutes, seconds, hundredths);
@@ -179,8 +180,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--load") == 0) return openInChild(argv[2], false);
     if (argc == 2 && std::strcmp(argv[1], "--idle") == 0) return 0;
 
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("kvilta-intake-bench-" + std::to_string(getpid()) + ".lxf");
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("kvilta-intake-bench-" + std::to_string(getpid()) + ".lxf");
     if (childPeakKiB({"--generate", path.string()}) < 0) return 1;
     long idle = childPeakKiB({"--idle"});
     long peak = childPeakKiB({"--open", path.string()});
@@ -199,7 +200,8 @@ int main(int argc, char** argv) {
     const int runs = 7;
     double raw = bestSeconds(runs, [&] { rawInflate(data, entry.uncompressedSize); });
     double intake = bestSeconds(runs, [&] {
-        if (lenex::extractLenexDocument(archive).size() != entry.uncompressedSize) std::fprintf(stderr, "size differs\n");
+        if (lenex::extractLenexDocument(archive).size() != entry.uncompressedSize)
+            std::fprintf(stderr, "size differs\n");
     });
     std::printf("zlib raw inflate: %.1f ms, extractLenexDocument: %.1f ms (best of %d)\n", raw * 1e3, intake * 1e3,
                 runs);

@@ -40,36 +40,35 @@ public:
     }
     int below(int n) { return static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
     template <class T, size_t N>
-    const T& pick(const T (&items)[N]) { return items[below(static_cast<int>(N))]; }
+    const T& pick(const T (&items)[N]) {
+        return items[below(static_cast<int>(N))];
+    }
 
 private:
     std::uint64_t state_ = 20260301;
 };
 
-const char* const kLastNames[] = {"Иванов", "Смирнов", "Кузнецов", "Попов", "Васильев", "Петров",
-                                  "Соколов", "Михайлов", "Новиков", "Фёдоров", "Морозов", "Волков",
-                                  "Алексеев", "Лебедев", "Семёнов", "Егоров", "Павлов", "Козлов"};
+const char* const kLastNames[] = {"Иванов",   "Смирнов",  "Кузнецов", "Попов",   "Васильев", "Петров",
+                                  "Соколов",  "Михайлов", "Новиков",  "Фёдоров", "Морозов",  "Волков",
+                                  "Алексеев", "Лебедев",  "Семёнов",  "Егоров",  "Павлов",   "Козлов"};
 const char* const kMaleNames[] = {"Александр", "Дмитрий", "Максим", "Сергей", "Андрей", "Алексей",
-                                  "Артём", "Илья", "Кирилл", "Михаил", "Никита", "Матвей"};
-const char* const kFemaleNames[] = {"Анастасия", "Мария", "Анна", "Виктория", "Екатерина", "Наталья",
-                                    "Марина", "Полина", "Дарья", "Алиса", "Ксения", "Софья"};
-const char* const kPatronymics[] = {"Александрович", "Дмитриевич", "Сергеевич", "Андреевич",
-                                    "Игоревич", "Олегович"};
-const char* const kCities[] = {"Москва", "Мытищи", "Королёв", "Химки", "Подольск", "Коломна",
-                               "Тверь", "Калуга", "Тула", "Рязань"};
-const char* const kClubWords[] = {"Дельфин", "Волна", "Олимп", "Спартак", "Динамо", "Торпедо",
-                                  "Нептун", "Акватория", "Юность", "Буревестник"};
+                                  "Артём",     "Илья",    "Кирилл", "Михаил", "Никита", "Матвей"};
+const char* const kFemaleNames[] = {"Анастасия", "Мария",  "Анна",  "Виктория", "Екатерина", "Наталья",
+                                    "Марина",    "Полина", "Дарья", "Алиса",    "Ксения",    "Софья"};
+const char* const kPatronymics[] = {"Александрович", "Дмитриевич", "Сергеевич", "Андреевич", "Игоревич", "Олегович"};
+const char* const kCities[] = {"Москва",  "Мытищи", "Королёв", "Химки", "Подольск",
+                               "Коломна", "Тверь",  "Калуга",  "Тула",  "Рязань"};
+const char* const kClubWords[] = {"Дельфин", "Волна",  "Олимп",     "Спартак", "Динамо",
+                                  "Торпедо", "Нептун", "Акватория", "Юность",  "Буревестник"};
 const char* const kLicenses[] = {"III", "II", "I", "КМС", "МС", "1ю", "2ю"};
 
 struct Style {
     int distance;
     const char* stroke;
 };
-const Style kStyles[] = {{50, "FREE"},   {100, "FREE"},   {200, "FREE"},   {400, "FREE"},
-                         {800, "FREE"},  {1500, "FREE"},  {50, "BACK"},    {100, "BACK"},
-                         {200, "BACK"},  {50, "BREAST"},  {100, "BREAST"}, {200, "BREAST"},
-                         {50, "FLY"},    {100, "FLY"},    {200, "FLY"},    {200, "MEDLEY"},
-                         {400, "MEDLEY"}};
+const Style kStyles[] = {{50, "FREE"}, {100, "FREE"}, {200, "FREE"}, {400, "FREE"},   {800, "FREE"},   {1500, "FREE"},
+                         {50, "BACK"}, {100, "BACK"}, {200, "BACK"}, {50, "BREAST"},  {100, "BREAST"}, {200, "BREAST"},
+                         {50, "FLY"},  {100, "FLY"},  {200, "FLY"},  {200, "MEDLEY"}, {400, "MEDLEY"}};
 
 std::string swimTime(int hundredths) {
     char buf[32];
@@ -99,20 +98,21 @@ size_t generate(const std::string& path) {
         chunk.clear();
     };
 
-    chunk += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LENEX version=\"3.0\">\n"
-             "  <CONSTRUCTOR name=\"Kvilta bench\" registration=\"Kvilta\" version=\"1.0\">\n"
-             "    <CONTACT name=\"Kvilta\" email=\"bench@kvilta.ru\" />\n  </CONSTRUCTOR>\n"
-             "  <MEETS>\n    <MEET name=\"Открытое первенство Московской области по плаванию\" "
-             "city=\"Мытищи\" nation=\"RUS\" course=\"LCM\" timing=\"AUTOMATIC\" number=\"2026-03\">\n"
-             "      <AGEDATE value=\"2026-12-31\" type=\"YEAR\" />\n"
-             "      <POOL name=\"Бассейн «Олимп»\" lanemin=\"1\" lanemax=\"8\" />\n"
-             "      <SESSIONS>\n";
+    chunk +=
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LENEX version=\"3.0\">\n"
+        "  <CONSTRUCTOR name=\"Kvilta bench\" registration=\"Kvilta\" version=\"1.0\">\n"
+        "    <CONTACT name=\"Kvilta\" email=\"bench@kvilta.ru\" />\n  </CONSTRUCTOR>\n"
+        "  <MEETS>\n    <MEET name=\"Открытое первенство Московской области по плаванию\" "
+        "city=\"Мытищи\" nation=\"RUS\" course=\"LCM\" timing=\"AUTOMATIC\" number=\"2026-03\">\n"
+        "      <AGEDATE value=\"2026-12-31\" type=\"YEAR\" />\n"
+        "      <POOL name=\"Бассейн «Олимп»\" lanemin=\"1\" lanemax=\"8\" />\n"
+        "      <SESSIONS>\n";
     std::vector<GeneratedEvent> events;
     int eventId = 1001;
     for (int s = 1; s <= 6; ++s) {
         chunk += "        <SESSION number=\"" + std::to_string(s) + "\" date=\"2026-03-0" +
-                 std::to_string((s + 1) / 2) + "\" daytime=\"" + (s % 2 ? "09:00" : "16:00") +
-                 "\" name=\"" + std::to_string(s) + "-я сессия\">\n          <EVENTS>\n";
+                 std::to_string((s + 1) / 2) + "\" daytime=\"" + (s % 2 ? "09:00" : "16:00") + "\" name=\"" +
+                 std::to_string(s) + "-я сессия\">\n          <EVENTS>\n";
         for (int e = 0; e < 12; ++e, ++eventId) {
             bool relay = e == 11;
             const Style& st = relay ? Style{50, "FREE"} : rnd.pick(kStyles);
@@ -120,16 +120,15 @@ size_t generate(const std::string& path) {
             events.push_back({eventId, st.distance, st.stroke, gender, relay});
             chunk += "            <EVENT eventid=\"" + std::to_string(eventId) + "\" number=\"" +
                      std::to_string(events.size()) + "\" gender=\"" + gender + "\" round=\"TIM\" order=\"" +
-                     std::to_string(e + 1) + "\">\n              <SWIMSTYLE distance=\"" +
-                     std::to_string(st.distance) + "\" relaycount=\"" + (relay ? "4" : "1") +
-                     "\" stroke=\"" + st.stroke + "\" />\n              <AGEGROUPS>\n";
+                     std::to_string(e + 1) + "\">\n              <SWIMSTYLE distance=\"" + std::to_string(st.distance) +
+                     "\" relaycount=\"" + (relay ? "4" : "1") + "\" stroke=\"" + st.stroke +
+                     "\" />\n              <AGEGROUPS>\n";
             const int bands[][2] = {{9, 10}, {11, 12}, {13, 14}, {15, -1}};
             for (int g = 0; g < 4; ++g)
-                chunk += "                <AGEGROUP agegroupid=\"" + std::to_string(eventId * 10 + g) +
-                         "\" agemin=\"" + std::to_string(bands[g][0]) + "\" agemax=\"" +
-                         std::to_string(bands[g][1]) + "\" name=\"" + std::to_string(bands[g][0]) +
-                         (bands[g][1] < 0 ? " и старше" : "–" + std::to_string(bands[g][1])) +
-                         "\" />\n";
+                chunk += "                <AGEGROUP agegroupid=\"" + std::to_string(eventId * 10 + g) + "\" agemin=\"" +
+                         std::to_string(bands[g][0]) + "\" agemax=\"" + std::to_string(bands[g][1]) + "\" name=\"" +
+                         std::to_string(bands[g][0]) +
+                         (bands[g][1] < 0 ? " и старше" : "–" + std::to_string(bands[g][1])) + "\" />\n";
             chunk += "              </AGEGROUPS>\n            </EVENT>\n";
         }
         chunk += "          </EVENTS>\n        </SESSION>\n";
@@ -141,25 +140,24 @@ size_t generate(const std::string& path) {
     int athleteId = 1, resultId = 1, clubNumber = 1;
     for (;; ++clubNumber) {
         const char* city = rnd.pick(kCities);
-        chunk += "        <CLUB clubid=\"" + std::to_string(clubNumber) + "\" name=\"СШ «" +
-                 rnd.pick(kClubWords) + "» " + city + " " + std::to_string(clubNumber) +
-                 "\" shortname=\"" + rnd.pick(kClubWords) + "-" + std::to_string(clubNumber) +
-                 "\" code=\"" + std::to_string(10000 + clubNumber) +
+        chunk += "        <CLUB clubid=\"" + std::to_string(clubNumber) + "\" name=\"СШ «" + rnd.pick(kClubWords) +
+                 "» " + city + " " + std::to_string(clubNumber) + "\" shortname=\"" + rnd.pick(kClubWords) + "-" +
+                 std::to_string(clubNumber) + "\" code=\"" + std::to_string(10000 + clubNumber) +
                  "\" nation=\"RUS\" region=\"МОС\" type=\"CLUB\">\n"
-                 "          <CONTACT city=\"" + city + "\" email=\"club" + std::to_string(clubNumber) +
-                 "@example.ru\" />\n          <ATHLETES>\n";
+                 "          <CONTACT city=\"" +
+                 city + "\" email=\"club" + std::to_string(clubNumber) + "@example.ru\" />\n          <ATHLETES>\n";
         const int athletes = 15 + rnd.below(25);
         for (int a = 0; a < athletes; ++a, ++athleteId) {
             bool male = rnd.below(2) == 0;
             char gender = male ? 'M' : 'F';
             std::string last = rnd.pick(kLastNames);
             if (!male) last += "а";
-            chunk += "            <ATHLETE athleteid=\"" + std::to_string(athleteId) + "\" lastname=\"" +
-                     last + "\" firstname=\"" + (male ? rnd.pick(kMaleNames) : rnd.pick(kFemaleNames)) +
-                     "\" nameprefix=\"" + rnd.pick(kPatronymics) + (male ? "" : "на") +
-                     "\" gender=\"" + gender + "\" birthdate=\"" + std::to_string(2008 + rnd.below(9)) +
-                     "-0" + std::to_string(1 + rnd.below(9)) + "-1" + std::to_string(rnd.below(10)) +
-                     "\" license=\"" + rnd.pick(kLicenses) + "\" nation=\"RUS\">\n"
+            chunk += "            <ATHLETE athleteid=\"" + std::to_string(athleteId) + "\" lastname=\"" + last +
+                     "\" firstname=\"" + (male ? rnd.pick(kMaleNames) : rnd.pick(kFemaleNames)) + "\" nameprefix=\"" +
+                     rnd.pick(kPatronymics) + (male ? "" : "на") + "\" gender=\"" + gender + "\" birthdate=\"" +
+                     std::to_string(2008 + rnd.below(9)) + "-0" + std::to_string(1 + rnd.below(9)) + "-1" +
+                     std::to_string(rnd.below(10)) + "\" license=\"" + rnd.pick(kLicenses) +
+                     "\" nation=\"RUS\">\n"
                      "              <RESULTS>\n";
             const int results = 3 + rnd.below(6);
             for (int r = 0; r < results; ++r, ++resultId) {
@@ -172,14 +170,14 @@ size_t generate(const std::string& path) {
                 chunk += "                <RESULT resultid=\"" + std::to_string(resultId) + "\" eventid=\"" +
                          std::to_string(ev->id) + "\" swimtime=\"" + (dsq ? "00:00:00.00" : swimTime(total)) +
                          "\" points=\"" + std::to_string(200 + rnd.below(500)) + "\" heatid=\"" +
-                         std::to_string(ev->id * 100 + rnd.below(9)) + "\" lane=\"" +
-                         std::to_string(1 + rnd.below(8)) + "\" reactiontime=\"+" +
-                         std::to_string(55 + rnd.below(40)) + "\"" + (dsq ? " status=\"DSQ\"" : "") + ">\n";
+                         std::to_string(ev->id * 100 + rnd.below(9)) + "\" lane=\"" + std::to_string(1 + rnd.below(8)) +
+                         "\" reactiontime=\"+" + std::to_string(55 + rnd.below(40)) + "\"" +
+                         (dsq ? " status=\"DSQ\"" : "") + ">\n";
                 if (ev->distance > 50) {
                     chunk += "                  <SPLITS>\n";
                     for (int d = 50; d < ev->distance; d += 50)
-                        chunk += "                    <SPLIT distance=\"" + std::to_string(d) +
-                                 "\" swimtime=\"" + swimTime(total * d / ev->distance) + "\" />\n";
+                        chunk += "                    <SPLIT distance=\"" + std::to_string(d) + "\" swimtime=\"" +
+                                 swimTime(total * d / ev->distance) + "\" />\n";
                     chunk += "                  </SPLITS>\n";
                 }
                 chunk += "                </RESULT>\n";
@@ -286,20 +284,21 @@ int main(int argc, char** argv) {
         // This process stays small: every child starts from its size.
         auto [read, parse] = compare(
             [&] {
-            std::string bytes = readFile(path);
-            lenex::Meet meet;
-            double seconds = timed([&] {
-                meet = lenex::readLenex(lenex::decodeOwnedLenexBytes(std::move(bytes)).text, lenex::ReadMode::Results);
-            });
-            if (meet.clubs.empty()) throw std::runtime_error("no clubs read");
+                std::string bytes = readFile(path);
+                lenex::Meet meet;
+                double seconds = timed([&] {
+                    meet =
+                        lenex::readLenex(lenex::decodeOwnedLenexBytes(std::move(bytes)).text, lenex::ReadMode::Results);
+                });
+                if (meet.clubs.empty()) throw std::runtime_error("no clubs read");
                 return seconds;
             },
             [&] {
-            std::string text = readFile(path);
-            pugi::xml_document doc;
-            pugi::xml_parse_result ok;
-            double seconds = timed([&] { ok = doc.load_buffer(text.data(), text.size()); });
-            if (!ok) throw std::runtime_error("parse failed");
+                std::string text = readFile(path);
+                pugi::xml_document doc;
+                pugi::xml_parse_result ok;
+                double seconds = timed([&] { ok = doc.load_buffer(text.data(), text.size()); });
+                if (!ok) throw std::runtime_error("parse failed");
                 return seconds;
             });
         size_t swims = 0;
@@ -309,7 +308,8 @@ int main(int argc, char** argv) {
         std::printf("document: %zu bytes, %zu swim records\n", size, swims);
         std::printf("decode + readLenex results mode: %.1f ms, peak %.1f MiB\n", read.seconds * 1e3,
                     read.peakKiB / 1024.0);
-        std::printf("pugixml load_buffer:             %.1f ms, peak %.1f MiB\n", parse.seconds * 1e3, parse.peakKiB / 1024.0);
+        std::printf("pugixml load_buffer:             %.1f ms, peak %.1f MiB\n", parse.seconds * 1e3,
+                    parse.peakKiB / 1024.0);
         std::printf("read time ratio: %.2f (bar <= 2)\n", read.seconds / parse.seconds);
         std::printf("read peak memory ratio: %.2f (bar <= 2)\n", static_cast<double>(read.peakKiB) / parse.peakKiB);
         return 0;

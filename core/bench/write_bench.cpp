@@ -42,13 +42,15 @@ std::string generateDocument() {
     auto add = [&](int n) { out.append(line, static_cast<std::size_t>(n)); };
 
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<LENEX version=\"3.0\">\r\n";
-    out += "  <CONSTRUCTOR name=\"Meet Organiser\" version=\"11.2\">\r\n"
-           "    <CONTACT email=\"org@example.org\" />\r\n  </CONSTRUCTOR>\r\n  <MEETS>\r\n";
-    out += "    <MEET name=\"Первенство области\" city=\"Мытищи\" course=\"LCM\" nation=\"RUS\" "
-           "organizer=\"Федерация &quot;Плавание&quot;\">\r\n"
-           "      <AGEDATE value=\"2026-12-31\" type=\"YEAR\" />\r\n"
-           "      <POOL name=\"Бассейн &apos;Волна&apos;\" lanemin=\"1\" lanemax=\"8\" />\r\n"
-           "      <SESSIONS>\r\n";
+    out +=
+        "  <CONSTRUCTOR name=\"Meet Organiser\" version=\"11.2\">\r\n"
+        "    <CONTACT email=\"org@example.org\" />\r\n  </CONSTRUCTOR>\r\n  <MEETS>\r\n";
+    out +=
+        "    <MEET name=\"Первенство области\" city=\"Мытищи\" course=\"LCM\" nation=\"RUS\" "
+        "organizer=\"Федерация &quot;Плавание&quot;\">\r\n"
+        "      <AGEDATE value=\"2026-12-31\" type=\"YEAR\" />\r\n"
+        "      <POOL name=\"Бассейн &apos;Волна&apos;\" lanemin=\"1\" lanemax=\"8\" />\r\n"
+        "      <SESSIONS>\r\n";
     int eventId = 1000;
     for (int s = 1; s <= kSessions; ++s) {
         add(std::snprintf(line, sizeof line,
@@ -109,8 +111,8 @@ std::string generateDocument() {
                                   "name=\"Кубок федерации плавания, этап %u\" nation=\"RUS\" "
                                   "qualificationtime=\"00:%02u:%02u.%02u\" />\r\n"
                                   "                </ENTRY>\r\n",
-                                  1000 + index, minutes, seconds, hundredths, 1 + random.next(28),
-                                  1 + random.next(9), minutes, seconds, hundredths));
+                                  1000 + index, minutes, seconds, hundredths, 1 + random.next(28), 1 + random.next(9),
+                                  minutes, seconds, hundredths));
                 ++written;
             }
             out += "              </ENTRIES>\r\n            </ATHLETE>\r\n";
@@ -123,15 +125,16 @@ std::string generateDocument() {
 
 // One athlete entered in every one of `events` events: the cost per entry must not grow with them.
 std::string oneAthleteDocument(int events) {
-    std::string out = "<LENEX version=\"3.0\"><MEETS><MEET name=\"Марафон\"><AGEDATE value=\"2026-12-31\" "
-                      "type=\"YEAR\"/><SESSIONS><SESSION number=\"1\" date=\"2026-03-01\"><EVENTS>";
+    std::string out =
+        "<LENEX version=\"3.0\"><MEETS><MEET name=\"Марафон\"><AGEDATE value=\"2026-12-31\" "
+        "type=\"YEAR\"/><SESSIONS><SESSION number=\"1\" date=\"2026-03-01\"><EVENTS>";
     for (int e = 1; e <= events; ++e)
         out += "<EVENT eventid=\"" + std::to_string(e) + "\" number=\"" + std::to_string(e) +
                "\"><SWIMSTYLE distance=\"50\" stroke=\"FREE\"/></EVENT>";
-    out += "</EVENTS></SESSION></SESSIONS><CLUBS><CLUB name=\"Клуб\" clubid=\"1\"><ATHLETES><ATHLETE athleteid=\"1\" "
-           "firstname=\"Иван\" lastname=\"Петров\" gender=\"M\" birthdate=\"2010-01-01\"><ENTRIES>";
-    for (int e = 1; e <= events; ++e)
-        out += "<ENTRY eventid=\"" + std::to_string(e) + "\" entrytime=\"00:00:35.10\"/>";
+    out +=
+        "</EVENTS></SESSION></SESSIONS><CLUBS><CLUB name=\"Клуб\" clubid=\"1\"><ATHLETES><ATHLETE athleteid=\"1\" "
+        "firstname=\"Иван\" lastname=\"Петров\" gender=\"M\" birthdate=\"2010-01-01\"><ENTRIES>";
+    for (int e = 1; e <= events; ++e) out += "<ENTRY eventid=\"" + std::to_string(e) + "\" entrytime=\"00:00:35.10\"/>";
     out += "</ENTRIES></ATHLETE></ATHLETES></CLUB></CLUBS></MEET></MEETS></LENEX>";
     return out;
 }
@@ -164,13 +167,14 @@ int main() {
     double write = 1e9, reference = 1e9;
     for (int run = 0; run < kRuns; ++run) {
         write = std::min(write, bestSeconds(1, [&] { written = lenex::writeLenex(meet).size(); }));
-        reference = std::min(reference, bestSeconds(1, [&] {
-            pugi::xml_document doc;
-            doc.load_buffer(body.data(), body.size(), pugi::parse_full & ~pugi::parse_doctype, pugi::encoding_utf8);
-            StringWriter writer;
-            doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-            serialised = writer.out.size();
-        }));
+        reference = std::min(
+            reference, bestSeconds(1, [&] {
+                pugi::xml_document doc;
+                doc.load_buffer(body.data(), body.size(), pugi::parse_full & ~pugi::parse_doctype, pugi::encoding_utf8);
+                StringWriter writer;
+                doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+                serialised = writer.out.size();
+            }));
     }
 
     std::printf("document: %.1f MB, %zu clubs, %zu athletes, %zu entries, %zu events\n", text.size() / 1048576.0,

@@ -12,7 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         std::string text = lenex::decodeLenexBytes(std::string_view(reinterpret_cast<const char*>(data), size));
         if (!lenex::text::isValidUtf8(text)) std::abort();
-    } catch (const lenex::LenexError&) {
-    }
+    } catch (const lenex::LenexError&) {}
     return 0;
 }

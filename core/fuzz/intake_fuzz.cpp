@@ -9,8 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
     try {
-        lenex::openLenexFile("input.lxf", bytes.size(), [&] { return bytes; }, lenex::ReadMode::Auto);
-    } catch (const lenex::LenexError&) {
-    }
+        lenex::openLenexFile(
+            "input.lxf", bytes.size(), [&] { return bytes; }, lenex::ReadMode::Auto);
+    } catch (const lenex::LenexError&) {}
     return 0;
 }

@@ -30,7 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (outcome(lenex::xml::checkWellFormed, text) != outcome(lenex::xml::checkWellFormedByWords, text)) std::abort();
     try {
         lenex::readLenex(std::move(text), modes[data[0] % 3]);
-    } catch (const lenex::LenexError&) {
-    }
+    } catch (const lenex::LenexError&) {}
     return 0;
 }

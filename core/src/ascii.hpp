@@ -5,9 +5,7 @@
 
 namespace lenex::ascii {
 
-inline bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 

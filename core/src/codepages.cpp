@@ -163,17 +163,17 @@ bool isValidUtf8(std::string_view bytes) {
 std::string decodeUtf8Lossy(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    walkUtf8(bytes, [&](char32_t c) {
-        appendUtf8(out, c);
-    });
+    walkUtf8(bytes, [&](char32_t c) { appendUtf8(out, c); });
     return out;
 }
 
 Utf8Census countUtf8Lossy(std::string_view bytes) {
     Utf8Census census;
     walkUtf8(bytes, [&](char32_t c) {
-        if (c >= 0x0400 && c <= 0x04FF) ++census.cyrillic;
-        else if (c == kReplacement) ++census.replacements;
+        if (c >= 0x0400 && c <= 0x04FF)
+            ++census.cyrillic;
+        else if (c == kReplacement)
+            ++census.replacements;
     });
     return census;
 }

@@ -18,9 +18,7 @@ constexpr std::string_view kBlanks = " \t\r\n";
 enum class Decoding { Utf8, Windows1251, Windows1252 };
 
 // Whether a word that runs up to `at` ends there: at the end of the text or a non-word character.
-bool boundaryAt(std::string_view text, std::size_t at) {
-    return at >= text.size() || !ascii::isWordChar(text[at]);
-}
+bool boundaryAt(std::string_view text, std::size_t at) { return at >= text.size() || !ascii::isWordChar(text[at]); }
 
 std::size_t skipBlanks(std::string_view text, std::size_t at) {
     while (at < text.size() && kBlanks.find(text[at]) != std::string_view::npos) ++at;
@@ -128,9 +126,7 @@ std::optional<DecodedDocument> windows1251Fallback(std::string_view bytes) {
     return decoded;
 }
 
-[[noreturn]] void failDecoding() {
-    throw LenexError("Не удалось декодировать LENEX. Проверьте кодировку XML.");
-}
+[[noreturn]] void failDecoding() { throw LenexError("Не удалось декодировать LENEX. Проверьте кодировку XML."); }
 
 std::string decodeUtf16(std::string_view bytes, bool bigEndian) {
     auto text = text::decodeUtf16(bytes.substr(2), bigEndian);
@@ -145,9 +141,12 @@ std::optional<std::string> decodeUnlessUtf8(std::string_view bytes) {
     if (bytes.starts_with("\xFF\xFE")) return decodeUtf16(bytes, false);
     if (bytes.starts_with("\xFE\xFF")) return decodeUtf16(bytes, true);
     switch (chooseDecoding(bytes)) {
-    case Decoding::Utf8: return std::nullopt;
-    case Decoding::Windows1251: return text::decodeSingleByte(bytes, text::kWindows1251High);
-    case Decoding::Windows1252: return text::decodeSingleByte(bytes, text::kWindows1252High);
+        case Decoding::Utf8:
+            return std::nullopt;
+        case Decoding::Windows1251:
+            return text::decodeSingleByte(bytes, text::kWindows1251High);
+        case Decoding::Windows1252:
+            return text::decodeSingleByte(bytes, text::kWindows1252High);
     }
     failDecoding();
 }

@@ -32,26 +32,40 @@ constexpr size_t kCheckBesideParseBytes = 1 << 20;
 // The parser's failure in words, or nothing for a failure that has no place in the text.
 std::string_view statusText(pugi::xml_parse_status status) {
     switch (status) {
-    case pugi::status_unrecognized_tag: return "не удалось распознать тег";
-    case pugi::status_bad_pi: return "неверное объявление XML или инструкция обработки";
-    case pugi::status_bad_comment: return "неверный комментарий";
-    case pugi::status_bad_cdata: return "неверный раздел CDATA";
-    case pugi::status_bad_doctype: return "неверное объявление типа документа";
-    case pugi::status_bad_pcdata: return "неверный текст";
-    case pugi::status_bad_start_element: return "неверный открывающий тег";
-    case pugi::status_bad_attribute: return "неверный атрибут";
-    case pugi::status_bad_end_element: return "неверный закрывающий тег";
-    case pugi::status_end_element_mismatch: return "закрывающий тег не соответствует открывающему";
-    default: return {};
+        case pugi::status_unrecognized_tag:
+            return "не удалось распознать тег";
+        case pugi::status_bad_pi:
+            return "неверное объявление XML или инструкция обработки";
+        case pugi::status_bad_comment:
+            return "неверный комментарий";
+        case pugi::status_bad_cdata:
+            return "неверный раздел CDATA";
+        case pugi::status_bad_doctype:
+            return "неверное объявление типа документа";
+        case pugi::status_bad_pcdata:
+            return "неверный текст";
+        case pugi::status_bad_start_element:
+            return "неверный открывающий тег";
+        case pugi::status_bad_attribute:
+            return "неверный атрибут";
+        case pugi::status_bad_end_element:
+            return "неверный закрывающий тег";
+        case pugi::status_end_element_mismatch:
+            return "закрывающий тег не соответствует открывающему";
+        default:
+            return {};
     }
 }
 
 // The same, for failures without a place.
 std::string_view statusSentence(pugi::xml_parse_status status) {
     switch (status) {
-    case pugi::status_out_of_memory: return "Ошибка XML: не хватило памяти для разбора.";
-    case pugi::status_no_document_element: return "Ошибка XML: нет корневого элемента.";
-    default: return "Ошибка XML: некорректная структура.";
+        case pugi::status_out_of_memory:
+            return "Ошибка XML: не хватило памяти для разбора.";
+        case pugi::status_no_document_element:
+            return "Ошибка XML: нет корневого элемента.";
+        default:
+            return "Ошибка XML: некорректная структура.";
     }
 }
 
@@ -60,9 +74,12 @@ size_t markupOffset(pugi::xml_node node) {
     ptrdiff_t offset = node.offset_debug();
     if (offset < 0) return std::string_view::npos;
     switch (node.type()) {
-    case pugi::node_element: return static_cast<size_t>(offset) - 1;                    // "<"
-    case pugi::node_cdata: return static_cast<size_t>(offset) - 9;                      // "<![CDATA["
-    default: return static_cast<size_t>(offset);
+        case pugi::node_element:
+            return static_cast<size_t>(offset) - 1;  // "<"
+        case pugi::node_cdata:
+            return static_cast<size_t>(offset) - 9;  // "<![CDATA["
+        default:
+            return static_cast<size_t>(offset);
     }
 }
 
@@ -91,9 +108,7 @@ bool declaresDtd(std::string_view text) {
         const char* q = p;
         while (q < end && ascii::isSpace(*q)) ++q;
         for (std::string_view word : {"DOCTYPE", "ENTITY"}) {
-            if (static_cast<size_t>(end - q) < word.size() ||
-                !ascii::equalsUpper({q, word.size()}, word))
-                continue;
+            if (static_cast<size_t>(end - q) < word.size() || !ascii::equalsUpper({q, word.size()}, word)) continue;
             const char* after = q + word.size();
             if (after == end || !ascii::isWordChar(*after)) return true;
         }
@@ -186,8 +201,7 @@ pugi::xml_node parseLenexDocument(std::string_view text, pugi::xml_document& doc
     checkTopLevel(doc, text, body);
 
     pugi::xml_node root = doc.document_element();
-    if (!root || !xml::hasLocalName(root, "LENEX"))
-        fail("Это не LENEX: ожидается корневой элемент <LENEX>.");
+    if (!root || !xml::hasLocalName(root, "LENEX")) fail("Это не LENEX: ожидается корневой элемент <LENEX>.");
     std::string_view version = root.attribute("version").value();
     if (!version.empty() && !isSupportedVersion(version))
         fail("Версия LENEX " + std::string(version) + " не поддерживается. Ожидается LENEX 3.x.");

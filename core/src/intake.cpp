@@ -12,9 +12,7 @@
 namespace lenex {
 namespace {
 
-bool isDocumentName(std::string_view lowerName) {
-    return lowerName.ends_with(".lef") || lowerName.ends_with(".xml");
-}
+bool isDocumentName(std::string_view lowerName) { return lowerName.ends_with(".lef") || lowerName.ends_with(".xml"); }
 
 std::uint64_t limitOf(FileKind kind) { return kind == FileKind::Archive ? kMaxArchiveBytes : kMaxDocumentBytes; }
 
@@ -39,8 +37,7 @@ std::string readFile(const std::filesystem::path& path, std::uint64_t size, std:
         in.read(bytes.data() + at, kChunk);
         bytes.resize(at + static_cast<std::size_t>(in.gcount()));
     }
-    if (in.bad() || (!in.eof() && bytes.size() <= limit))
-        throw LenexError("Не удалось прочитать файл «" + name + "».");
+    if (in.bad() || (!in.eof() && bytes.size() <= limit)) throw LenexError("Не удалось прочитать файл «" + name + "».");
     return bytes;
 }
 
@@ -49,9 +46,12 @@ std::string readFile(const std::filesystem::path& path, std::uint64_t size, std:
 FileKind checkLenexFile(std::string_view name, std::uint64_t size) {
     std::string lower = ascii::lower(name);
     FileKind kind;
-    if (lower.ends_with(".lxf")) kind = FileKind::Archive;
-    else if (isDocumentName(lower)) kind = FileKind::Document;
-    else throw LenexError("Выберите файл .lef, .xml или .lxf.");
+    if (lower.ends_with(".lxf"))
+        kind = FileKind::Archive;
+    else if (isDocumentName(lower))
+        kind = FileKind::Document;
+    else
+        throw LenexError("Выберите файл .lef, .xml или .lxf.");
     if (size > limitOf(kind)) throw LenexError("LENEX-файл слишком большой.");
     return kind;
 }
@@ -102,20 +102,17 @@ Meet readDocument(DecodedDocument document, ReadMode mode) {
 
 }  // namespace
 
-std::string loadLenexText(std::string_view name, std::uint64_t size,
-                          const std::function<std::string()>& readContent) {
+std::string loadLenexText(std::string_view name, std::uint64_t size, const std::function<std::string()>& readContent) {
     return loadDocument(name, size, readContent).text;
 }
 
 std::string loadLenexText(const std::filesystem::path& path) { return loadDocument(path).text; }
 
-Meet openLenexFile(std::string_view name, std::uint64_t size,
-                   const std::function<std::string()>& readContent, ReadMode mode) {
+Meet openLenexFile(std::string_view name, std::uint64_t size, const std::function<std::string()>& readContent,
+                   ReadMode mode) {
     return readDocument(loadDocument(name, size, readContent), mode);
 }
 
-Meet openLenexFile(const std::filesystem::path& path, ReadMode mode) {
-    return readDocument(loadDocument(path), mode);
-}
+Meet openLenexFile(const std::filesystem::path& path, ReadMode mode) { return readDocument(loadDocument(path), mode); }
 
 }  // namespace lenex

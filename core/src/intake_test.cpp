@@ -38,7 +38,8 @@ std::string sentenceOf(Fn&& fn) {
 }
 
 Meet open(std::string_view name, const std::string& bytes, ReadMode mode = ReadMode::Auto) {
-    return openLenexFile(name, bytes.size(), [&] { return bytes; }, mode);
+    return openLenexFile(
+        name, bytes.size(), [&] { return bytes; }, mode);
 }
 
 struct NameCase {
@@ -85,7 +86,11 @@ TEST(OpenLenexFile, ContentIsReadOnlyAfterTheChecks) {
 
 TEST(OpenLenexFile, ContentLargerThanItsStatedSizeStillFailsTheLimit) {
     std::string bytes(kMaxArchiveBytes + 1, 'P');
-    EXPECT_EQ(sentenceOf([&] { openLenexFile("meet.lxf", 10, [&] { return bytes; }, ReadMode::Auto); }), kTooBig);
+    EXPECT_EQ(sentenceOf([&] {
+                  openLenexFile(
+                      "meet.lxf", 10, [&] { return bytes; }, ReadMode::Auto);
+              }),
+              kTooBig);
 }
 
 std::string lxf(std::vector<ZipEntryPlan> entries) { return buildZip(std::move(entries)); }
@@ -139,8 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                           .statedSize = static_cast<std::uint32_t>(kMaxDocumentBytes + 1),
                           .crc = 0}}),
                     kNotOne},
-        ArchiveCase{"plain XML named .lxf", meetText(), kNotZip},
-        ArchiveCase{"one byte", "P", kNotZip},
+        ArchiveCase{"plain XML named .lxf", meetText(), kNotZip}, ArchiveCase{"one byte", "P", kNotZip},
         ArchiveCase{"PK and nothing else", "PK", kDamaged},
         ArchiveCase{"archive cut short", lxf({{"meet.lef", meetText()}}).substr(0, 200), kDamaged},
         ArchiveCase{"zip bomb stating 1033 times its data", bomb(), kDamaged},
@@ -166,9 +170,10 @@ TEST(OpenLenexFile, DecodesTheArchivedDocument) {
 
 TEST(OpenLenexFile, DocumentErrorsOfDecodingAndReading) {
     std::string doctype = replaced(meetText(), "<LENEX", "<!DOCTYPE LENEX [<!ENTITY x \"y\">]>\n<LENEX");
-    EXPECT_EQ(sentenceOf([&] { open("meet.lef", doctype); }),
-              "LENEX с DTD или внешними сущностями не поддерживается.");
-    EXPECT_EQ(sentenceOf([&] { open("meet.lxf", lxf({{"meet.lef", doctype}})); }),
+    EXPECT_EQ(sentenceOf([&] { open("meet.lef", doctype); }), "LENEX с DTD или внешними сущностями не поддерживается.");
+    EXPECT_EQ(sentenceOf([&] {
+                  open("meet.lxf", lxf({{"meet.lef", doctype}}));
+              }),
               "LENEX с DTD или внешними сущностями не поддерживается.");
     EXPECT_EQ(sentenceOf([&] { open("meet.xml", ""); }), "LENEX-файл пуст.");
     EXPECT_EQ(sentenceOf([&] { open("meet.xml", testData("intake/other-cp1251.lef")); }),
@@ -218,8 +223,7 @@ TEST(Regressions, ReplayedInputsEndInAMeetOrASentence) {
             std::string bytes = readBytes(file.path().string());
             try {
                 run(bytes);
-            } catch (const LenexError&) {
-            }
+            } catch (const LenexError&) {}
         }
     }
 }

@@ -20,21 +20,28 @@ using nlohmann::json;
 template <class S, class T>
 concept Of = std::same_as<std::remove_const_t<S>, T>;
 
-template <class Out, Of<Session> S> void fields(Out& o, S& s);
-template <class Out, Of<AgeGroup> S> void fields(Out& o, S& g);
-template <class Out, Of<Event> S> void fields(Out& o, S& e);
-template <class Out, Of<Entry> S> void fields(Out& o, S& e);
-template <class Out, Of<SwimRecord> S> void fields(Out& o, S& r);
-template <class Out, Of<Athlete> S> void fields(Out& o, S& a);
-template <class Out, Of<Club> S> void fields(Out& o, S& c);
-template <class Out, Of<Meet> S> void fields(Out& o, S& m);
+template <class Out, Of<Session> S>
+void fields(Out& o, S& s);
+template <class Out, Of<AgeGroup> S>
+void fields(Out& o, S& g);
+template <class Out, Of<Event> S>
+void fields(Out& o, S& e);
+template <class Out, Of<Entry> S>
+void fields(Out& o, S& e);
+template <class Out, Of<SwimRecord> S>
+void fields(Out& o, S& r);
+template <class Out, Of<Athlete> S>
+void fields(Out& o, S& a);
+template <class Out, Of<Club> S>
+void fields(Out& o, S& c);
+template <class Out, Of<Meet> S>
+void fields(Out& o, S& m);
 
 // ---- Writing ----
 
 // Whole distances are written as integers (50, not 50.0).
 json number(double value) {
-    if (std::trunc(value) == value && std::abs(value) < 9007199254740992.0)
-        return static_cast<std::int64_t>(value);
+    if (std::trunc(value) == value && std::abs(value) < 9007199254740992.0) return static_cast<std::int64_t>(value);
     return value;
 }
 
@@ -102,8 +109,10 @@ public:
     void distance(double value) {
         key("distance");
         json n = number(value);
-        if (n.is_number_integer()) integer(n.get<std::int64_t>());
-        else out += n.dump();
+        if (n.is_number_integer())
+            integer(n.get<std::int64_t>());
+        else
+            out += n.dump();
     }
     template <class T>
     void list(std::string_view name, const std::vector<T>& items) {
@@ -156,19 +165,33 @@ private:
             out.append(value, plain, i - plain);
             plain = i + 1;
             switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default: {
-                static constexpr char kHex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += kHex[c >> 4];
-                out += kHex[c & 15];
-            }
+                case '"':
+                    out += "\\\"";
+                    break;
+                case '\\':
+                    out += "\\\\";
+                    break;
+                case '\b':
+                    out += "\\b";
+                    break;
+                case '\f':
+                    out += "\\f";
+                    break;
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
+                default: {
+                    static constexpr char kHex[] = "0123456789abcdef";
+                    out += "\\u00";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 15];
+                }
             }
         }
         out.append(value, plain);
@@ -180,7 +203,6 @@ private:
         auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
         out.append(buffer, end);
     }
-
 };
 
 template <class Out, Of<Session> S>
@@ -293,9 +315,7 @@ struct Path {
     }
 };
 
-[[noreturn]] void badData(const std::string& detail) {
-    throw LenexError("Некорректные данные заявки: " + detail);
-}
+[[noreturn]] void badData(const std::string& detail) { throw LenexError("Некорректные данные заявки: " + detail); }
 
 [[noreturn]] void badValue(const Path& at, std::string_view expected) {
     std::string detail = "поле «" + at.text() + "» должно быть ";
@@ -398,9 +418,13 @@ struct JsonReader {
     void nullable(const char* name, std::optional<std::string>& value) { value = o.nullableText(name); }
     void distance(double& value) { value = o.positiveNumber("distance"); }
     template <class T>
-    void list(const char* name, std::vector<T>& items) { items = o.list<T>(name); }
+    void list(const char* name, std::vector<T>& items) {
+        items = o.list<T>(name);
+    }
     template <class T>
-    void optList(const char* name, std::optional<std::vector<T>>& items) { items = o.optList<T>(name); }
+    void optList(const char* name, std::optional<std::vector<T>>& items) {
+        items = o.optList<T>(name);
+    }
 };
 
 template <class T>

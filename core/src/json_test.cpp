@@ -99,15 +99,22 @@ TEST(MeetJson, WrongShapesAreRefusedWithThePlace) {
         {json::json_pointer("/city"), nullptr, p + "нет поля «city»."},
         {json::json_pointer("/sessions"), json::object(), p + "поле «sessions» должно быть списком."},
         {json::json_pointer("/sessions/1/startTime"), 10, p + "поле «sessions[1].startTime» должно быть строкой."},
-        {json::json_pointer("/events/0/distance"), "50", p + "поле «events[0].distance» должно быть положительным числом."},
-        {json::json_pointer("/events/0/distance"), 0, p + "поле «events[0].distance» должно быть положительным числом."},
+        {json::json_pointer("/events/0/distance"), "50",
+         p + "поле «events[0].distance» должно быть положительным числом."},
+        {json::json_pointer("/events/0/distance"), 0,
+         p + "поле «events[0].distance» должно быть положительным числом."},
         {json::json_pointer("/events/1/relayCount"), 1.5, p + "поле «events[1].relayCount» должно быть целым числом."},
-        {json::json_pointer("/events/0/ageGroups/0/minAge"), "9", p + "поле «events[0].ageGroups[0].minAge» должно быть целым числом."},
+        {json::json_pointer("/events/0/ageGroups/0/minAge"), "9",
+         p + "поле «events[0].ageGroups[0].minAge» должно быть целым числом."},
         {json::json_pointer("/events/0/ageGroups/1"), 3, p + "поле «events[0].ageGroups[1]» должно быть объектом."},
-        {json::json_pointer("/clubs/0/athletes/0/entries/0/eventId"), nullptr, p + "нет поля «clubs[0].athletes[0].entries[0].eventId»."},
-        {json::json_pointer("/clubs/0/athletes/0/entries/0/status"), json::array(), p + "поле «clubs[0].athletes[0].entries[0].status» должно быть строкой."},
-        {json::json_pointer("/clubs/0/athletes/0/swims/0/distance"), nullptr, p + "нет поля «clubs[0].athletes[0].swims[0].distance»."},
-        {json::json_pointer("/clubs/0/athletes/2/teamId"), false, p + "поле «clubs[0].athletes[2].teamId» должно быть строкой."},
+        {json::json_pointer("/clubs/0/athletes/0/entries/0/eventId"), nullptr,
+         p + "нет поля «clubs[0].athletes[0].entries[0].eventId»."},
+        {json::json_pointer("/clubs/0/athletes/0/entries/0/status"), json::array(),
+         p + "поле «clubs[0].athletes[0].entries[0].status» должно быть строкой."},
+        {json::json_pointer("/clubs/0/athletes/0/swims/0/distance"), nullptr,
+         p + "нет поля «clubs[0].athletes[0].swims[0].distance»."},
+        {json::json_pointer("/clubs/0/athletes/2/teamId"), false,
+         p + "поле «clubs[0].athletes[2].teamId» должно быть строкой."},
     };
     for (const auto& c : cases) {
         json draft = kDraft;
@@ -154,9 +161,7 @@ TEST(AthleteAndEventJson, ReadBackWhatTheyWrite) {
 }
 
 // What the text writer must equal: the library's dump of the tree.
-std::string dumped(const Meet& meet) {
-    return toJson(meet).dump(-1, ' ', false, json::error_handler_t::replace);
-}
+std::string dumped(const Meet& meet) { return toJson(meet).dump(-1, ' ', false, json::error_handler_t::replace); }
 
 TEST(MeetJsonText, EqualsTheTreeDumpForEveryFixtureThatReads) {
     struct Case {
@@ -164,10 +169,10 @@ TEST(MeetJsonText, EqualsTheTreeDumpForEveryFixtureThatReads) {
         ReadMode mode;
     };
     const Case cases[] = {
-        {"example-entries.lxf", ReadMode::Results},   {"example-startlist.lxf", ReadMode::Results},
-        {"example-results.lxf", ReadMode::Entries},   {"example-results.lxf", ReadMode::Results},
-        {"example-results.lxf", ReadMode::Auto},      {"mytishchi-invite.lxf", ReadMode::Entries},
-        {"mytishchi-invite.lxf", ReadMode::Results},  {"mytishchi-invite.lxf", ReadMode::Auto},
+        {"example-entries.lxf", ReadMode::Results},  {"example-startlist.lxf", ReadMode::Results},
+        {"example-results.lxf", ReadMode::Entries},  {"example-results.lxf", ReadMode::Results},
+        {"example-results.lxf", ReadMode::Auto},     {"mytishchi-invite.lxf", ReadMode::Entries},
+        {"mytishchi-invite.lxf", ReadMode::Results}, {"mytishchi-invite.lxf", ReadMode::Auto},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -7,9 +7,12 @@ namespace lenex {
 
 const std::vector<StrokeName>& strokeNames() {
     static const std::vector<StrokeName> names = {
-        {"FREE", "Вольный стиль"},       {"BACK", "На спине"},
-        {"BREAST", "Брасс"},             {"FLY", "Баттерфляй"},
-        {"MEDLEY", "Комплексное плавание"}, {"IMRELAY", "Комплексная эстафета"},
+        {"FREE", "Вольный стиль"},
+        {"BACK", "На спине"},
+        {"BREAST", "Брасс"},
+        {"FLY", "Баттерфляй"},
+        {"MEDLEY", "Комплексное плавание"},
+        {"IMRELAY", "Комплексная эстафета"},
         {"UNKNOWN", "Неизвестный стиль"},
     };
     return names;

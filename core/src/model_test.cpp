@@ -22,8 +22,7 @@ TEST(EventLabel, DistanceRelayAndStrokeName) {
         {0.0001, "FREE", 2, "2 × 0.0001 м — Вольный стиль"},
         {25, "", 0, "25 м — "},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(eventLabel(c.distance, c.stroke, c.relayCount), c.expected) << c.stroke;
+    for (const auto& c : cases) EXPECT_EQ(eventLabel(c.distance, c.stroke, c.relayCount), c.expected) << c.stroke;
 }
 
 TEST(IsResultsMeet, AnEmptySwimListCounts) {

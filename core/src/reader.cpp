@@ -34,8 +34,7 @@ std::optional<double> parseNumber(std::string_view text) {
 
 std::optional<int> asWholeInt(std::optional<double> v) {
     if (!v || !std::isfinite(*v) || std::trunc(*v) != *v) return std::nullopt;
-    if (*v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
-        return std::nullopt;
+    if (*v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()) return std::nullopt;
     return static_cast<int>(*v);
 }
 
@@ -50,8 +49,7 @@ template <class... Context>
 std::string_view required(pugi::xml_node node, const char* name, const Context&... context) {
     std::string_view value = ascii::trim(node.attribute(name).value());
     if (value.empty())
-        fail(concat({"Некорректный LENEX: ", std::string_view(context)..., " — отсутствует ", name,
-                     "."}));
+        fail(concat({"Некорректный LENEX: ", std::string_view(context)..., " — отсутствует ", name, "."}));
     return value;
 }
 
@@ -177,8 +175,7 @@ private:
             session.number = required(node, "number", "сессия");
             std::string_view id = textOf(node.attribute("sessionid"));
             session.id = id.empty() ? "session-" + session.number : std::string(id);
-            if (!sessionIds.insert(session.id).second)
-                fail("Повторяющийся идентификатор сессии: " + session.id);
+            if (!sessionIds.insert(session.id).second) fail("Повторяющийся идентификатор сессии: " + session.id);
             session.date = node.attribute("date").value();
             if (!session.date.empty()) checkDate(session.date, "сессии " + session.number);
             pugi::xml_attribute name = node.attribute("name");
@@ -194,8 +191,7 @@ private:
             if (pugi::xml_node events = xml::child(node, "EVENTS"))
                 xml::forEachChild(events, "EVENT", [&](pugi::xml_node e) { readEvent(e); });
         });
-        if (meet_.sessions.empty() || meet_.events.empty())
-            fail("В LENEX нет сессий с дистанциями.");
+        if (meet_.sessions.empty() || meet_.events.empty()) fail("В LENEX нет сессий с дистанциями.");
     }
 
     void readEvent(pugi::xml_node node) {
@@ -203,8 +199,7 @@ private:
         Event event;
         std::string_view id = required(node, "eventid", "дистанция");
         event.id = id;
-        if (!eventIndex_.emplace(id, meet_.events.size()).second)
-            fail(concat({"Повторяющийся eventid=", id, "."}));
+        if (!eventIndex_.emplace(id, meet_.events.size()).second) fail(concat({"Повторяющийся eventid=", id, "."}));
 
         pugi::xml_node style = xml::child(node, "SWIMSTYLE");
         if (!style) fail(concat({"Дистанция ", id, " не содержит SWIMSTYLE."}));
@@ -232,8 +227,7 @@ private:
 
         std::string_view name = textOf(node.attribute("name"));
         if (name.empty()) name = textOf(style.attribute("name"));
-        event.name = name.empty() ? eventLabel(event.distance, event.stroke, *relayCount)
-                                  : std::string(name);
+        event.name = name.empty() ? eventLabel(event.distance, event.stroke, *relayCount) : std::string(name);
         eventSession_.push_back(sessionIndex);
         meet_.events.push_back(std::move(event));
     }
@@ -335,7 +329,8 @@ private:
         pugi::xml_node entries = xml::child(node, "ENTRIES");
         if (!entries) return;
         athlete.entries.reserve(countChildren(entries, "ENTRY"));
-        xml::forEachChild(entries, "ENTRY", [&](pugi::xml_node e) { readEntry(e, athlete, athlete.entries.emplace_back()); });
+        xml::forEachChild(entries, "ENTRY",
+                          [&](pugi::xml_node e) { readEntry(e, athlete, athlete.entries.emplace_back()); });
     }
 
     void readEntry(pugi::xml_node node, const Athlete& athlete, Entry& entry) {

@@ -18,13 +18,11 @@ namespace {
 const std::string kEvent =
     R"(<EVENT eventid="1" number="1" gender="F"><SWIMSTYLE distance="100" stroke="FREE"/></EVENT>)";
 
-std::string session(const std::string& attrs = R"(number="1" date="2026-03-01")",
-                    const std::string& events = kEvent) {
+std::string session(const std::string& attrs = R"(number="1" date="2026-03-01")", const std::string& events = kEvent) {
     return "<SESSION " + attrs + "><EVENTS>" + events + "</EVENTS></SESSION>";
 }
 
-const std::string kAnna =
-    R"(athleteid="5" firstname="Анна" lastname="Иванова" birthdate="2014-05-06" gender="F")";
+const std::string kAnna = R"(athleteid="5" firstname="Анна" lastname="Иванова" birthdate="2014-05-06" gender="F")";
 
 std::string athlete(const std::string& attrs = kAnna, const std::string& inner = "") {
     return "<ATHLETE " + attrs + ">" + inner + "</ATHLETE>";
@@ -34,9 +32,7 @@ std::string club(const std::string& athletes, const std::string& attrs = R"(name
     return "<CLUB " + attrs + "><ATHLETES>" + athletes + "</ATHLETES></CLUB>";
 }
 
-std::string entries(const std::string& entryElements) {
-    return "<ENTRIES>" + entryElements + "</ENTRIES>";
-}
+std::string entries(const std::string& entryElements) { return "<ENTRIES>" + entryElements + "</ENTRIES>"; }
 
 // A document with one meet; `clubs` are CLUB elements, `sessions` SESSION elements.
 std::string lenex(const std::string& clubs = "", const std::string& sessions = session(),
@@ -81,7 +77,8 @@ TEST(ReadLenex, DocumentCheckFailures) {
         {"text after the root", "<LENEX/>\n junk", "Ошибка XML: текст вне корневого элемента (строка 1, столбец 9)."},
         {"CDATA before the root", "<![CDATA[x]]><LENEX/>",
          "Ошибка XML: текст вне корневого элемента (строка 1, столбец 1)."},
-        {"comment and PI beside the root", "<!-- c --><?pi x?><LENEX version=\"3.0\"/>\n<!-- c -->", "В LENEX отсутствует раздел MEETS/MEET."},
+        {"comment and PI beside the root", "<!-- c --><?pi x?><LENEX version=\"3.0\"/>\n<!-- c -->",
+         "В LENEX отсутствует раздел MEETS/MEET."},
         {"other root", "<ROOT/>", "Это не LENEX: ожидается корневой элемент <LENEX>."},
         {"version 2.0", "<LENEX version=\"2.0\"/>", "Версия LENEX 2.0 не поддерживается. Ожидается LENEX 3.x."},
         {"version 3.x", "<LENEX version=\"3.x\"/>", "Версия LENEX 3.x не поддерживается. Ожидается LENEX 3.x."},
@@ -90,8 +87,7 @@ TEST(ReadLenex, DocumentCheckFailures) {
         {"empty MEETS", "<LENEX><MEETS/></LENEX>", "В LENEX отсутствует раздел MEETS/MEET."},
         {"second MEET empty", "<LENEX><MEETS><MEET name=\"M\"><SESSIONS/></MEET><MEET/></MEETS></LENEX>",
          "Файл содержит несколько соревнований. Импортируйте LENEX с одним MEET."},
-        {"no SESSIONS", "<LENEX><MEETS><MEET name=\"M\"/></MEETS></LENEX>",
-         "В LENEX отсутствует расписание SESSIONS."},
+        {"no SESSIONS", "<LENEX><MEETS><MEET name=\"M\"/></MEETS></LENEX>", "В LENEX отсутствует расписание SESSIONS."},
         {"no sessions", "<LENEX>" + meets + "</LENEX>", "В LENEX нет сессий с дистанциями."},
     };
     for (const auto& c : cases) EXPECT_EQ(failureOf(c.text, c.mode), c.message) << c.what;
@@ -104,7 +100,8 @@ TEST(ReadLenex, ParserDiagnosticsSayWhereInRussian) {
         {"tags mismatch", "<?xml version=\"1.0\"?>\r\n<LENEX>\r\n  <MEETS>\r\n  </MEET>\r\n</LENEX>",
          "Ошибка XML: закрывающий тег не соответствует открывающему (строка 4, столбец 5)."},
         {"unrecognised tag", "<LENEX>< /></LENEX>", "Ошибка XML: не удалось распознать тег (строка 1, столбец 9)."},
-        {"unclosed root", "<LENEX><MEETS>", "Ошибка XML: закрывающий тег не соответствует открывающему (строка 1, столбец 14)."},
+        {"unclosed root", "<LENEX><MEETS>",
+         "Ошибка XML: закрывающий тег не соответствует открывающему (строка 1, столбец 14)."},
         {"columns count characters", "<LENEX name=\"Кубок\"><Мытищи a=b/></LENEX>",
          "Ошибка XML: неверный атрибут (строка 1, столбец 31)."},
         {"a lone carriage return ends a line", "<LENEX>\r<MEETS a=b/></LENEX>",
@@ -125,19 +122,26 @@ TEST(ReadLenex, ParserDiagnosticsSayWhereInRussian) {
 TEST(ReadLenex, RefusesWhatXmlRefuses) {
     const std::string head = "<?xml version=\"1.0\"?>\n";
     const FailureCase cases[] = {
-        {"reference to NUL", head + "<LENEX a=\"&#0;x\"/>", "Ошибка XML: ссылка на недопустимый символ (строка 2, столбец 11)."},
-        {"reference to a surrogate", "<LENEX>&#xD800;</LENEX>", "Ошибка XML: ссылка на недопустимый символ (строка 1, столбец 8)."},
-        {"reference above U+10FFFF", "<LENEX>&#x110000;</LENEX>", "Ошибка XML: ссылка на недопустимый символ (строка 1, столбец 8)."},
+        {"reference to NUL", head + "<LENEX a=\"&#0;x\"/>",
+         "Ошибка XML: ссылка на недопустимый символ (строка 2, столбец 11)."},
+        {"reference to a surrogate", "<LENEX>&#xD800;</LENEX>",
+         "Ошибка XML: ссылка на недопустимый символ (строка 1, столбец 8)."},
+        {"reference above U+10FFFF", "<LENEX>&#x110000;</LENEX>",
+         "Ошибка XML: ссылка на недопустимый символ (строка 1, столбец 8)."},
         {"reference too long for any number", "<LENEX>&#99999999999999999999999;</LENEX>",
          "Ошибка XML: ссылка на недопустимый символ (строка 1, столбец 8)."},
-        {"reference to a control character", "<LENEX a=\"&#x1;\"/>", "Ошибка XML: ссылка на недопустимый символ (строка 1, столбец 11)."},
-        {"reference to U+FFFE", "<LENEX>&#65534;</LENEX>", "Ошибка XML: ссылка на недопустимый символ (строка 1, столбец 8)."},
-        {"raw control character", head + "<LENEX>\x01</LENEX>", "Ошибка XML: недопустимый символ U+0001 (строка 2, столбец 8)."},
+        {"reference to a control character", "<LENEX a=\"&#x1;\"/>",
+         "Ошибка XML: ссылка на недопустимый символ (строка 1, столбец 11)."},
+        {"reference to U+FFFE", "<LENEX>&#65534;</LENEX>",
+         "Ошибка XML: ссылка на недопустимый символ (строка 1, столбец 8)."},
+        {"raw control character", head + "<LENEX>\x01</LENEX>",
+         "Ошибка XML: недопустимый символ U+0001 (строка 2, столбец 8)."},
         {"raw control character in a comment", "<LENEX><!-- \x1F --></LENEX>",
          "Ошибка XML: недопустимый символ U+001F (строка 1, столбец 13)."},
         {"control character between attributes", "<LENEX a=\"1\"\x02 b=\"2\"/>",
          "Ошибка XML: недопустимый символ U+0002 (строка 1, столбец 13)."},
-        {"control character in an end tag", "<LENEX></LENEX\x03>", "Ошибка XML: недопустимый символ U+0003 (строка 1, столбец 15)."},
+        {"control character in an end tag", "<LENEX></LENEX\x03>",
+         "Ошибка XML: недопустимый символ U+0003 (строка 1, столбец 15)."},
         {"control character in the declaration", "<?xml version=\"1.0\"\x04?><LENEX/>",
          "Ошибка XML: недопустимый символ U+0004 (строка 1, столбец 20)."},
         {"raw U+FFFF", "<LENEX a=\"\xEF\xBF\xBF\"/>", "Ошибка XML: недопустимый символ U+FFFF (строка 1, столбец 11)."},
@@ -148,10 +152,13 @@ TEST(ReadLenex, RefusesWhatXmlRefuses) {
         {"duplicate attribute deep down", lenex(club(athlete(kAnna + R"( gender="M")"))),
          "Ошибка XML: атрибут gender повторяется (строка 2, столбец 369)."},
         {"undefined entity", "<LENEX>&nbsp;</LENEX>", "Ошибка XML: неизвестная сущность &nbsp; (строка 1, столбец 8)."},
-        {"undefined entity in an attribute", "<LENEX a=\"&x;\"/>", "Ошибка XML: неизвестная сущность &x; (строка 1, столбец 11)."},
+        {"undefined entity in an attribute", "<LENEX a=\"&x;\"/>",
+         "Ошибка XML: неизвестная сущность &x; (строка 1, столбец 11)."},
         {"bare ampersand", "<LENEX a=\"a & b\"/>", "Ошибка XML: знак & не начинает ссылку (строка 1, столбец 13)."},
-        {"reference without its semicolon", "<LENEX>&amp</LENEX>", "Ошибка XML: знак & не начинает ссылку (строка 1, столбец 8)."},
-        {"hexadecimal X in upper case", "<LENEX>&#X41;</LENEX>", "Ошибка XML: знак & не начинает ссылку (строка 1, столбец 8)."},
+        {"reference without its semicolon", "<LENEX>&amp</LENEX>",
+         "Ошибка XML: знак & не начинает ссылку (строка 1, столбец 8)."},
+        {"hexadecimal X in upper case", "<LENEX>&#X41;</LENEX>",
+         "Ошибка XML: знак & не начинает ссылку (строка 1, столбец 8)."},
         {"empty reference", "<LENEX>&#x;</LENEX>", "Ошибка XML: знак & не начинает ссылку (строка 1, столбец 8)."},
         {"white space before the declaration", "  " + head + "<LENEX/>",
          "Ошибка XML: объявление XML допускается только в начале документа (строка 1, столбец 3)."},
@@ -169,7 +176,8 @@ TEST(ReadLenex, RefusesWhatXmlRefuses) {
          "Ошибка XML: неверное объявление типа документа (строка 1, столбец 1)."},
         {"two dashes inside a comment", "<LENEX><!-- a -- b --></LENEX>",
          "Ошибка XML: два дефиса внутри комментария (строка 1, столбец 15)."},
-        {"< in an attribute value", "<LENEX a=\"<!--\"/><!-- &x; -->", "Ошибка XML: знак < в значении атрибута (строка 1, столбец 11)."},
+        {"< in an attribute value", "<LENEX a=\"<!--\"/><!-- &x; -->",
+         "Ошибка XML: знак < в значении атрибута (строка 1, столбец 11)."},
         {"declaration without a version", "\xEF\xBB\xBF<?xml encoding=\"UTF-8\"?><LENEX/>",
          "Ошибка XML: неверное объявление XML (строка 1, столбец 1)."},
     };
@@ -202,12 +210,14 @@ TEST(ReadLenex, ReferencesAndMarkupXmlAllows) {
 TEST(ReadLenex, AcceptedRootsAndVersions) {
     const std::string meets = "<MEETS><MEET name=\"M\"><SESSIONS>" + session() + "</SESSIONS></MEET></MEETS>";
     const std::pair<std::string, std::string> roots[] = {
-        {"<LENEX version=\"3.0\">", "</LENEX>"}, {"<LENEX version=\"3\">", "</LENEX>"},
-        {"<LENEX version=\"3.10\">", "</LENEX>"}, {"<LENEX version=\"\">", "</LENEX>"},
-        {"<lenex>", "</lenex>"},                  {"<lx:LENEX xmlns:lx=\"urn:x\">", "</lx:LENEX>"},
+        {"<LENEX version=\"3.0\">", "</LENEX>"},
+        {"<LENEX version=\"3\">", "</LENEX>"},
+        {"<LENEX version=\"3.10\">", "</LENEX>"},
+        {"<LENEX version=\"\">", "</LENEX>"},
+        {"<lenex>", "</lenex>"},
+        {"<lx:LENEX xmlns:lx=\"urn:x\">", "</lx:LENEX>"},
     };
-    for (const auto& [open, close] : roots)
-        EXPECT_EQ(failureOf(open + meets + close), "(read)") << open;
+    for (const auto& [open, close] : roots) EXPECT_EQ(failureOf(open + meets + close), "(read)") << open;
 }
 
 TEST(ReadLenex, SessionAndEventFailuresInCheckOrder) {
@@ -221,29 +231,33 @@ TEST(ReadLenex, SessionAndEventFailuresInCheckOrder) {
         {"session id repeats a generated one",
          lenex("", session(R"(number="1")") + session(R"(number="2" sessionid="session-1")", "")),
          "Повторяющийся идентификатор сессии: session-1"},
-        {"session date", lenex("", session(R"(number="3" date="2026-02-30")")),
-         "Неверная дата сессии 3: 2026-02-30"},
+        {"session date", lenex("", session(R"(number="3" date="2026-02-30")")), "Неверная дата сессии 3: 2026-02-30"},
         {"session date before its events", lenex("", session(R"(number="3" date="1.3.2026")", "<EVENT/>")),
          "Неверная дата сессии 3: 1.3.2026"},
         {"event id", lenex("", session(R"(number="1")", "<EVENT number=\"1\"/>")),
          "Некорректный LENEX: дистанция — отсутствует eventid."},
-        {"event id repeated in a later session",
-         lenex("", session(R"(number="1")") + session(R"(number="2")", kEvent)), "Повторяющийся eventid=1."},
+        {"event id repeated in a later session", lenex("", session(R"(number="1")") + session(R"(number="2")", kEvent)),
+         "Повторяющийся eventid=1."},
         {"no SWIMSTYLE before gender", lenex("", session(R"(number="1")", "<EVENT eventid=\"4\" gender=\"W\"/>")),
          "Дистанция 4 не содержит SWIMSTYLE."},
         {"distance", lenex("", session(R"(number="1")", "<EVENT eventid=\"4\"><SWIMSTYLE stroke=\"FREE\"/></EVENT>")),
          "Некорректный LENEX: дистанция 4 — отсутствует distance."},
-        {"stroke after distance", lenex("", session(R"(number="1")", "<EVENT eventid=\"4\"><SWIMSTYLE distance=\"0\"/></EVENT>")),
+        {"stroke after distance",
+         lenex("", session(R"(number="1")", "<EVENT eventid=\"4\"><SWIMSTYLE distance=\"0\"/></EVENT>")),
          "Неверные параметры SWIMSTYLE для дистанции 4."},
         {"stroke", lenex("", session(R"(number="1")", "<EVENT eventid=\"4\"><SWIMSTYLE distance=\"50\"/></EVENT>")),
          "Некорректный LENEX: дистанция 4 — отсутствует stroke."},
         {"gender before number",
-         lenex("", session(R"(number="1")", "<EVENT eventid=\"4\" gender=\"w\"><SWIMSTYLE distance=\"50\" stroke=\"FREE\"/></EVENT>")),
+         lenex("", session(R"(number="1")",
+                           "<EVENT eventid=\"4\" gender=\"w\"><SWIMSTYLE distance=\"50\" stroke=\"FREE\"/></EVENT>")),
          "Неизвестный пол дистанции: W"},
         {"empty gender",
-         lenex("", session(R"(number="1")", "<EVENT eventid=\"4\" gender=\"\"><SWIMSTYLE distance=\"50\" stroke=\"FREE\"/></EVENT>")),
+         lenex("", session(R"(number="1")",
+                           "<EVENT eventid=\"4\" gender=\"\"><SWIMSTYLE distance=\"50\" stroke=\"FREE\"/></EVENT>")),
          "Неизвестный пол дистанции: "},
-        {"event number", lenex("", session(R"(number="1")", "<EVENT eventid=\"4\"><SWIMSTYLE distance=\"50\" stroke=\"FREE\"/></EVENT>")),
+        {"event number",
+         lenex("",
+               session(R"(number="1")", "<EVENT eventid=\"4\"><SWIMSTYLE distance=\"50\" stroke=\"FREE\"/></EVENT>")),
          "Некорректный LENEX: дистанция 4 — отсутствует number."},
     };
     for (const auto& c : cases) EXPECT_EQ(failureOf(c.text, c.mode), c.message) << c.what;
@@ -255,12 +269,18 @@ TEST(ReadLenex, SwimStyleNumbers) {
         bool valid;
     };
     const StyleCase cases[] = {
-        {R"(distance="50")", true},          {R"(distance=" 12.5 ")", true},
-        {R"(distance="50" relaycount="4")", true}, {R"(distance="50" relaycount="4.0")", true},
-        {R"(distance="0")", false},          {R"(distance="-50")", false},
-        {R"(distance="50m")", false},        {R"(distance="inf")", false},
-        {R"(distance="nan")", false},        {R"(distance="50" relaycount="")", false},
-        {R"(distance="50" relaycount="0")", false}, {R"(distance="50" relaycount="1.5")", false},
+        {R"(distance="50")", true},
+        {R"(distance=" 12.5 ")", true},
+        {R"(distance="50" relaycount="4")", true},
+        {R"(distance="50" relaycount="4.0")", true},
+        {R"(distance="0")", false},
+        {R"(distance="-50")", false},
+        {R"(distance="50m")", false},
+        {R"(distance="inf")", false},
+        {R"(distance="nan")", false},
+        {R"(distance="50" relaycount="")", false},
+        {R"(distance="50" relaycount="0")", false},
+        {R"(distance="50" relaycount="1.5")", false},
         {R"(distance="50" relaycount="x")", false},
     };
     for (const auto& c : cases) {
@@ -272,9 +292,11 @@ TEST(ReadLenex, SwimStyleNumbers) {
 
 TEST(ReadLenex, AgeGroupBounds) {
     auto withGroup = [](const std::string& attrs) {
-        return lenex("", session(R"(number="1")",
-                                 R"(<EVENT eventid="1" number="1"><SWIMSTYLE distance="50" stroke="FREE"/><AGEGROUPS><AGEGROUP )" +
-                                     attrs + "/></AGEGROUPS></EVENT>"));
+        return lenex(
+            "",
+            session(R"(number="1")",
+                    R"(<EVENT eventid="1" number="1"><SWIMSTYLE distance="50" stroke="FREE"/><AGEGROUPS><AGEGROUP )" +
+                        attrs + "/></AGEGROUPS></EVENT>"));
     };
     for (std::string bad : {R"(agemin="9.5")", R"(agemax="x")", R"(agemin="10" agemax="1e400")"})
         EXPECT_EQ(failureOf(withGroup(bad)), "Некорректный возрастной диапазон в AGEGROUP.") << bad;
@@ -300,8 +322,10 @@ TEST(ReadLenex, ClubAndAthleteFailuresInCheckOrder) {
     const FailureCase cases[] = {
         {"athlete id", lenex(club(athlete(R"(firstname="A")"))), p + "спортсмен — отсутствует athleteid."},
         {"athlete id repeated in another club", lenex(club(athlete()) + club(athlete())), "Повторяющийся athleteid=5."},
-        {"first name", lenex(club(athlete(R"(athleteid="7" lastname="Л")"))), p + "спортсмен 7 — отсутствует firstname."},
-        {"last name", lenex(club(athlete(R"(athleteid="7" firstname="И")"))), p + "спортсмен 7 — отсутствует lastname."},
+        {"first name", lenex(club(athlete(R"(athleteid="7" lastname="Л")"))),
+         p + "спортсмен 7 — отсутствует firstname."},
+        {"last name", lenex(club(athlete(R"(athleteid="7" firstname="И")"))),
+         p + "спортсмен 7 — отсутствует lastname."},
         {"blank birth date", lenex(club(athlete(R"(athleteid="7" firstname="И" lastname="Л" birthdate=" ")"))),
          p + "спортсмен 7 — отсутствует birthdate."},
         {"birth date", lenex(club(athlete(R"(athleteid="7" firstname="И" lastname="Л" birthdate="2014-13-01")"))),
@@ -330,7 +354,8 @@ TEST(ReadLenex, EntryFailures) {
          "Заявка спортсмена Иванова Анна ссылается на отсутствующую дистанцию 99."},
         {"second entry", withEntries("<ENTRY eventid=\"1\"/><ENTRY eventid=\" 1 \"/>"),
          "У спортсмена Иванова Анна несколько заявок на дистанцию 1."},
-        {"status", withEntries("<ENTRY eventid=\"1\" status=\"dns\"/>"), "Неизвестный статус заявки: DNS (Иванова Анна)."},
+        {"status", withEntries("<ENTRY eventid=\"1\" status=\"dns\"/>"),
+         "Неизвестный статус заявки: DNS (Иванова Анна)."},
         {"status before time", withEntries("<ENTRY eventid=\"1\" status=\"DSQ\" entrytime=\"abc\"/>"),
          "Неизвестный статус заявки: DSQ (Иванова Анна)."},
         {"time", withEntries("<ENTRY eventid=\"1\" entrytime=\"1:60\"/>"), "Неверное заявочное время: 1:60"},
@@ -360,14 +385,17 @@ TEST(ReadLenex, SizeLimitCountsCharacters) {
 
 TEST(ReadLenex, MeetSessionsEventsAndAgeGroups) {
     const std::string sessions =
-        session(R"(number="1" date="2026-03-02" daytime="" course="LCM")",
-                R"(<EVENT eventid="10" number="1" name="Финал"><SWIMSTYLE distance="50" stroke="free" name="Вольный"/></EVENT>)"
-                R"(<EVENT eventid="11" number="2" gender="a"><SWIMSTYLE distance="100" stroke="BACK" name="Спина"/>)"
-                R"(<AGEGROUPS><AGEGROUP agegroupid="7" agemin="9" agemax="12" name="9–12" gender="a"/>)"
-                R"(<AGEGROUP agegroupid="" gender="W"/></AGEGROUPS></EVENT>)") +
-        session(R"(number="2" sessionid="S2" name="" date="2024" daytime="09:30")",
-                R"(<EVENT eventid="12" number="3" gender="m"><SWIMSTYLE distance="50" stroke="FREE" relaycount="4"/><AGEGROUPS/></EVENT>)") +
-        session(R"(number="3")", R"(<EVENT eventid="13" number="4" name=""><SWIMSTYLE distance="200" stroke="SURFACE"/></EVENT>)");
+        session(
+            R"(number="1" date="2026-03-02" daytime="" course="LCM")",
+            R"(<EVENT eventid="10" number="1" name="Финал"><SWIMSTYLE distance="50" stroke="free" name="Вольный"/></EVENT>)"
+            R"(<EVENT eventid="11" number="2" gender="a"><SWIMSTYLE distance="100" stroke="BACK" name="Спина"/>)"
+            R"(<AGEGROUPS><AGEGROUP agegroupid="7" agemin="9" agemax="12" name="9–12" gender="a"/>)"
+            R"(<AGEGROUP agegroupid="" gender="W"/></AGEGROUPS></EVENT>)") +
+        session(
+            R"(number="2" sessionid="S2" name="" date="2024" daytime="09:30")",
+            R"(<EVENT eventid="12" number="3" gender="m"><SWIMSTYLE distance="50" stroke="FREE" relaycount="4"/><AGEGROUPS/></EVENT>)") +
+        session(R"(number="3")",
+                R"(<EVENT eventid="13" number="4" name=""><SWIMSTYLE distance="200" stroke="SURFACE"/></EVENT>)");
     Meet meet = readLenex(lenex("", sessions, R"(name=" Кубок " )"), ReadMode::Entries);
 
     EXPECT_EQ(meet.name, "Кубок");
@@ -416,8 +444,10 @@ TEST(ReadLenex, MeetSessionsEventsAndAgeGroups) {
 
 TEST(ReadLenex, ClubsAndAthletes) {
     const std::string clubs =
-        club(athlete(R"(athleteid=" 5 " firstname=" Анна " lastname="Иванова" birthdate="2010" gender="f" nameprefix="Петровна" license="")"),
-             R"(clubid="31" name="Дельфин" shortname="Дельф" region="МОС" nation="RUS" code="DLF" city="Клин")") +
+        club(
+            athlete(
+                R"(athleteid=" 5 " firstname=" Анна " lastname="Иванова" birthdate="2010" gender="f" nameprefix="Петровна" license="")"),
+            R"(clubid="31" name="Дельфин" shortname="Дельф" region="МОС" nation="RUS" code="DLF" city="Клин")") +
         "<CLUB name=\"Без контакта\" city=\"Клин\"/>" +
         "<CLUB name=\"Контакт без города\" city=\"Клин\" clubid=\"\"><CONTACT email=\"a@b\"/></CLUB>" +
         club(athlete(R"(athleteid="6" firstname="Б" lastname="В" birthdate="2011-02-03" gender="N")"),
@@ -493,9 +523,9 @@ TEST(ReadLenex, EntriesMarksAndStatuses) {
         EXPECT_EQ(entry.special, c.special) << c.attrs;
         EXPECT_EQ(entry.status, c.status) << c.attrs;
     }
-    Meet meet = readLenex(
-        lenex(club(athlete(kAnna, entries(R"(<ENTRY eventid="1" agegroupid="3" entrycourse="LCM"/>)")))),
-        ReadMode::Entries);
+    Meet meet =
+        readLenex(lenex(club(athlete(kAnna, entries(R"(<ENTRY eventid="1" agegroupid="3" entrycourse="LCM"/>)")))),
+                  ReadMode::Entries);
     EXPECT_EQ(meet.clubs[0].athletes[0].entries[0].ageGroupId, "3");
     EXPECT_EQ(meet.clubs[0].athletes[0].entries[0].entryCourse, "LCM");
 }
@@ -512,15 +542,15 @@ TEST(ReadLenex, SwimRecordsInResultsMode) {
     const std::string results =
         "<RESULTS>"
         R"(<RESULT eventid="1" swimtime="00:01:05.30" status="dsq"><SPLITS><SPLIT distance="50" swimtime="00:00:30.00"/></SPLITS></RESULT>)"
-        R"(<RESULT eventid="2" swimtime="00:04:00.00"/>)"  // relay: skipped
+        R"(<RESULT eventid="2" swimtime="00:04:00.00"/>)"   // relay: skipped
         R"(<RESULT eventid="99" swimtime="00:04:00.00"/>)"  // no such event: skipped
         R"(<RESULT eventid="3" swimtime="" SWIMTIME=" 00:00:00.00 "/>)"
         R"(<RESULT eventid="4" resulttime="02:10.5"/>)"
         "</RESULTS>";
-    const std::string text = lenex(
-        club(athlete(kAnna, entries("<ENTRY eventid=\"7\" status=\"DNS\"/>") + results) +
-             athlete(R"(athleteid="6" firstname="Б" lastname="В" birthdate="2011" gender="M")")),
-        sessions, R"(name="Кубок" city="Мытищи" course="SCM")");
+    const std::string text =
+        lenex(club(athlete(kAnna, entries("<ENTRY eventid=\"7\" status=\"DNS\"/>") + results) +
+                   athlete(R"(athleteid="6" firstname="Б" lastname="В" birthdate="2011" gender="M")")),
+              sessions, R"(name="Кубок" city="Мытищи" course="SCM")");
 
     for (ReadMode mode : {ReadMode::Results, ReadMode::Auto}) {
         Meet meet = readLenex(text, mode);
@@ -610,7 +640,8 @@ std::string innerDocument(const std::string& archiveName) {
     if (!zip) throw std::runtime_error("cannot open " + path);
     std::string content;
     unz_file_info info{};
-    if (unzGoToFirstFile(zip) == UNZ_OK && unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
+    if (unzGoToFirstFile(zip) == UNZ_OK &&
+        unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
         unzOpenCurrentFile(zip) == UNZ_OK) {
         content.resize(info.uncompressed_size);
         int got = unzReadCurrentFile(zip, content.data(), static_cast<unsigned>(content.size()));
@@ -633,9 +664,9 @@ std::string summary(const std::function<Meet()>& read) {
                 entries += a.entries.size();
                 if (a.swims) ++withSwims, swims += a.swims->size();
             }
-        return std::to_string(meet.sessions.size()) + " sessions, " + std::to_string(meet.events.size()) +
-               " events, " + std::to_string(meet.clubs.size()) + " clubs, " + std::to_string(athletes) +
-               " athletes, " + std::to_string(entries) + " entries, " + std::to_string(swims) + " swims in " +
+        return std::to_string(meet.sessions.size()) + " sessions, " + std::to_string(meet.events.size()) + " events, " +
+               std::to_string(meet.clubs.size()) + " clubs, " + std::to_string(athletes) + " athletes, " +
+               std::to_string(entries) + " entries, " + std::to_string(swims) + " swims in " +
                std::to_string(withSwims) + " lists";
     } catch (const LenexError& e) {
         return e.what();
@@ -646,9 +677,12 @@ TEST(ReadLenex, RealFilesInEveryMode) {
     const std::string dnsVanderLeek = "Неизвестный статус заявки: DNS (Vander Leek Teagan).";
     const std::string noBirthDate = "Некорректный LENEX: спортсмен 4024 — отсутствует birthdate.";
     const std::string noMeet = "В LENEX отсутствует раздел MEETS/MEET.";
-    const std::string exampleEntries = "14 sessions, 142 events, 150 clubs, 865 athletes, 0 entries, 0 swims in 865 lists";
-    const std::string exampleResults = "14 sessions, 142 events, 150 clubs, 865 athletes, 0 entries, 3088 swims in 865 lists";
-    const std::string exampleNoEntries = "14 sessions, 142 events, 150 clubs, 865 athletes, 0 entries, 0 swims in 0 lists";
+    const std::string exampleEntries =
+        "14 sessions, 142 events, 150 clubs, 865 athletes, 0 entries, 0 swims in 865 lists";
+    const std::string exampleResults =
+        "14 sessions, 142 events, 150 clubs, 865 athletes, 0 entries, 3088 swims in 865 lists";
+    const std::string exampleNoEntries =
+        "14 sessions, 142 events, 150 clubs, 865 athletes, 0 entries, 0 swims in 0 lists";
     const std::string invite = "1 sessions, 33 events, 0 clubs, 0 athletes, 0 entries, 0 swims in 0 lists";
     struct FileCase {
         const char* file;
@@ -668,8 +702,9 @@ TEST(ReadLenex, RealFilesInEveryMode) {
     for (const auto& c : cases) {
         const std::string text = innerDocument(c.file);
         const std::filesystem::path file = std::filesystem::path(LENEX_FIXTURES) / c.file;
-        for (auto [mode, expected] : {std::pair{ReadMode::Entries, &c.entries}, std::pair{ReadMode::Results, &c.results},
-                                      std::pair{ReadMode::Auto, &c.automatic}}) {
+        for (auto [mode, expected] :
+             {std::pair{ReadMode::Entries, &c.entries}, std::pair{ReadMode::Results, &c.results},
+              std::pair{ReadMode::Auto, &c.automatic}}) {
             EXPECT_EQ(summary([&] { return readLenex(text, mode); }), *expected) << c.file;
             EXPECT_EQ(summary([&] { return openLenexFile(file, mode); }), *expected) << c.file;
         }

@@ -85,16 +85,13 @@ std::optional<Clock> parseEntryTime(std::string_view text) {
     std::string_view secondsGroup = groups[count - 1];
     auto point = secondsGroup.find('.');
     std::string_view whole = secondsGroup.substr(0, point);
-    std::string_view fraction =
-        point == std::string_view::npos ? std::string_view{} : secondsGroup.substr(point + 1);
-    if (!digitsOfLength(whole, 1, 2) ||
-        (point != std::string_view::npos && !digitsOfLength(fraction, 1, 2)))
+    std::string_view fraction = point == std::string_view::npos ? std::string_view{} : secondsGroup.substr(point + 1);
+    if (!digitsOfLength(whole, 1, 2) || (point != std::string_view::npos && !digitsOfLength(fraction, 1, 2)))
         badTime(text, kExample);
     int seconds = toInt(whole);
     int hundredths = toInt(fraction) * (fraction.size() == 1 ? 10 : 1);
 
-    if (seconds >= 60 || (count == 3 && minutes >= 60) || (count == 2 && minutes > 5999))
-        badTime(text);
+    if (seconds >= 60 || (count == 3 && minutes >= 60) || (count == 2 && minutes > 5999)) badTime(text);
     hours += minutes / 60;
     minutes %= 60;
     if (hours == 0 && minutes == 0 && seconds == 0 && hundredths == 0) {
@@ -136,8 +133,10 @@ std::string toMinutesForm(std::string_view text) {
     if (!c) return "NT";
     int minutes = c->totalMinutes();
     std::string out;
-    if (minutes < 100) appendTwoDigits(out, minutes);
-    else out = std::to_string(minutes);
+    if (minutes < 100)
+        appendTwoDigits(out, minutes);
+    else
+        out = std::to_string(minutes);
     out += ':';
     appendSeconds(out, *c);
     return out;
@@ -175,15 +174,13 @@ std::string formatTypedDigits(std::string_view digits, double distance) {
 
 std::string checkDate(std::string_view text, std::string_view label) {
     if (text.size() == 4 && ascii::allDigits(text)) return std::string(text) + "-01-01";
-    bool shaped = text.size() == 10 && text[4] == '-' && text[7] == '-' &&
-                  ascii::allDigits(text.substr(0, 4)) && ascii::allDigits(text.substr(5, 2)) &&
-                  ascii::allDigits(text.substr(8, 2));
+    bool shaped = text.size() == 10 && text[4] == '-' && text[7] == '-' && ascii::allDigits(text.substr(0, 4)) &&
+                  ascii::allDigits(text.substr(5, 2)) && ascii::allDigits(text.substr(8, 2));
     if (shaped) {
         auto [year, month, day] = splitDate(text);
         bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
         static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        if (month >= 1 && month <= 12 && day >= 1 &&
-            day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0))
+        if (month >= 1 && month <= 12 && day >= 1 && day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0))
             return std::string(text);
     }
     std::string message = "Неверная дата ";
@@ -201,17 +198,14 @@ ReckoningSettings reckoningSettings(pugi::xml_node meet, std::string_view startD
     return settings;
 }
 
-ReckoningSettings reckoningSettings(const std::optional<std::string>& sourceXml,
-                                    std::string_view startDate) {
+ReckoningSettings reckoningSettings(const std::optional<std::string>& sourceXml, std::string_view startDate) {
     if (!sourceXml) return {"YEAR", std::string(startDate)};
     pugi::xml_document doc;
     parseLenexDocument(*sourceXml, doc);
     return reckoningSettings(findSingleMeet(doc), startDate);
 }
 
-ReckoningSettings reckoningSettings(const Meet& meet) {
-    return reckoningSettings(meet.sourceXml, meet.startDate);
-}
+ReckoningSettings reckoningSettings(const Meet& meet) { return reckoningSettings(meet.sourceXml, meet.startDate); }
 
 std::optional<int> ageOnReckoningDate(const ReckoningSettings& settings, const Athlete& athlete) {
     if (athlete.birthDate.empty()) return std::nullopt;
@@ -222,9 +216,7 @@ std::optional<int> ageOnReckoningDate(const ReckoningSettings& settings, const A
         throw LenexError("Способ расчёта возраста " + settings.type +
                          " требует отдельной проверки правил соревнований.");
     int age = on.year - birth.year;
-    if (settings.type == "DATE" &&
-        (on.month < birth.month || (on.month == birth.month && on.day < birth.day)))
-        --age;
+    if (settings.type == "DATE" && (on.month < birth.month || (on.month == birth.month && on.day < birth.day))) --age;
     return age;
 }
 
@@ -257,8 +249,8 @@ Eligibility eligibility(const Athlete& athlete, const Event& event, AgeOf ageOf)
     }
     for (const AgeGroup& group : *event.ageGroups) {
         bool ageFits = (!group.minAge || *group.minAge <= age) && (!group.maxAge || *group.maxAge >= age);
-        bool genderFits = !group.gender || group.gender->empty() || *group.gender == "A" ||
-                          *group.gender == athlete.gender;
+        bool genderFits =
+            !group.gender || group.gender->empty() || *group.gender == "A" || *group.gender == athlete.gender;
         if (ageFits && genderFits) {
             result.eligible = true;
             result.ageGroupId = group.id;
@@ -271,8 +263,7 @@ Eligibility eligibility(const Athlete& athlete, const Event& event, AgeOf ageOf)
 
 }  // namespace
 
-Eligibility checkEligibility(const ReckoningSettings& settings, const Athlete& athlete,
-                             const Event& event) {
+Eligibility checkEligibility(const ReckoningSettings& settings, const Athlete& athlete, const Event& event) {
     return eligibility(athlete, event, [&] { return ageOnReckoningDate(settings, athlete); });
 }
 

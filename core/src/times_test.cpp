@@ -53,26 +53,30 @@ TEST(NormalizeEntryTime, GivesCanonicalFormOrFailure) {
         {"0:00.00", "! Заявочное время должно быть больше нуля: 0:00.00"},
         {" 0,0 ", "! Заявочное время должно быть больше нуля:  0,0 "},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(outcome([&] { return normalizeEntryTime(c.input); }), c.expected) << c.input;
+    for (const auto& c : cases) EXPECT_EQ(outcome([&] { return normalizeEntryTime(c.input); }), c.expected) << c.input;
 }
 
 TEST(ToMinutesForm, CountsHoursIntoMinutes) {
     const Case cases[] = {
-        {"1:02.3", "01:02.30"},        {"34.21", "00:34.21"},
-        {"01:05:00.00", "65:00.00"},   {"00:00:34.21", "00:34.21"},
-        {"01:40:00.00", "100:00.00"},  {" nt ", "NT"},
-        {"", "NT"},                    {"1:60", "! Неверное заявочное время: 1:60"},
+        {"1:02.3", "01:02.30"},
+        {"34.21", "00:34.21"},
+        {"01:05:00.00", "65:00.00"},
+        {"00:00:34.21", "00:34.21"},
+        {"01:40:00.00", "100:00.00"},
+        {" nt ", "NT"},
+        {"", "NT"},
+        {"1:60", "! Неверное заявочное время: 1:60"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(outcome([&] { return toMinutesForm(c.input); }), c.expected) << c.input;
+    for (const auto& c : cases) EXPECT_EQ(outcome([&] { return toMinutesForm(c.input); }), c.expected) << c.input;
 }
 
 TEST(ToDisplayTime, DropsLeadingZerosAndKeepsInvalidText) {
     const Case cases[] = {
-        {"34.21", "34.21"},   {"1:02.3", "1:02.30"}, {"0:05.1", "05.10"},
-        {"01:05:00.00", "65:00.00"}, {"abc", "abc"}, {"x", "x"},
-        {"n", "NT"},          {"NT", "NT"},          {"", "NT"},
+        {"34.21", "34.21"},  {"1:02.3", "1:02.30"},
+        {"0:05.1", "05.10"}, {"01:05:00.00", "65:00.00"},
+        {"abc", "abc"},      {"x", "x"},
+        {"n", "NT"},         {"NT", "NT"},
+        {"", "NT"},
     };
     for (const auto& c : cases) EXPECT_EQ(toDisplayTime(c.input), c.expected) << c.input;
 }
@@ -84,10 +88,17 @@ TEST(FormatTypedDigits, SecondsFirstFor50MetresMinutesFirstOtherwise) {
         std::string expected;
     };
     const DigitsCase cases[] = {
-        {"", 100, ""},           {"3", 50, "3"},          {"34", 100, "34"},
-        {"342", 50, "34.2"},     {"3421", 50, "34.21"},   {"102", 100, "1:02"},
-        {"1023", 100, "1:02.3"}, {"3421", 100, "3:42.1"}, {"10230", 50, "1:02.30"},
-        {"12345678", 100, "1234:56.78"}, {"123456789", 100, "1234:56.78"},
+        {"", 100, ""},
+        {"3", 50, "3"},
+        {"34", 100, "34"},
+        {"342", 50, "34.2"},
+        {"3421", 50, "34.21"},
+        {"102", 100, "1:02"},
+        {"1023", 100, "1:02.3"},
+        {"3421", 100, "3:42.1"},
+        {"10230", 50, "1:02.30"},
+        {"12345678", 100, "1234:56.78"},
+        {"123456789", 100, "1234:56.78"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatTypedDigits(c.digits, c.distance), c.expected) << c.digits << " " << c.distance;
@@ -114,8 +125,7 @@ TEST(CheckDate, AcceptsRealDatesAndBareYears) {
 }
 
 std::string lenexWithAgeDate(const std::string& ageDate) {
-    return "<LENEX version=\"3.0\"><MEETS><MEET name=\"M\">" + ageDate +
-           "<SESSIONS/></MEET></MEETS></LENEX>";
+    return "<LENEX version=\"3.0\"><MEETS><MEET name=\"M\">" + ageDate + "<SESSIONS/></MEET></MEETS></LENEX>";
 }
 
 TEST(ReckoningSettings, ReadsAgeDateOfTheSourceDocument) {
@@ -166,7 +176,8 @@ TEST(AgeOnReckoningDate, ReckonsByYearOrDateInCheckOrder) {
         {{"date", "19.12.2026"}, "2014-02-30", "! Неверная дата рождения: 2014-02-30"},
         {{"date", ""}, "2014-01-01", ""},
         {{"date", "19.12.2026"}, "2014-01-01", "! Неверная дата расчёта возраста: 19.12.2026"},
-        {{"date", "2026-12-19"}, "2014-01-01",
+        {{"date", "2026-12-19"},
+         "2014-01-01",
          "! Способ расчёта возраста date требует отдельной проверки правил соревнований."},
     };
     for (const auto& c : cases) {
@@ -186,8 +197,7 @@ TEST(AgeOnReckoningDate, MeetOverloadReadsTheSource) {
         ageOnReckoningDate(meet, athlete("2014-01-01"));
         FAIL() << "lower-case type accepted";
     } catch (const LenexError& e) {
-        EXPECT_STREQ(e.what(),
-                     "Способ расчёта возраста date требует отдельной проверки правил соревнований.");
+        EXPECT_STREQ(e.what(), "Способ расчёта возраста date требует отдельной проверки правил соревнований.");
     }
     meet.sourceXml = lenexWithAgeDate("<AGEDATE type=\"DATE\" value=\"2026-12-19\"/>");
     EXPECT_EQ(ageOnReckoningDate(meet, athlete("2014-12-31")), 11);
@@ -195,8 +205,7 @@ TEST(AgeOnReckoningDate, MeetOverloadReadsTheSource) {
     EXPECT_EQ(ageOnReckoningDate(meet, athlete("2014-12-31")), 12);
 }
 
-Event event(const std::string& gender,
-            const std::optional<std::vector<AgeGroup>>& groups = std::nullopt,
+Event event(const std::string& gender, const std::optional<std::vector<AgeGroup>>& groups = std::nullopt,
             std::optional<int> relayCount = std::nullopt) {
     Event e;
     e.id = "7";
@@ -222,39 +231,79 @@ TEST(CheckEligibility, ChecksInOrder) {
         Eligibility expected;
     };
     const EligibilityCase cases[] = {
-        {"relay first", {"YEAR", ""}, athlete("", "F"), event("M", {}, 4),
+        {"relay first",
+         {"YEAR", ""},
+         athlete("", "F"),
+         event("M", {}, 4),
          {false, std::nullopt, std::nullopt, "Эстафеты заявляются отдельно."}},
-        {"relay count 1 is individual", year2026, athlete("2007-05-05"), event("M", {}, 1),
+        {"relay count 1 is individual",
+         year2026,
+         athlete("2007-05-05"),
+         event("M", {}, 1),
          {true, 19, std::nullopt, std::nullopt}},
-        {"other gender", year2026, athlete("2007-05-05", "F"), event("M"),
+        {"other gender",
+         year2026,
+         athlete("2007-05-05", "F"),
+         event("M"),
          {false, std::nullopt, std::nullopt, "Дистанция для другого пола."}},
-        {"gender N on a men's event", year2026, athlete("2007-05-05", "N"), event("M"),
+        {"gender N on a men's event",
+         year2026,
+         athlete("2007-05-05", "N"),
+         event("M"),
          {false, std::nullopt, std::nullopt, "Дистанция для другого пола."}},
-        {"gender N on an open event", year2026, athlete("2007-05-05", "N"), event("X"),
+        {"gender N on an open event",
+         year2026,
+         athlete("2007-05-05", "N"),
+         event("X"),
          {true, 19, std::nullopt, std::nullopt}},
-        {"no birth date", year2026, athlete(""), event("X"),
+        {"no birth date",
+         year2026,
+         athlete(""),
+         event("X"),
          {false, std::nullopt, std::nullopt, "Не указана дата рождения."}},
-        {"meet without dates", {"YEAR", ""}, athlete("2007-05-05"), event("X"),
+        {"meet without dates",
+         {"YEAR", ""},
+         athlete("2007-05-05"),
+         event("X"),
          {false, std::nullopt, std::nullopt, "Не указана дата рождения."}},
-        {"empty group list", year2026, athlete("2007-05-05"), event("M", std::vector<AgeGroup>{}),
+        {"empty group list",
+         year2026,
+         athlete("2007-05-05"),
+         event("M", std::vector<AgeGroup>{}),
          {true, 19, std::nullopt, std::nullopt}},
-        {"second group fits", year2026, athlete("2007-05-05"), event("M", juniorsAndSeniors),
+        {"second group fits",
+         year2026,
+         athlete("2007-05-05"),
+         event("M", juniorsAndSeniors),
          {true, 19, "g2", std::nullopt}},
-        {"first group wins", year2026, athlete("2010-05-05"),
+        {"first group wins",
+         year2026,
+         athlete("2010-05-05"),
          event("M", std::vector<AgeGroup>{{"a", std::nullopt, 20, {}, {}}, {"b", 10, 20, {}, {}}}),
          {true, 16, "a", std::nullopt}},
-        {"too young", year2026, athlete("2020-01-01"), event("M", juniorsAndSeniors),
+        {"too young",
+         year2026,
+         athlete("2020-01-01"),
+         event("M", juniorsAndSeniors),
          {false, 6, std::nullopt, "Возраст или пол вне групп дистанции."}},
-        {"group without id", year2026, athlete("2010-05-05"),
+        {"group without id",
+         year2026,
+         athlete("2010-05-05"),
          event("M", std::vector<AgeGroup>{{std::nullopt, 10, 20, {}, {}}}),
          {true, 16, std::nullopt, std::nullopt}},
-        {"group gender X admits no one", year2026, athlete("2010-05-05"),
+        {"group gender X admits no one",
+         year2026,
+         athlete("2010-05-05"),
          event("X", std::vector<AgeGroup>{{"x", {}, {}, {}, "X"}}),
          {false, 16, std::nullopt, "Возраст или пол вне групп дистанции."}},
-        {"group gender A and empty admit all", year2026, athlete("2010-05-05", "F"),
+        {"group gender A and empty admit all",
+         year2026,
+         athlete("2010-05-05", "F"),
          event("X", std::vector<AgeGroup>{{"m", {}, {}, {}, "M"}, {"e", {}, {}, {}, ""}, {"a", {}, {}, {}, "A"}}),
          {true, 16, "e", std::nullopt}},
-        {"group of own gender", year2026, athlete("2010-05-05", "F"),
+        {"group of own gender",
+         year2026,
+         athlete("2010-05-05", "F"),
          event("X", std::vector<AgeGroup>{{"m", {}, {}, {}, "M"}, {"f", {}, {}, {}, "F"}}),
          {true, 16, "f", std::nullopt}},
     };
@@ -268,8 +317,7 @@ TEST(CheckEligibility, ChecksInOrder) {
 }
 
 TEST(CheckEligibility, AgeFailurePassesThrough) {
-    EXPECT_THROW(checkEligibility(ReckoningSettings{"CAN.FNQ", "2026-01-01"}, athlete("2010-01-01"),
-                                  event("M")),
+    EXPECT_THROW(checkEligibility(ReckoningSettings{"CAN.FNQ", "2026-01-01"}, athlete("2010-01-01"), event("M")),
                  LenexError);
 }
 

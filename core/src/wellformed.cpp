@@ -124,7 +124,9 @@ struct VectorBytes {
 
     static V load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     static V equal(V v, unsigned char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c))); }
-    static V upTo(V v, unsigned char c) { return _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(static_cast<char>(c))), v); }
+    static V upTo(V v, unsigned char c) {
+        return _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(static_cast<char>(c))), v);
+    }
     static V either(V a, V b) { return _mm_or_si128(a, b); }
     static V butNot(V a, V b) { return _mm_andnot_si128(b, a); }
     static std::size_t firstMarked(V marks) {
@@ -151,7 +153,9 @@ struct SuspectStops {
 // What ends text between tags.
 struct ContentStops {
     template <class B>
-    static typename B::V marks(typename B::V v) { return B::either(B::equal(v, '<'), B::equal(v, '&')); }
+    static typename B::V marks(typename B::V v) {
+        return B::either(B::equal(v, '<'), B::equal(v, '&'));
+    }
     static bool is(unsigned char b) { return b == '<' || b == '&'; }
 };
 // What ends a tag's or an attribute's name: once control characters are refused, bytes up to
@@ -198,7 +202,8 @@ public:
     void run() {
         for (std::size_t i = findStop<B, SuspectStops>(p_, 0, n_); i < n_; i = findStop<B, SuspectStops>(p_, i + 1, n_))
             checkCharacter(i);
-        for (std::size_t i = findStop<B, ContentStops>(p_, body_, n_); i < n_; i = findStop<B, ContentStops>(p_, i, n_)) {
+        for (std::size_t i = findStop<B, ContentStops>(p_, body_, n_); i < n_;
+             i = findStop<B, ContentStops>(p_, i, n_)) {
             if (p_[i] == '&') {
                 reference(i);
                 ++i;
@@ -234,7 +239,8 @@ private:
         std::string_view rest = text_.substr(i);
         if (rest.starts_with("<!--")) {
             std::size_t dashes = text_.find("--", i + 4);
-            if (dashes != std::string_view::npos && at(dashes + 2) != '>') failAt(dashes, "два дефиса внутри комментария");
+            if (dashes != std::string_view::npos && at(dashes + 2) != '>')
+                failAt(dashes, "два дефиса внутри комментария");
             return after(dashes, 3);
         }
         if (rest.starts_with("<![CDATA[")) return after(text_.find("]]>", i + 9), 3);

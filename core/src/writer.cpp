@@ -141,8 +141,7 @@ constexpr std::array<const char*, 7> kAthleteAttributes = {"athleteid", "firstna
                                                            "gender",    "birthdate", "license"};
 enum { kAthleteId, kFirstName, kLastName, kNamePrefix, kGender, kBirthDate, kLicense };
 
-constexpr std::array<const char*, 5> kEntryAttributes = {"eventid", "entrytime", "status", "agegroupid",
-                                                         "entrycourse"};
+constexpr std::array<const char*, 5> kEntryAttributes = {"eventid", "entrytime", "status", "agegroupid", "entrycourse"};
 enum { kEventId, kEntryTime, kStatus, kAgeGroupId, kEntryCourse };
 
 // Ids are short: a simple hash of their bytes beats the library's.
@@ -198,8 +197,7 @@ std::vector<std::string> numberAthletes(const Meet& meet) {
     std::unordered_set<std::string_view> seen;
     seen.reserve(ids.size() - fresh.size());
     for (const std::string& id : ids)
-        if (!id.empty() && !seen.insert(id).second)
-            throw LenexError("Дублируется идентификатор спортсмена: " + id);
+        if (!id.empty() && !seen.insert(id).second) throw LenexError("Дублируется идентификатор спортсмена: " + id);
 
     // Fresh numbers are above every LENEX id, so they repeat none.
     std::string next = largest.empty() ? "1" : plusOne(std::string(withoutLeadingZeros(largest)));
@@ -233,8 +231,7 @@ pugi::xml_node buildSkeleton(const Meet& meet, pugi::xml_document& doc) {
         pugi::xml_node s = sessions.append_child("SESSION");
         add(s, "number", checked(session.number, "номере сессии"));
         if (!session.name.empty()) add(s, "name", checked(session.name, "названии сессии"));
-        if (!session.date.empty())
-            add(s, "date", checkDate(checked(session.date, "дате сессии"), "сессии"));
+        if (!session.date.empty()) add(s, "date", checkDate(checked(session.date, "дате сессии"), "сессии"));
         if (present(session.startTime)) add(s, "daytime", checkedOptional(session.startTime, "времени начала сессии"));
 
         pugi::xml_node events = s.append_child("EVENTS");
@@ -281,8 +278,7 @@ pugi::xml_node buildSkeleton(const Meet& meet, pugi::xml_document& doc) {
 pugi::xml_node copyWithout(pugi::xml_node parent, pugi::xml_node source, std::string_view container,
                            std::string_view item) {
     pugi::xml_node copy = parent.append_child(source.name());
-    for (pugi::xml_attribute a = source.first_attribute(); a; a = a.next_attribute())
-        copy.append_copy(a);
+    for (pugi::xml_attribute a = source.first_attribute(); a; a = a.next_attribute()) copy.append_copy(a);
     pugi::xml_node skipIn = xml::child(source, container);
     for (pugi::xml_node c = source.first_child(); c; c = c.next_sibling()) {
         if (c != skipIn) {
@@ -290,8 +286,7 @@ pugi::xml_node copyWithout(pugi::xml_node parent, pugi::xml_node source, std::st
             continue;
         }
         pugi::xml_node inner = copy.append_child(c.name());
-        for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute())
-            inner.append_copy(a);
+        for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) inner.append_copy(a);
         for (pugi::xml_node cc = c.first_child(); cc; cc = cc.next_sibling())
             if (!xml::hasLocalName(cc, item)) inner.append_copy(cc);
     }
@@ -323,9 +318,7 @@ std::string_view trimmedAttribute(pugi::xml_node node, const char* name) {
 struct StringWriter : pugi::xml_writer {
     std::string& out;
     explicit StringWriter(std::string& o) : out(o) {}
-    void write(const void* data, size_t size) override {
-        out.append(static_cast<const char*>(data), size);
-    }
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
 };
 
 void print(pugi::xml_node node, std::string& out) {
@@ -343,8 +336,7 @@ void printTree(const pugi::xml_document& doc, std::string& out) {
 std::string startTag(pugi::xml_node element) {
     pugi::xml_document scratch;
     pugi::xml_node copy = scratch.append_child(element.name());
-    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute())
-        copy.append_copy(a);
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) copy.append_copy(a);
     std::string text;
     print(copy, text);
     text.resize(text.size() - 2);  // "/>"
@@ -365,12 +357,22 @@ public:
         std::ptrdiff_t offset = node.offset_debug();
         std::size_t lead = 0;
         switch (node.type()) {
-            case pugi::node_element: lead = 1; break;
+            case pugi::node_element:
+                lead = 1;
+                break;
             case pugi::node_pi:
-            case pugi::node_declaration: lead = 2; break;
-            case pugi::node_comment: lead = 4; break;
-            case pugi::node_cdata: lead = 9; break;
-            default: lead = 0; break;
+            case pugi::node_declaration:
+                lead = 2;
+                break;
+            case pugi::node_comment:
+                lead = 4;
+                break;
+            case pugi::node_cdata:
+                lead = 9;
+                break;
+            default:
+                lead = 0;
+                break;
         }
         if (offset < static_cast<std::ptrdiff_t>(lead)) throw Mismatch{};
         std::size_t at = static_cast<std::size_t>(offset) - lead;
@@ -434,15 +436,20 @@ private:
             return at + marker.size();
         };
         switch (node.type()) {
-            case pugi::node_element: return elementEnd(node);
+            case pugi::node_element:
+                return elementEnd(node);
             case pugi::node_pcdata: {
                 std::size_t at = body_.find('<', from);
                 return at == std::string_view::npos ? body_.size() : at;
             }
-            case pugi::node_cdata: return past("]]>");
-            case pugi::node_comment: return past("-->");
-            case pugi::node_pi: return past("?>");
-            default: throw Mismatch{};
+            case pugi::node_cdata:
+                return past("]]>");
+            case pugi::node_comment:
+                return past("-->");
+            case pugi::node_pi:
+                return past("?>");
+            default:
+                throw Mismatch{};
         }
     }
 
@@ -450,8 +457,8 @@ private:
     std::size_t closing(pugi::xml_node element, std::size_t from) const {
         std::size_t at = body_.find('<', from);
         std::string_view name = element.name();
-        if (at == std::string_view::npos || at + 2 + name.size() > body_.size() ||
-            body_[at + 1] != '/' || body_.compare(at + 2, name.size(), name) != 0)
+        if (at == std::string_view::npos || at + 2 + name.size() > body_.size() || body_[at + 1] != '/' ||
+            body_.compare(at + 2, name.size(), name) != 0)
             throw Mismatch{};
         return at;
     }
@@ -605,8 +612,7 @@ private:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
     // Position of the source club a model club is written from, or kNone.
-    static std::size_t matchingClub(const std::string& id, std::size_t sourceCount,
-                                    const IdMap<std::size_t>& byId) {
+    static std::size_t matchingClub(const std::string& id, std::size_t sourceCount, const IdMap<std::size_t>& byId) {
         constexpr std::string_view prefix = "source-club-";
         if (id.starts_with(prefix) && isLenexId(std::string_view(id).substr(prefix.size()))) {
             std::string_view digits = withoutLeadingZeros(std::string_view(id).substr(prefix.size()));
@@ -689,15 +695,15 @@ private:
         if (firstName.empty() || lastName.empty())
             throw LenexError("У спортсмена должны быть заполнены имя и фамилия.");
         const std::string_view gender = athlete.gender;
-        if (!isAthleteGender(gender))
-            throw LenexError("Неизвестный пол спортсмена " + athlete.lastName + ".");
+        if (!isAthleteGender(gender)) throw LenexError("Неизвестный пол спортсмена " + athlete.lastName + ".");
 
         pugi::xml_node el = elementFor(athletesEl, "ATHLETE", source, take, "ENTRIES", "ENTRY");
         Attributes attributes(el, kAthleteAttributes);
         attributes.set(kAthleteId, id);
         attributes.set(kFirstName, checked(firstName, "имени спортсмена"));
         attributes.set(kLastName, checked(lastName, "фамилии спортсмена"));
-        attributes.setOrRemove(kNamePrefix, checked(trimOptional(athlete.namePrefix), "приставке к фамилии спортсмена"));
+        attributes.setOrRemove(kNamePrefix,
+                               checked(trimOptional(athlete.namePrefix), "приставке к фамилии спортсмена"));
         attributes.set(kGender, gender);
         attributes.set(kBirthDate,
                        checkDate(checked(athlete.birthDate, "дате рождения спортсмена"), "рождения спортсмена"));
@@ -729,12 +735,10 @@ private:
         for (const Entry& entry : athlete.entries) {
             auto found = events_.find(entry.eventId);
             if (found == events_.end())
-                throw LenexError("Заявка " + athlete.lastName + ": дистанция " + entry.eventId +
-                                 " отсутствует.");
+                throw LenexError("Заявка " + athlete.lastName + ": дистанция " + entry.eventId + " отсутствует.");
             EventUse& use = byEvent_[found->second];
             if (std::exchange(use.enteredBy, serial) == serial)
-                throw LenexError("Дублируется заявка " + athlete.lastName + " на дистанцию " +
-                                 entry.eventId + ".");
+                throw LenexError("Дублируется заявка " + athlete.lastName + " на дистанцию " + entry.eventId + ".");
             // The entry's eventid is the model event's id: where it leads in the document is
             // found once per event.
             if (use.document == kUnresolved) {
@@ -767,11 +771,9 @@ private:
     }
 
     // `eligibleGroup` is the age group the eligibility test found, if any.
-    static pugi::xml_node writeEntry(pugi::xml_node entriesEl, const Entry& entry, pugi::xml_node source,
-                                     bool take, const std::optional<std::string>& eligibleGroup) {
-        pugi::xml_node el = !source ? entriesEl.append_child("ENTRY")
-                            : take  ? source
-                                    : entriesEl.append_copy(source);
+    static pugi::xml_node writeEntry(pugi::xml_node entriesEl, const Entry& entry, pugi::xml_node source, bool take,
+                                     const std::optional<std::string>& eligibleGroup) {
+        pugi::xml_node el = !source ? entriesEl.append_child("ENTRY") : take ? source : entriesEl.append_copy(source);
         Attributes attributes(el, kEntryAttributes);
         const bool sourceHadGroup = attributes.has(kAgeGroupId);
         attributes.set(kEventId, entry.eventId);
@@ -790,14 +792,14 @@ private:
         if (special == "X" || status == "EXH") {
             attributes.set(kStatus, "EXH");
         } else if (!status.empty()) {
-            if (!isEntryStatus(status))
-                throw LenexError("Неизвестный статус заявки: " + *entry.status);
+            if (!isEntryStatus(status)) throw LenexError("Неизвестный статус заявки: " + *entry.status);
             attributes.set(kStatus, status);
         } else {
             attributes.setOrRemove(kStatus, {});
         }
         attributes.setOrRemove(kAgeGroupId, checkedOptional(entry.ageGroupId, "возрастной группе заявки"));
-        if (present(entry.entryCourse)) attributes.set(kEntryCourse, checkedOptional(entry.entryCourse, "бассейне заявки"));
+        if (present(entry.entryCourse))
+            attributes.set(kEntryCourse, checkedOptional(entry.entryCourse, "бассейне заявки"));
 
         // Age group completion: the group the athlete fits, unless the source entry named one.
         if (!present(entry.ageGroupId) && present(eligibleGroup) && !sourceHadGroup)
@@ -836,8 +838,8 @@ private:
 };
 
 bool isInnerNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '.' || c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+           c == '-';
 }
 
 }  // namespace

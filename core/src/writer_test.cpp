@@ -111,9 +111,7 @@ const std::string kSource = crlf(R"(<?xml version="1.0" encoding="UTF-8"?>
 )");
 
 // The source without its declaration line, as the tree holds it.
-std::string_view sourceBody(std::string_view source) {
-    return source.substr(source.find("?>") + 4);
-}
+std::string_view sourceBody(std::string_view source) { return source.substr(source.find("?>") + 4); }
 
 constexpr std::string_view kDeclarationLine = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
@@ -204,9 +202,9 @@ TEST(WriteLenex, UnchangedMeetKeepsTheSourceOutsideClubsByteForByte) {
     std::string_view tree = std::string_view(out).substr(kDeclarationLine.size());
     EXPECT_EQ(withoutClubs(tree), withoutClubs(sourceBody(kSource)));
     EXPECT_EQ(out.find('\xEF'), std::string::npos);  // no byte-order mark
-    for (std::string_view part : {"<!-- prepared by the organiser -->",
-                                  "<AGEDATE value=\"2026-12-31\" type=\"YEAR\" />",
-                                  "<POOL name=\"Бассейн &apos;Волна&apos; &amp; СК\" lanemin=\"1\" lanemax=\"6\" />"})
+    for (std::string_view part :
+         {"<!-- prepared by the organiser -->", "<AGEDATE value=\"2026-12-31\" type=\"YEAR\" />",
+          "<POOL name=\"Бассейн &apos;Волна&apos; &amp; СК\" lanemin=\"1\" lanemax=\"6\" />"})
         EXPECT_NE(out.find(part), std::string::npos) << part;
     EXPECT_NE(out.find(between(kSource, "<SESSIONS>", "</SESSIONS>")), std::string::npos);
 }
@@ -226,26 +224,30 @@ TEST(WriteLenex, RewritesClubsFromCopiesOfTheSourceClubs) {
     std::string out = writeLenex(sourceMeet());
     std::string clubs = between(out, "<CLUBS>", "</CLUBS>");
     // Non-CLUB children of CLUBS stay; the clubs follow them without white space.
-    EXPECT_EQ(clubs,
-              "<CLUBS>"
-              "<!-- a club without an id -->"
-              "<CLUB name=\"Дельфин\" clubid=\"7\" code=\"DLF\" nation=\"RUS\" region=\"МОС\" shortname=\"Дельф\" type=\"CLUB\">"
-              "<CONTACT city=\"Мытищи\" email=\"club@example.org\"/>"
-              "<ATHLETES>"
-              "<ATHLETE athleteid=\"5\" firstname=\"Иван\" lastname=\"Петров\" gender=\"M\" birthdate=\"2015-05-01\" swrid=\"99\">"
-              "<ENTRIES><ENTRY eventid=\"101\" entrytime=\"00:00:35.10\" agegroupid=\"11\" entrycourse=\"LCM\">"
-              "<MEETINFO date=\"2025-11-01\"/></ENTRY></ENTRIES>"
-              "<RESULTS><RESULT eventid=\"104\" swimtime=\"00:01:30.00\"/></RESULTS>"
-              "</ATHLETE>"
-              "<ATHLETE athleteid=\"12\" firstname=\"Анна\" lastname=\"Соколова\" gender=\"F\" birthdate=\"2011-02-03\">"
-              "<ENTRIES><ENTRY eventid=\"104\" entrytime=\"00:01:25.00\" agegroupid=\"42\"/></ENTRIES>"
-              "</ATHLETE>"
-              "</ATHLETES>"
-              "</CLUB>"
-              "<CLUB name=\"Волна\" region=\"МОС\" swrid=\"4\">"
-              "<ATHLETES><ATHLETE athleteid=\"30\" firstname=\"Пётр\" lastname=\"Орлов\" gender=\"M\" birthdate=\"2014-01-01\"/></ATHLETES>"
-              "</CLUB>"
-              "</CLUBS>");
+    EXPECT_EQ(
+        clubs,
+        "<CLUBS>"
+        "<!-- a club without an id -->"
+        "<CLUB name=\"Дельфин\" clubid=\"7\" code=\"DLF\" nation=\"RUS\" region=\"МОС\" shortname=\"Дельф\" "
+        "type=\"CLUB\">"
+        "<CONTACT city=\"Мытищи\" email=\"club@example.org\"/>"
+        "<ATHLETES>"
+        "<ATHLETE athleteid=\"5\" firstname=\"Иван\" lastname=\"Петров\" gender=\"M\" birthdate=\"2015-05-01\" "
+        "swrid=\"99\">"
+        "<ENTRIES><ENTRY eventid=\"101\" entrytime=\"00:00:35.10\" agegroupid=\"11\" entrycourse=\"LCM\">"
+        "<MEETINFO date=\"2025-11-01\"/></ENTRY></ENTRIES>"
+        "<RESULTS><RESULT eventid=\"104\" swimtime=\"00:01:30.00\"/></RESULTS>"
+        "</ATHLETE>"
+        "<ATHLETE athleteid=\"12\" firstname=\"Анна\" lastname=\"Соколова\" gender=\"F\" birthdate=\"2011-02-03\">"
+        "<ENTRIES><ENTRY eventid=\"104\" entrytime=\"00:01:25.00\" agegroupid=\"42\"/></ENTRIES>"
+        "</ATHLETE>"
+        "</ATHLETES>"
+        "</CLUB>"
+        "<CLUB name=\"Волна\" region=\"МОС\" swrid=\"4\">"
+        "<ATHLETES><ATHLETE athleteid=\"30\" firstname=\"Пётр\" lastname=\"Орлов\" gender=\"M\" "
+        "birthdate=\"2014-01-01\"/></ATHLETES>"
+        "</CLUB>"
+        "</CLUBS>");
 }
 
 TEST(WriteLenex, WritesOnlyTheClubsOfTheMeet) {
@@ -254,8 +256,7 @@ TEST(WriteLenex, WritesOnlyTheClubsOfTheMeet) {
     std::string out = writeLenex(meet);
     EXPECT_EQ(out.find("Дельфин"), std::string::npos);
     EXPECT_NE(out.find("<CLUB name=\"Волна\" region=\"МОС\" swrid=\"4\">"), std::string::npos);
-    EXPECT_EQ(withoutClubs(std::string_view(out).substr(kDeclarationLine.size())),
-              withoutClubs(sourceBody(kSource)));
+    EXPECT_EQ(withoutClubs(std::string_view(out).substr(kDeclarationLine.size())), withoutClubs(sourceBody(kSource)));
 }
 
 TEST(WriteLenex, ChangedClubAttributesKeepTheirPlaceAndNewOnesGoLast) {
@@ -346,8 +347,9 @@ TEST(WriteLenex, ModelOrderDecidesTheOrderOfClubsAthletesAndEntries) {
 TEST(WriteLenex, SourceRecordUsedTwiceIsCopiedForEachUse) {
     std::string source = kSource;
     source.replace(source.find("athleteid=\"30\""), 14, "athleteid=\"A1\"");
-    source.replace(source.find("birthdate=\"2014\" />"), 19,
-                   "birthdate=\"2014\"><RESULTS><RESULT eventid=\"101\" swimtime=\"00:00:40.00\" /></RESULTS></ATHLETE>");
+    source.replace(
+        source.find("birthdate=\"2014\" />"), 19,
+        "birthdate=\"2014\"><RESULTS><RESULT eventid=\"101\" swimtime=\"00:00:40.00\" /></RESULTS></ATHLETE>");
     Meet meet = readLenex(source, ReadMode::Entries);
     Club wave = meet.clubs[1];
     ASSERT_EQ(wave.id, "source-club-1");
@@ -356,13 +358,14 @@ TEST(WriteLenex, SourceRecordUsedTwiceIsCopiedForEachUse) {
     meet.clubs = {wave, wave};
     meet.clubs[1].name = "Волна-2";
 
-    const std::string athlete = "gender=\"M\" birthdate=\"2014-01-01\"><RESULTS><RESULT eventid=\"101\" "
-                                "swimtime=\"00:00:40.00\"/></RESULTS></ATHLETE>";
+    const std::string athlete =
+        "gender=\"M\" birthdate=\"2014-01-01\"><RESULTS><RESULT eventid=\"101\" "
+        "swimtime=\"00:00:40.00\"/></RESULTS></ATHLETE>";
     auto club = [&](const char* name, int first) {
         return "<CLUB name=\"" + std::string(name) + "\" region=\"МОС\" swrid=\"4\"><ATHLETES>" +
-               "<ATHLETE athleteid=\"" + std::to_string(first) + "\" firstname=\"Пётр\" lastname=\"Орлов\" " +
-               athlete + "<ATHLETE athleteid=\"" + std::to_string(first + 1) +
-               "\" firstname=\"Павел\" lastname=\"Орлов\" " + athlete + "</ATHLETES></CLUB>";
+               "<ATHLETE athleteid=\"" + std::to_string(first) + "\" firstname=\"Пётр\" lastname=\"Орлов\" " + athlete +
+               "<ATHLETE athleteid=\"" + std::to_string(first + 1) + "\" firstname=\"Павел\" lastname=\"Орлов\" " +
+               athlete + "</ATHLETES></CLUB>";
     };
     EXPECT_EQ(between(writeLenex(meet), "<CLUBS>", "</CLUBS>"),
               "<CLUBS><!-- a club without an id -->" + club("Волна", 1) + club("Волна-2", 3) + "</CLUBS>");
@@ -411,22 +414,34 @@ TEST(WriteLenex, EntryRules) {
     };
     const Case cases[] = {
         {"as read", [](Entry&) {},
-         "<ENTRY eventid=\"101\" entrytime=\"00:00:35.10\" agegroupid=\"11\" entrycourse=\"LCM\"><MEETINFO date=\"2025-11-01\"/></ENTRY>"},
-        {"mark X without time", [](Entry& e) { e.special = "X"; e.entryTime = "NT"; },
-         "<ENTRY eventid=\"101\" entrytime=\"NT\" agegroupid=\"11\" entrycourse=\"LCM\" status=\"EXH\"><MEETINFO date=\"2025-11-01\"/></ENTRY>"},
+         "<ENTRY eventid=\"101\" entrytime=\"00:00:35.10\" agegroupid=\"11\" entrycourse=\"LCM\"><MEETINFO "
+         "date=\"2025-11-01\"/></ENTRY>"},
+        {"mark X without time",
+         [](Entry& e) {
+             e.special = "X";
+             e.entryTime = "NT";
+         },
+         "<ENTRY eventid=\"101\" entrytime=\"NT\" agegroupid=\"11\" entrycourse=\"LCM\" status=\"EXH\"><MEETINFO "
+         "date=\"2025-11-01\"/></ENTRY>"},
         {"withdrawn", [](Entry& e) { e.status = "WDR"; },
-         "<ENTRY eventid=\"101\" entrytime=\"00:00:35.10\" agegroupid=\"11\" entrycourse=\"LCM\" status=\"WDR\"><MEETINFO date=\"2025-11-01\"/></ENTRY>"},
+         "<ENTRY eventid=\"101\" entrytime=\"00:00:35.10\" agegroupid=\"11\" entrycourse=\"LCM\" "
+         "status=\"WDR\"><MEETINFO date=\"2025-11-01\"/></ENTRY>"},
         {"typed time", [](Entry& e) { e.entryTime = " 34,2 "; },
-         "<ENTRY eventid=\"101\" entrytime=\"00:00:34.20\" agegroupid=\"11\" entrycourse=\"LCM\"><MEETINFO date=\"2025-11-01\"/></ENTRY>"},
+         "<ENTRY eventid=\"101\" entrytime=\"00:00:34.20\" agegroupid=\"11\" entrycourse=\"LCM\"><MEETINFO "
+         "date=\"2025-11-01\"/></ENTRY>"},
         {"other group", [](Entry& e) { e.ageGroupId = "12"; },
-         "<ENTRY eventid=\"101\" entrytime=\"00:00:35.10\" agegroupid=\"12\" entrycourse=\"LCM\"><MEETINFO date=\"2025-11-01\"/></ENTRY>"},
+         "<ENTRY eventid=\"101\" entrytime=\"00:00:35.10\" agegroupid=\"12\" entrycourse=\"LCM\"><MEETINFO "
+         "date=\"2025-11-01\"/></ENTRY>"},
         // The source entry had a group: no completion, and the model's none removes it.
         {"group cleared", [](Entry& e) { e.ageGroupId.reset(); },
-         "<ENTRY eventid=\"101\" entrytime=\"00:00:35.10\" entrycourse=\"LCM\"><MEETINFO date=\"2025-11-01\"/></ENTRY>"},
+         "<ENTRY eventid=\"101\" entrytime=\"00:00:35.10\" entrycourse=\"LCM\"><MEETINFO "
+         "date=\"2025-11-01\"/></ENTRY>"},
         {"course kept from the source", [](Entry& e) { e.entryCourse.reset(); },
-         "<ENTRY eventid=\"101\" entrytime=\"00:00:35.10\" agegroupid=\"11\" entrycourse=\"LCM\"><MEETINFO date=\"2025-11-01\"/></ENTRY>"},
+         "<ENTRY eventid=\"101\" entrytime=\"00:00:35.10\" agegroupid=\"11\" entrycourse=\"LCM\"><MEETINFO "
+         "date=\"2025-11-01\"/></ENTRY>"},
         {"course changed", [](Entry& e) { e.entryCourse = "SCM"; },
-         "<ENTRY eventid=\"101\" entrytime=\"00:00:35.10\" agegroupid=\"11\" entrycourse=\"SCM\"><MEETINFO date=\"2025-11-01\"/></ENTRY>"},
+         "<ENTRY eventid=\"101\" entrytime=\"00:00:35.10\" agegroupid=\"11\" entrycourse=\"SCM\"><MEETINFO "
+         "date=\"2025-11-01\"/></ENTRY>"},
         // Not in the source: a new ENTRY, completed with the group the athlete fits (the second).
         {"new entry", [](Entry& e) { e = entryOn("104", "1:30.00"); },
          "<ENTRY eventid=\"104\" entrytime=\"00:01:30.00\" agegroupid=\"42\"/>"},
@@ -457,7 +472,11 @@ TEST(WriteLenex, MeetAttributes) {
          "<MEET name=\"Кубок города\" city=\"Мытищи\" course=\"SCM\" nation=\"RUS\" timing=\"AUTOMATIC\">"},
         {"renamed and trimmed", [](Meet& m) { m.name = " Кубок & приз "; },
          "<MEET name=\"Кубок &amp; приз\" city=\"Мытищи\" course=\"SCM\" nation=\"RUS\" timing=\"AUTOMATIC\">"},
-        {"no city, no course", [](Meet& m) { m.city = " "; m.course = ""; },
+        {"no city, no course",
+         [](Meet& m) {
+             m.city = " ";
+             m.course = "";
+         },
          "<MEET name=\"Кубок города\" nation=\"RUS\" timing=\"AUTOMATIC\">"},
         {"course changed", [](Meet& m) { m.course = "LCM"; },
          "<MEET name=\"Кубок города\" city=\"Мытищи\" course=\"LCM\" nation=\"RUS\" timing=\"AUTOMATIC\">"},
@@ -487,15 +506,13 @@ TEST(WriteLenex, SourceShapesAroundClubs) {
         std::string closing;     // how MEET ends
         std::string expected;    // what follows SESSIONS in the output
     };
-    const std::string club =
-        "<CLUBS><CLUB name=\"К\"><ATHLETES/></CLUB></CLUBS>";
+    const std::string club = "<CLUBS><CLUB name=\"К\"><ATHLETES/></CLUB></CLUBS>";
     const Case cases[] = {
-        {"no CLUBS", "\r\n    <!-- end -->\r\n    ", "</MEET>",
-         "\r\n    <!-- end -->\r\n    " + club + "</MEET>"},
+        {"no CLUBS", "\r\n    <!-- end -->\r\n    ", "</MEET>", "\r\n    <!-- end -->\r\n    " + club + "</MEET>"},
         {"empty CLUBS", "<CLUBS />\r\n", "</MEET >", club + "\r\n</MEET >"},
         {"CLUBS with an end tag", "<CLUBS>\r\n</CLUBS>", "</MEET>", club + "</MEET>"},
-        {"text and CDATA last", "<CLUBS>tail<CLUB name=\"Old\">x<![CDATA[</CLUB>]]></CLUB></CLUBS><X/>",
-         "</MEET>", "<CLUBS>tail<CLUB name=\"К\"><ATHLETES/></CLUB></CLUBS><X/></MEET>"},
+        {"text and CDATA last", "<CLUBS>tail<CLUB name=\"Old\">x<![CDATA[</CLUB>]]></CLUB></CLUBS><X/>", "</MEET>",
+         "<CLUBS>tail<CLUB name=\"К\"><ATHLETES/></CLUB></CLUBS><X/></MEET>"},
         {"comment last", "<CLUBS><CLUB name=\"Old\"/><!-- a > b --></CLUBS>", "</MEET>",
          "<CLUBS><!-- a > b --><CLUB name=\"К\"><ATHLETES/></CLUB></CLUBS></MEET>"},
     };
@@ -512,9 +529,10 @@ TEST(WriteLenex, SourceShapesAroundClubs) {
 }
 
 TEST(WriteLenex, SourcePrologueIsReplacedByTheDeclarationLine) {
-    const std::string body = "<LENEX><MEETS><MEET name=\"M\"><SESSIONS><SESSION number=\"1\"><EVENTS>"
-                             "<EVENT eventid=\"1\" number=\"1\"><SWIMSTYLE distance=\"50\" stroke=\"FREE\"/>"
-                             "</EVENT></EVENTS></SESSION></SESSIONS><CLUBS/></MEET></MEETS></LENEX>";
+    const std::string body =
+        "<LENEX><MEETS><MEET name=\"M\"><SESSIONS><SESSION number=\"1\"><EVENTS>"
+        "<EVENT eventid=\"1\" number=\"1\"><SWIMSTYLE distance=\"50\" stroke=\"FREE\"/>"
+        "</EVENT></EVENTS></SESSION></SESSIONS><CLUBS/></MEET></MEETS></LENEX>";
     for (std::string prologue : {"", "\xEF\xBB\xBF", "\xEF\xBB\xBF<?xml version='1.1' encoding=\"windows-1251\"?>\n\n",
                                  "<?XML  Version = \"1.0\" ?>", "<?xml version=\"1.0\"\tencoding=\"UTF-8\"?>\r\n"}) {
         Meet meet = readLenex(prologue + body, ReadMode::Entries);
@@ -579,49 +597,91 @@ TEST(WriteLenex, Refusals) {
     auto petrov = [](Meet& m) -> Athlete& { return athlete(m, "Петров"); };
     const Case cases[] = {
         {"no events", [](Meet& m) { m.events.clear(); }, "Нельзя экспортировать LENEX без сессий и дистанций."},
-        {"no sessions", [](Meet& m) { m.sessions.clear(); m.name = ""; },
+        {"no sessions",
+         [](Meet& m) {
+             m.sessions.clear();
+             m.name = "";
+         },
          "Нельзя экспортировать LENEX без сессий и дистанций."},
-        {"source not LENEX", [](Meet& m) { m.sourceXml = "<ROOT/>"; m.name = ""; },
+        {"source not LENEX",
+         [](Meet& m) {
+             m.sourceXml = "<ROOT/>";
+             m.name = "";
+         },
          "Это не LENEX: ожидается корневой элемент <LENEX>."},
-        {"source with two meets",
-         [](Meet& m) { m.sourceXml = "<LENEX><MEETS><MEET/><MEET/></MEETS></LENEX>"; },
+        {"source with two meets", [](Meet& m) { m.sourceXml = "<LENEX><MEETS><MEET/><MEET/></MEETS></LENEX>"; },
          "Файл содержит несколько соревнований. Импортируйте LENEX с одним MEET."},
         {"fresh document, bad session date",
-         [](Meet& m) { m.sourceXml.reset(); m.sessions[0].date = "2026-02-30"; m.name = ""; },
+         [](Meet& m) {
+             m.sourceXml.reset();
+             m.sessions[0].date = "2026-02-30";
+             m.name = "";
+         },
          "Неверная дата сессии: 2026-02-30"},
-        {"blank meet name", [](Meet& m) { m.name = " \t"; m.clubs[0].name = ""; },
+        {"blank meet name",
+         [](Meet& m) {
+             m.name = " \t";
+             m.clubs[0].name = "";
+         },
          "Введите название соревнований."},
-        {"repeated athlete id", [](Meet& m) { m.clubs[1].athletes[0].id = "5"; m.clubs[0].name = ""; },
+        {"repeated athlete id",
+         [](Meet& m) {
+             m.clubs[1].athletes[0].id = "5";
+             m.clubs[0].name = "";
+         },
          "Дублируется идентификатор спортсмена: 5"},
         {"blank club name", [](Meet& m) { m.clubs[1].name = " "; }, "У клуба не заполнено название."},
-        {"first club decides", [=](Meet& m) { petrov(m).gender = "X"; m.clubs[1].name = ""; },
+        {"first club decides",
+         [=](Meet& m) {
+             petrov(m).gender = "X";
+             m.clubs[1].name = "";
+         },
          "Неизвестный пол спортсмена Петров."},
-        {"blank first name", [=](Meet& m) { petrov(m).firstName = " "; petrov(m).gender = "X"; },
+        {"blank first name",
+         [=](Meet& m) {
+             petrov(m).firstName = " ";
+             petrov(m).gender = "X";
+         },
          "У спортсмена должны быть заполнены имя и фамилия."},
-        {"bad birth date", [=](Meet& m) { petrov(m).birthDate = "2015-13-01"; petrov(m).entries[0].eventId = "9"; },
+        {"bad birth date",
+         [=](Meet& m) {
+             petrov(m).birthDate = "2015-13-01";
+             petrov(m).entries[0].eventId = "9";
+         },
          "Неверная дата рождения спортсмена: 2015-13-01"},
         {"unknown event", [=](Meet& m) { petrov(m).entries[0].eventId = "999"; },
          "Заявка Петров: дистанция 999 отсутствует."},
         {"second entry for an event", [=](Meet& m) { petrov(m).entries.push_back(petrov(m).entries[0]); },
          "Дублируется заявка Петров на дистанцию 101."},
-        {"relay", [=](Meet& m) { petrov(m).entries.push_back(entryOn("103"));
-             petrov(m).entries.back().special = "H"; },
+        {"relay",
+         [=](Meet& m) {
+             petrov(m).entries.push_back(entryOn("103"));
+             petrov(m).entries.back().special = "H";
+         },
          "Недопустимая заявка Петров Иван на дистанцию №3: Эстафеты заявляются отдельно."},
         {"other gender", [=](Meet& m) { petrov(m).entries.push_back(entryOn("102")); },
          "Недопустимая заявка Петров Иван на дистанцию №2: Дистанция для другого пола."},
         {"outside the age groups", [=](Meet& m) { petrov(m).birthDate = "2019-01-01"; },
          "Недопустимая заявка Петров Иван на дистанцию №1: Возраст или пол вне групп дистанции."},
-        {"reckoning rule", [](Meet& m) {
-             m.sourceXml->replace(m.sourceXml->find("type=\"YEAR\""), 11, "type=\"date\""); },
+        {"reckoning rule",
+         [](Meet& m) { m.sourceXml->replace(m.sourceXml->find("type=\"YEAR\""), 11, "type=\"date\""); },
          "Способ расчёта возраста date требует отдельной проверки правил соревнований."},
-        {"mark H", [=](Meet& m) { petrov(m).entries[0].special = "H"; petrov(m).entries[0].entryTime = "x"; },
+        {"mark H",
+         [=](Meet& m) {
+             petrov(m).entries[0].special = "H";
+             petrov(m).entries[0].entryTime = "x";
+         },
          "Отметка H в заявке на дистанцию 101 не имеет утверждённого соответствия в LENEX 3.0. Уточните её "
          "значение перед экспортом."},
         {"mark typed as the time", [=](Meet& m) { petrov(m).entries[0].entryTime = "h"; },
          "Отметки X/H задаются отдельно от заявочного времени."},
         {"mark typed with spaces", [=](Meet& m) { petrov(m).entries[0].entryTime = " h "; },
          "Отметка H вводится отдельно от времени."},
-        {"bad time", [=](Meet& m) { petrov(m).entries[0].entryTime = "1:60"; petrov(m).entries[0].status = "DNS"; },
+        {"bad time",
+         [=](Meet& m) {
+             petrov(m).entries[0].entryTime = "1:60";
+             petrov(m).entries[0].status = "DNS";
+         },
          "Неверное заявочное время: 1:60"},
         {"unknown status", [=](Meet& m) { petrov(m).entries[0].status = "DNS"; }, "Неизвестный статус заявки: DNS"},
     };
@@ -662,8 +722,7 @@ TEST(WriteLenex, RefusesWhatTheReaderWouldRefuse) {
         {"empty event id", [=](Meet& m) { ev(m).id = " "; }, "Некорректный LENEX: дистанция — отсутствует eventid."},
         {"empty event number", [=](Meet& m) { ev(m).number = ""; },
          "Некорректный LENEX: дистанция 2 — отсутствует number."},
-        {"empty stroke", [=](Meet& m) { ev(m).stroke = ""; },
-         "Некорректный LENEX: дистанция 2 — отсутствует stroke."},
+        {"empty stroke", [=](Meet& m) { ev(m).stroke = ""; }, "Некорректный LENEX: дистанция 2 — отсутствует stroke."},
         {"empty session number", [](Meet& m) { m.sessions[0].number = ""; },
          "Некорректный LENEX: сессия — отсутствует number."},
         {"relay count 0", [=](Meet& m) { ev(m).relayCount = 0; }, "Неверные параметры SWIMSTYLE для дистанции 2."},
@@ -671,18 +730,30 @@ TEST(WriteLenex, RefusesWhatTheReaderWouldRefuse) {
         {"distance 0", [=](Meet& m) { ev(m).distance = 0; }, "Неверные параметры SWIMSTYLE для дистанции 2."},
         {"unknown event gender", [=](Meet& m) { ev(m).gender = "Q"; }, "Неизвестный пол дистанции: Q"},
         {"repeated event id", [=](Meet& m) { ev(m).id = "1"; }, "Повторяющийся eventid=1."},
-        {"repeated session", [](Meet& m) { m.sessions.push_back(m.sessions[0]); m.sessions[1].id = "s2"; },
+        {"repeated session",
+         [](Meet& m) {
+             m.sessions.push_back(m.sessions[0]);
+             m.sessions[1].id = "s2";
+         },
          "Повторяющийся идентификатор сессии: session-1"},
         {"entry on an event of no session", [](Meet& m) { m.events[0].sessionId = "none"; },
          "Заявка спортсмена Ким Ольга ссылается на отсутствующую дистанцию 1."},
-        {"no event in any session", [](Meet& m) { for (Event& e : m.events) e.sessionId = "none"; },
+        {"no event in any session",
+         [](Meet& m) {
+             for (Event& e : m.events) e.sessionId = "none";
+         },
          "В LENEX нет сессий с дистанциями."},
         {"event ids equal once trimmed", [=](Meet& m) { ev(m).id = " 1"; }, "Повторяющийся eventid=1."},
     };
     const Case withSource[] = {
-        {"source of another meet", [=](Meet& m) { source(m, "eventid=\"101\" number=\"1\"", "eventid=\"901\" number=\"1\""); },
+        {"source of another meet",
+         [=](Meet& m) { source(m, "eventid=\"101\" number=\"1\"", "eventid=\"901\" number=\"1\""); },
          "Заявка спортсмена Петров Иван ссылается на отсутствующую дистанцию 101."},
-        {"source without sessions", [=](Meet& m) { source(m, "<SESSIONS>", "<X>"); source(m, "</SESSIONS>", "</X>"); },
+        {"source without sessions",
+         [=](Meet& m) {
+             source(m, "<SESSIONS>", "<X>");
+             source(m, "</SESSIONS>", "</X>");
+         },
          "В LENEX отсутствует расписание SESSIONS."},
         {"source relay count 0", [=](Meet& m) { source(m, "relaycount=\"4\"", "relaycount=\"0\""); },
          "Неверные параметры SWIMSTYLE для дистанции 103."},
@@ -742,12 +813,23 @@ TEST(WriteLenex, TextXmlCannotCarryIsRefusedNamingTheField) {
         {"first name", [=](Meet& m, const std::string& t) { kim(m).firstName = t; }, "имени спортсмена"},
         {"last name", [=](Meet& m, const std::string& t) { kim(m).lastName = t; }, "фамилии спортсмена"},
         {"licence", [=](Meet& m, const std::string& t) { kim(m).license = t; }, "лицензии спортсмена"},
-        {"entry course", [=](Meet& m, const std::string& t) { kim(m).entries[0].entryCourse = t; },
-         "бассейне заявки"},
+        {"entry course", [=](Meet& m, const std::string& t) { kim(m).entries[0].entryCourse = t; }, "бассейне заявки"},
     };
     const std::string bad[] = {
-        std::string("Del\0fin", 7), "Del\x01" "fin", "Del\x0C" "fin", "Del\x1F", "Del\xEF\xBF\xBE" "fin",
-        "Del\xEF\xBF\xBF", "Del\xFF" "fin", "Del\xED\xA0\x80" "fin", "Del\xD0",
+        std::string("Del\0fin", 7),
+        "Del\x01"
+        "fin",
+        "Del\x0C"
+        "fin",
+        "Del\x1F",
+        "Del\xEF\xBF\xBE"
+        "fin",
+        "Del\xEF\xBF\xBF",
+        "Del\xFF"
+        "fin",
+        "Del\xED\xA0\x80"
+        "fin",
+        "Del\xD0",
     };
     for (const Case& c : cases)
         for (const std::string& text : bad) {
@@ -791,8 +873,7 @@ std::string unzipOnly(const std::string& path, unz_file_info64& info, std::strin
 }
 
 std::string temporaryFile(const std::string& bytes) {
-    auto path = std::filesystem::temp_directory_path() /
-                ("writer_test_" + std::to_string(::getpid()) + ".lxf");
+    auto path = std::filesystem::temp_directory_path() / ("writer_test_" + std::to_string(::getpid()) + ".lxf");
     std::ofstream(path, std::ios::binary) << bytes;
     return path.string();
 }
@@ -836,9 +917,9 @@ TEST(BuildLxfArchive, OneDeflatedEntryStampedWithTheLocalTime) {
 
 TEST(BuildLxfArchive, InnerName) {
     const std::pair<const char*, bool> cases[] = {
-        {"entries.lef", true}, {"Club_2026-03.LEF", true}, {"x.Lef", true},
-        {"заявка.lef", false}, {"entries.xml", false}, {"my entries.lef", false},
-        {".lef", true},        {"lef", false},         {"a/b.lef", false},
+        {"entries.lef", true},  {"Club_2026-03.LEF", true}, {"x.Lef", true}, {"заявка.lef", false},
+        {"entries.xml", false}, {"my entries.lef", false},  {".lef", true},  {"lef", false},
+        {"a/b.lef", false},
     };
     for (auto [name, valid] : cases) {
         std::string got = outcome([&] { return buildLxfArchive(sourceMeet(), name); });
@@ -850,8 +931,7 @@ TEST(BuildLxfArchive, InnerName) {
     // The name is checked before the meet.
     EXPECT_EQ(outcome([] { return buildLxfArchive(Meet{}, "a.xml"); }),
               "! Внутренний файл архива должен иметь расширение .lef.");
-    EXPECT_EQ(outcome([] { return buildLxfArchive(Meet{}); }),
-              "! Нельзя экспортировать LENEX без сессий и дистанций.");
+    EXPECT_EQ(outcome([] { return buildLxfArchive(Meet{}); }), "! Нельзя экспортировать LENEX без сессий и дистанций.");
 }
 
 TEST(WriteLenex, RealInvitationKeepsEverythingOutsideClubs) {
@@ -882,8 +962,10 @@ TEST(WriteLenex, RealInvitationKeepsEverythingOutsideClubs) {
     EXPECT_EQ(back.clubs[0].athletes[0].entries.size(), a.entries.size());
     const Entry& first = back.clubs[0].athletes[0].entries[0];
     EXPECT_EQ(first.entryTime, "01:10.50");
-    EXPECT_EQ(first.ageGroupId, checkEligibility(settings, a, *std::find_if(meet.events.begin(), meet.events.end(),
-        [&](const Event& e) { return e.id == first.eventId; })).ageGroupId);
+    EXPECT_EQ(first.ageGroupId, checkEligibility(settings, a,
+                                                 *std::find_if(meet.events.begin(), meet.events.end(),
+                                                               [&](const Event& e) { return e.id == first.eventId; }))
+                                    .ageGroupId);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ struct ZipEntryPlan {
     int method = 8;  // 8: content deflated; any other value: content written as it is
     std::uint16_t flags = 0;
     std::optional<std::uint32_t> statedSize = {};            // uncompressed size in both headers
-    std::optional<std::uint32_t> statedCompressedSize = {}; // compressed size in both headers
+    std::optional<std::uint32_t> statedCompressedSize = {};  // compressed size in both headers
     std::optional<std::uint32_t> crc = {};
 };
 

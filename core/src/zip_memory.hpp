@@ -18,9 +18,7 @@ struct MemoryStream {
     std::uint64_t pos = 0;
 
     // The callbacks minizip calls with this stream as its opaque value.
-    zlib_filefunc64_def functions() {
-        return {open, read, write, tell, seek, close, error, this};
-    }
+    zlib_filefunc64_def functions() { return {open, read, write, tell, seek, close, error, this}; }
 
 private:
     static MemoryStream& self(voidpf stream) { return *static_cast<MemoryStream*>(stream); }
@@ -54,10 +52,17 @@ private:
         MemoryStream& s = self(stream);
         std::uint64_t base = 0;
         switch (origin) {
-        case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
-        case ZLIB_FILEFUNC_SEEK_CUR: base = s.pos; break;
-        case ZLIB_FILEFUNC_SEEK_END: base = s.data.size(); break;
-        default: return -1;
+            case ZLIB_FILEFUNC_SEEK_SET:
+                base = 0;
+                break;
+            case ZLIB_FILEFUNC_SEEK_CUR:
+                base = s.pos;
+                break;
+            case ZLIB_FILEFUNC_SEEK_END:
+                base = s.data.size();
+                break;
+            default:
+                return -1;
         }
         if (base > s.data.size() || offset > s.data.size() - base) return -1;  // nothing lies past the end
         s.pos = base + offset;

@@ -31,9 +31,8 @@ std::uint32_t le(std::string_view bytes, std::size_t at, int width) {
 // An archive of nothing but its end record. minizip cannot open it (it takes an end record at
 // offset 0 for a missing one), yet it is a sound archive without entries.
 bool isEmptyArchive(std::string_view bytes) {
-    return bytes.size() >= 22 && bytes.starts_with("PK\x05\x06") && le(bytes, 4, 4) == 0 &&
-           le(bytes, 8, 4) == 0 && le(bytes, 12, 4) == 0 && le(bytes, 16, 4) == 0 &&
-           le(bytes, 20, 2) == bytes.size() - 22;
+    return bytes.size() >= 22 && bytes.starts_with("PK\x05\x06") && le(bytes, 4, 4) == 0 && le(bytes, 8, 4) == 0 &&
+           le(bytes, 12, 4) == 0 && le(bytes, 16, 4) == 0 && le(bytes, 20, 2) == bytes.size() - 22;
 }
 
 // One open archive; the unzFile is closed with it.
@@ -79,8 +78,7 @@ std::vector<Listed> readDirectory(const Archive& archive) {
         int rc = i == 0 ? unzGoToFirstFile(archive.get()) : unzGoToNextFile(archive.get());
         if (rc != UNZ_OK) fail("damaged central directory");
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(archive.get(), &info, name.data(), name.size(), nullptr, 0, nullptr, 0) !=
-            UNZ_OK)
+        if (unzGetCurrentFileInfo64(archive.get(), &info, name.data(), name.size(), nullptr, 0, nullptr, 0) != UNZ_OK)
             fail("damaged central directory");
         Listed entry;
         std::string_view rawName(name.data(), info.size_filename);
@@ -143,8 +141,8 @@ std::vector<EntryInfo> listEntries(std::string_view archive) {
     return infos;
 }
 
-std::vector<std::pair<EntryInfo, std::string>> extractEntries(
-    std::string_view archive, const std::function<bool(const EntryInfo&)>& select) {
+std::vector<std::pair<EntryInfo, std::string>> extractEntries(std::string_view archive,
+                                                              const std::function<bool(const EntryInfo&)>& select) {
     if (isEmptyArchive(archive)) return {};
     Archive opened(archive);
     std::vector<Listed> entries = readDirectory(opened);

@@ -75,11 +75,11 @@ TEST(ZipRead, EntryNeverYieldsMoreThanItStates) {
     // Deflate data for 4000 bytes under a header stating 100 (with the CRC of those 100).
     std::string content = randomBytes(4000);
     std::string first = content.substr(0, 100);
-    std::string archive = buildZip({{.name = "a.lef",
-                                     .content = content,
-                                     .statedSize = 100,
-                                     .crc = static_cast<std::uint32_t>(crc32(
-                                         0, reinterpret_cast<const Bytef*>(first.data()), 100))}});
+    std::string archive =
+        buildZip({{.name = "a.lef",
+                   .content = content,
+                   .statedSize = 100,
+                   .crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(first.data()), 100))}});
     auto got = zip::extractEntries(archive, byName("a.lef"));
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].second, first);
@@ -144,9 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                }},
         Damage{"compressed data running past the end",
                [] {
-                   return buildZip({{.name = "meet.lef",
-                                     .content = randomBytes(3000),
-                                     .statedCompressedSize = 1u << 20}});
+                   return buildZip(
+                       {{.name = "meet.lef", .content = randomBytes(3000), .statedCompressedSize = 1u << 20}});
                }},
         Damage{"deflate stream corrupted",
                [] {
@@ -154,9 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                    return patched(a, 30 + 8, std::string(64, '\xFF'));
                }},
         Damage{"deflate stream shorter than stated",
-               [] {
-                   return buildZip({{.name = "meet.lef", .content = std::string(3000, 'q'), .statedSize = 4000}});
-               }},
+               [] { return buildZip({{.name = "meet.lef", .content = std::string(3000, 'q'), .statedSize = 4000}}); }},
         Damage{"CRC mismatch", [] { return buildZip({{.name = "meet.lef", .content = "abc", .crc = 42}}); }},
         Damage{"stored sizes disagree",
                [] { return buildZip({{.name = "meet.lef", .content = "abcdef", .method = 0, .statedSize = 4}}); }},
@@ -180,9 +177,7 @@ TEST(ZipRead, UnselectedEntryWithAnyMethodIsLeftAlone) {
     EXPECT_EQ(got[0].second, "<LENEX/>");
 }
 
-TEST(ZipRead, EmptyArchiveHasNoEntries) {
-    EXPECT_TRUE(zip::listEntries(buildZip({})).empty());
-}
+TEST(ZipRead, EmptyArchiveHasNoEntries) { EXPECT_TRUE(zip::listEntries(buildZip({})).empty()); }
 
 }  // namespace
 }  // namespace lenex

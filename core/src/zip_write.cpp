@@ -44,8 +44,8 @@ std::string writeSingleEntry(std::string_view name, std::string_view content) {
     zip_fileinfo info{};
     info.tmz_date = localModificationTime();
     std::string entryName(name);
-    bool ok = zipOpenNewFileInZip64(archive, entryName.c_str(), &info, nullptr, 0, nullptr, 0,
-                                    nullptr, Z_DEFLATED, 6, 0) == ZIP_OK;
+    bool ok = zipOpenNewFileInZip64(archive, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6,
+                                    0) == ZIP_OK;
     constexpr std::size_t kChunk = 1 << 20;  // minizip takes an unsigned length per write
     for (std::size_t at = 0; ok && at < content.size(); at += kChunk) {
         std::size_t n = std::min(kChunk, content.size() - at);

@@ -38,9 +38,7 @@ std::string readAll(const fs::path& path) {
     return bytes.str();
 }
 
-void writeAll(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeAll(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // A fresh directory for one test, removed with it.
 class ScratchDir {
@@ -234,8 +232,8 @@ TEST(LenexTool, WriteRoundTripAddsClubAndKeepsTheRest) {
     ScratchDir dir;
     writeAll(dir / "meet.json", invitationWithClub(dir.path()).dump());
     const std::string out = (dir / "out.lxf").string();
-    Outcome write = lenex({"write", "--source", fixture("mytishchi-invite.lxf"), (dir / "meet.json").string(), "-o", out},
-                      dir.path());
+    Outcome write = lenex(
+        {"write", "--source", fixture("mytishchi-invite.lxf"), (dir / "meet.json").string(), "-o", out}, dir.path());
     ASSERT_EQ(write.code, 0) << write.err;
     EXPECT_EQ(write.out, "");
     EXPECT_EQ(write.err, "");
@@ -286,8 +284,9 @@ TEST(LenexTool, FailedWriteLeavesNoFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Outcome run = lenex({"write", "--source", fixture("mytishchi-invite.lxf"), (dir / "meet.json").string(), "-o", c.out},
-                        dir.path());
+        Outcome run =
+            lenex({"write", "--source", fixture("mytishchi-invite.lxf"), (dir / "meet.json").string(), "-o", c.out},
+                  dir.path());
         EXPECT_EQ(run.code, 1);
         EXPECT_EQ(run.err, std::string(c.sentence) + "\n");
         EXPECT_EQ(run.out, "");
@@ -301,8 +300,8 @@ TEST(LenexTool, WriteIntoMissingFolderFails) {
     ScratchDir dir;
     writeAll(dir / "meet.json", invitationWithClub(dir.path()).dump());
     Outcome run = lenex({"write", "--source", fixture("mytishchi-invite.lxf"), (dir / "meet.json").string(), "-o",
-                     (dir / "absent" / "out.lxf").string()},
-                    dir.path());
+                         (dir / "absent" / "out.lxf").string()},
+                        dir.path());
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err, "Не удалось записать файл «out.lxf».\n");
     EXPECT_FALSE(fs::exists(dir / "absent"));

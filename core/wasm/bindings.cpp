@@ -71,10 +71,10 @@ public:
         nlohmann::json columns = nlohmann::json::array();
         for (const TextColumn& column : kTextColumns) columns.push_back(column.name);
         for (const NumberColumn& column : kNumberColumns) columns.push_back(column.name);
-        std::string lists = nlohmann::json{{"columns", std::move(columns)},
-                                           {"texts", std::move(texts)},
-                                           {"numbers", nlohmann::json(numbers_)}}
-                                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        std::string lists =
+            nlohmann::json{
+                {"columns", std::move(columns)}, {"texts", std::move(texts)}, {"numbers", nlohmann::json(numbers_)}}
+                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         const std::vector<std::uint32_t> head = {static_cast<std::uint32_t>(counts_.size()),
                                                  static_cast<std::uint32_t>(cells_.size() / kColumns),
                                                  static_cast<std::uint32_t>(kColumns)};
@@ -179,9 +179,7 @@ std::optional<std::string> takeSource(bool hasSource, Bytes& sourceXml) {
     return std::move(sourceXml.content);
 }
 
-ReckoningSettings settingsOf(const std::string& type, const std::string& date) {
-    return {type, date};
-}
+ReckoningSettings settingsOf(const std::string& type, const std::string& date) { return {type, date}; }
 
 Answer readLenexBinding(Bytes& text, const std::string& mode, Bytes& json, Bytes& swims) {
     return answer([&] {
@@ -199,8 +197,8 @@ Answer checkLenexFileBinding(const std::string& name, double size) {
     });
 }
 
-Answer openLenexFileBinding(const std::string& name, double size, Bytes& content,
-                            const std::string& mode, Bytes& json, Bytes& swims, Bytes& sourceXml) {
+Answer openLenexFileBinding(const std::string& name, double size, Bytes& content, const std::string& mode, Bytes& json,
+                            Bytes& swims, Bytes& sourceXml) {
     return answer([&] {
         ReadMode readMode = readModeFromName(mode);
         Meet meet = openLenexFile(
@@ -225,8 +223,7 @@ Answer reckoningSettingsBinding(bool hasSource, Bytes& sourceXml, const std::str
     });
 }
 
-Answer ageOnReckoningDateBinding(const std::string& type, const std::string& date,
-                                 const std::string& athlete) {
+Answer ageOnReckoningDateBinding(const std::string& type, const std::string& date, const std::string& athlete) {
     return answer([&] {
         std::optional<int> age =
             ageOnReckoningDate(settingsOf(type, date), athleteFromJson(nlohmann::json::parse(athlete)));
@@ -234,12 +231,12 @@ Answer ageOnReckoningDateBinding(const std::string& type, const std::string& dat
     });
 }
 
-Answer checkEligibilityBinding(const std::string& type, const std::string& date,
-                               const std::string& athlete, const std::string& event) {
+Answer checkEligibilityBinding(const std::string& type, const std::string& date, const std::string& athlete,
+                               const std::string& event) {
     return answer([&] {
-        Eligibility eligibility = checkEligibility(settingsOf(type, date),
-                                                   athleteFromJson(nlohmann::json::parse(athlete)),
-                                                   eventFromJson(nlohmann::json::parse(event)));
+        Eligibility eligibility =
+            checkEligibility(settingsOf(type, date), athleteFromJson(nlohmann::json::parse(athlete)),
+                             eventFromJson(nlohmann::json::parse(event)));
         return toJson(eligibility).dump();
     });
 }
@@ -251,11 +248,9 @@ Answer writeLenexBinding(Bytes& meet, bool hasSource, Bytes& sourceXml, Bytes& o
     });
 }
 
-Answer buildLxfArchiveBinding(Bytes& meet, bool hasSource, Bytes& sourceXml,
-                              const std::string& innerName, Bytes& out) {
+Answer buildLxfArchiveBinding(Bytes& meet, bool hasSource, Bytes& sourceXml, const std::string& innerName, Bytes& out) {
     return answer([&] {
-        out.content = buildLxfArchive(meetFromJsonText(meet.content, takeSource(hasSource, sourceXml)),
-                                      innerName);
+        out.content = buildLxfArchive(meetFromJsonText(meet.content, takeSource(hasSource, sourceXml)), innerName);
         return std::string();
     });
 }

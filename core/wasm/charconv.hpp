@@ -60,8 +60,7 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
     std::string subject(first, last);
     // strtod would read "0x…" as hexadecimal; here it is the number 0 followed by "x".
     size_t sign = p - first;
-    if (subject.size() > sign + 1 && subject[sign] == '0' &&
-        (subject[sign + 1] == 'x' || subject[sign + 1] == 'X'))
+    if (subject.size() > sign + 1 && subject[sign] == '0' && (subject[sign + 1] == 'x' || subject[sign + 1] == 'X'))
         subject.resize(sign + 1);
     if (format == chars_format::fixed) {
         size_t e = subject.find_first_of("eE");
@@ -72,8 +71,7 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
     double parsed = std::strtod(subject.c_str(), &end);
     size_t used = static_cast<size_t>(end - subject.c_str());
     if (used == 0) return {first, errc::invalid_argument};
-    if (format == chars_format::scientific && !word &&
-        subject.substr(0, used).find_first_of("eE") == std::string::npos)
+    if (format == chars_format::scientific && !word && subject.substr(0, used).find_first_of("eE") == std::string::npos)
         return {first, errc::invalid_argument};
     if (errno == ERANGE) return {first + used, errc::result_out_of_range};
     value = parsed;

@@ -23,7 +23,8 @@ const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/cs
 function serve() {
   const server = createServer((request, response) => {
     const file = join(folder, normalize(new URL(request.url ?? "/", "http://localhost").pathname));
-    if (!file.startsWith(folder) || !existsSync(file) || !statSync(file).isFile()) return void response.writeHead(404).end();
+    if (!file.startsWith(folder) || !existsSync(file) || !statSync(file).isFile())
+      return void response.writeHead(404).end();
     response.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
     createReadStream(file).pipe(response);
   });
@@ -95,9 +96,15 @@ try {
 
   // The busiest event of its day, with every athlete listed.
   const [year, month, date] = day.split("-");
-  await page.getByRole("group", { name: "День соревнований" }).getByRole("button", { name: `${date}.${month}.${year}` }).click();
+  await page
+    .getByRole("group", { name: "День соревнований" })
+    .getByRole("button", { name: `${date}.${month}.${year}` })
+    .click();
   const programme = page.getByRole("navigation", { name: "Выбор дистанции" });
-  await programme.locator(".sg-programme-item").filter({ has: page.locator(".sg-number", { hasText: new RegExp(`^${busiest}$`) }) }).click();
+  await programme
+    .locator(".sg-programme-item")
+    .filter({ has: page.locator(".sg-number", { hasText: new RegExp(`^${busiest}$`) }) })
+    .click();
   const detail = page.getByRole("region", { name: "Заявки на выбранную дистанцию" });
   await detail.getByRole("button", { name: "Все", exact: true }).click();
   const rows = await detail.getByRole("listitem").count();
@@ -110,7 +117,10 @@ try {
     detail.getByRole("button", { name: "Предыдущая дистанция" }),
   ]);
   const mode = page.getByRole("group", { name: "Режим работы" });
-  const modes = await clicks(page, [mode.getByRole("button", { name: "По спортсмену" }), mode.getByRole("button", { name: "По дистанции" })]);
+  const modes = await clicks(page, [
+    mode.getByRole("button", { name: "По спортсмену" }),
+    mode.getByRole("button", { name: "По дистанции" }),
+  ]);
   if (failures.length > 0) throw new Error(failures.join("\n"));
   results = { source, rows, bare, sheet, events, modes };
 } finally {
@@ -121,15 +131,23 @@ try {
 const { source, rows, bare, sheet, events, modes } = results;
 const ms = (value) => `${value.toFixed(2)} ms`;
 const verdict = (ok) => (ok ? "ok" : "OVER THE BAR");
-const line = (label, times) => `${label} p50 ${ms(quantile(times, 0.5))}, p95 ${ms(quantile(times, 0.95))} (${times.length})`;
-console.log(`invitation: ${(source / 1e6).toFixed(2)} M characters, 120 events, 100 athletes, 400 entries; ${rows} rows shown`);
+const line = (label, times) =>
+  `${label} p50 ${ms(quantile(times, 0.5))}, p95 ${ms(quantile(times, 0.95))} (${times.length})`;
+console.log(
+  `invitation: ${(source / 1e6).toFixed(2)} M characters, 120 events, 100 athletes, 400 entries; ${rows} rows shown`,
+);
 console.log(line("keystroke, bare EntryTimeInput:", bare));
 console.log(line("keystroke, entry sheet:        ", sheet));
 const p95 = quantile(sheet, 0.95);
 const ratio = p95 / quantile(bare, 0.95);
 console.log(`keystroke p95: ${ms(p95)} (bar <= ${bars.keystrokeP95} ms) ${verdict(p95 <= bars.keystrokeP95)}`);
-console.log(`keystroke p95, sheet / bare: ${ratio.toFixed(2)} (bar <= ${bars.keystrokeRatio}) ${verdict(ratio <= bars.keystrokeRatio)}`);
-for (const [label, times] of [["switching the event:", events], ["switching the mode: ", modes]]) {
+console.log(
+  `keystroke p95, sheet / bare: ${ratio.toFixed(2)} (bar <= ${bars.keystrokeRatio}) ${verdict(ratio <= bars.keystrokeRatio)}`,
+);
+for (const [label, times] of [
+  ["switching the event:", events],
+  ["switching the mode: ", modes],
+]) {
   const value = quantile(times, 0.95);
   console.log(`${line(label, times)}; bar p95 <= ${bars.switchP95} ms ${verdict(value <= bars.switchP95)}`);
 }

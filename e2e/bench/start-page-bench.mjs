@@ -43,11 +43,18 @@ async function waitForServer(url) {
 }
 
 const blank = mkdtempSync(join(tmpdir(), "kvilta-blank-"));
-writeFileSync(join(blank, "index.html"), '<!doctype html><html lang="ru"><head><meta charset="UTF-8" /><title>Пусто</title></head><body></body></html>\n');
+writeFileSync(
+  join(blank, "index.html"),
+  '<!doctype html><html lang="ru"><head><meta charset="UTF-8" /><title>Пусто</title></head><body></body></html>\n',
+);
 const port = await freePort();
-const server = spawn("node", [join(top, "scripts/serve.mjs"), join(top, "build/site"), String(port), "--mount", `/__blank/=${blank}`], {
-  stdio: ["ignore", "ignore", "inherit"],
-});
+const server = spawn(
+  "node",
+  [join(top, "scripts/serve.mjs"), join(top, "build/site"), String(port), "--mount", `/__blank/=${blank}`],
+  {
+    stdio: ["ignore", "ignore", "inherit"],
+  },
+);
 const origin = `http://127.0.0.1:${port}`;
 const browser = await chromium.launch({
   executablePath: "/usr/bin/chromium",
@@ -85,7 +92,9 @@ try {
   const mounted = median(times.editor);
   const empty = median(times.blank);
   const ratio = mounted / empty;
-  console.log(`editor mounted, warm:    ${mounted.toFixed(1)} ms (bar <= ${barMs} ms) ${mounted <= barMs ? "ok" : "OVER THE BAR"}`);
+  console.log(
+    `editor mounted, warm:    ${mounted.toFixed(1)} ms (bar <= ${barMs} ms) ${mounted <= barMs ? "ok" : "OVER THE BAR"}`,
+  );
   console.log(`blank page loaded, warm: ${empty.toFixed(1)} ms`);
   console.log(`start page / blank page: ${ratio.toFixed(2)} (bar <= ${bar}) ${ratio <= bar ? "ok" : "OVER THE BAR"}`);
 } finally {

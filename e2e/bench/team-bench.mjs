@@ -83,10 +83,16 @@ const read = best(times.readLenex);
 const imported = best(times.importAll);
 const card = best(times.openCard.open);
 const allStarts = best(times.openCard.allStarts);
-console.log(`document: ${path} (${(statSync(path).size / 1048576).toFixed(1)} MiB, ${times.fileAthletes} athletes, ${times.fileSwims} swims)`);
+console.log(
+  `document: ${path} (${(statSync(path).size / 1048576).toFixed(1)} MiB, ${times.fileAthletes} athletes, ${times.fileSwims} swims)`,
+);
 console.log(`database: 500 athletes, ${times.databaseSwims} swims; 300 chosen athletes imported`);
 console.log(`readLenex alone:                          ${ms(read)}`);
 console.log(`read + match + merge + commit:            ${ms(imported)}`);
-console.log(`import / readLenex: ${(imported / read).toFixed(2)} (bar <= ${bars.importOverRead}) ${verdict(imported / read <= bars.importOverRead)}`);
-console.log(`card with 1,000 swims opened: ${ms(card)} (bar <= ${bars.openCardMs} ms) ${verdict(card <= bars.openCardMs)}`);
+console.log(
+  `import / readLenex: ${(imported / read).toFixed(2)} (bar <= ${bars.importOverRead}) ${verdict(imported / read <= bars.importOverRead)}`,
+);
+console.log(
+  `card with 1,000 swims opened: ${ms(card)} (bar <= ${bars.openCardMs} ms) ${verdict(card <= bars.openCardMs)}`,
+);
 console.log(`its "Все старты" shown (1,000 rows): ${ms(allStarts)}`);

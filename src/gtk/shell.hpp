@@ -9,9 +9,9 @@
 namespace kvilta::gtk {
 
 class WebWindow : public platform::Window {
- public:
-  virtual WebKitWebView* web_view() const = 0;
-  virtual GtkWindow* gtk_window() const = 0;
+public:
+    virtual WebKitWebView* web_view() const = 0;
+    virtual GtkWindow* gtk_window() const = 0;
 };
 
 // "scheme://host[:port]" of an address; empty when it has none.

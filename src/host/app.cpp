@@ -10,55 +10,56 @@
 namespace kvilta {
 
 int run_host(std::vector<std::string> command_line, const HostOptions& options) {
-  // 1. The application description, from the compiled-in configuration.
-  const Config& config = kConfig;
-  const EmbeddedSite& site = options.site ? *options.site : built_site();
-  const std::string start_url = std::string(kOrigin) + "/" + std::string(config.window.start_page);
+    // 1. The application description, from the compiled-in configuration.
+    const Config& config = kConfig;
+    const EmbeddedSite& site = options.site ? *options.site : built_site();
+    const std::string start_url = std::string(kOrigin) + "/" + std::string(config.window.start_page);
 
-  // 2. The update service, the start-up hook, the window-event hook, the dispatcher.
-  updates::Service update_service(options.updates ? *options.updates : updates::settings_from(config.updates),
-                                  config.identity.version, command_line);
-  platform::Shell* shell = nullptr;
-  const auto start_hook = [&] { update_service.start(*shell); };
-  const auto window_event_hook = [&](platform::Window& window, platform::WindowEvent event) {
-    update_service.on_window_event(window.label(), event);
-  };
-  std::optional<Channel> channel;
-  platform::ShellSettings settings{
-      .identifier = std::string(config.identity.identifier),
-      .product_name = std::string(config.identity.product_name),
-      .scheme = std::string(config.scheme),
-      .origin = std::string(kOrigin),
-      .channel = std::string(config.channel),
-      .development_policy = kDevelopment ? render_policy(kConfig.policy.development) : std::string(),
-      .serve = [&site](std::string_view path) { return serve_embedded(site, path, platform::injected_script().hash); },
-      .on_call =
-          [&](platform::Window& window, platform::Call call, std::function<void(platform::Payload)> reply) {
-            platform::SaveDialog& dialog = options.save_dialog ? *options.save_dialog : window.save_dialog();
-            channel->handle(std::move(call), dialog,
-                            [reply = std::move(reply)](Answer answer) { reply(encode_answer(std::move(answer))); });
-          },
-  };
+    // 2. The update service, the start-up hook, the window-event hook, the dispatcher.
+    updates::Service update_service(options.updates ? *options.updates : updates::settings_from(config.updates),
+                                    config.identity.version, command_line);
+    platform::Shell* shell = nullptr;
+    const auto start_hook = [&] { update_service.start(*shell); };
+    const auto window_event_hook = [&](platform::Window& window, platform::WindowEvent event) {
+        update_service.on_window_event(window.label(), event);
+    };
+    std::optional<Channel> channel;
+    platform::ShellSettings settings{
+        .identifier = std::string(config.identity.identifier),
+        .product_name = std::string(config.identity.product_name),
+        .scheme = std::string(config.scheme),
+        .origin = std::string(kOrigin),
+        .channel = std::string(config.channel),
+        .development_policy = kDevelopment ? render_policy(kConfig.policy.development) : std::string(),
+        .serve =
+            [&site](std::string_view path) { return serve_embedded(site, path, platform::injected_script().hash); },
+        .on_call =
+            [&](platform::Window& window, platform::Call call, std::function<void(platform::Payload)> reply) {
+                platform::SaveDialog& dialog = options.save_dialog ? *options.save_dialog : window.save_dialog();
+                channel->handle(std::move(call), dialog,
+                                [reply = std::move(reply)](Answer answer) { reply(encode_answer(std::move(answer))); });
+            },
+    };
 
-  // 3. Build the application.
-  std::string error;
-  std::unique_ptr<platform::Shell> built = platform::make_shell(std::move(settings), error);
-  if (!built) {
-    std::cerr << "Не удалось запустить " << config.identity.product_name << ": " << error << std::endl;
-    return 1;
-  }
-  shell = built.get();
-  channel.emplace(std::string(kOrigin), std::move(command_line), *shell);
+    // 3. Build the application.
+    std::string error;
+    std::unique_ptr<platform::Shell> built = platform::make_shell(std::move(settings), error);
+    if (!built) {
+        std::cerr << "Не удалось запустить " << config.identity.product_name << ": " << error << std::endl;
+        return 1;
+    }
+    shell = built.get();
+    channel.emplace(std::string(kOrigin), std::move(command_line), *shell);
 
-  // 4. The event loop; when it runs: the main window, its start page, the start-up hook.
-  shell->run(
-      [&] {
-        platform::Window& window = shell->open_window(config.window, start_url);
-        start_hook();
-        if (options.on_window) options.on_window(window);
-      },
-      window_event_hook);
-  return 0;
+    // 4. The event loop; when it runs: the main window, its start page, the start-up hook.
+    shell->run(
+        [&] {
+            platform::Window& window = shell->open_window(config.window, start_url);
+            start_hook();
+            if (options.on_window) options.on_window(window);
+        },
+        window_event_hook);
+    return 0;
 }
 
 }  // namespace kvilta

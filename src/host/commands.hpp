@@ -31,9 +31,9 @@ std::string os_error_text(int code);
 enum class SaveKind { Document, Archive };  // save_lenex, save_lenex_archive
 
 struct SaveRequest {
-  SaveKind kind;
-  std::string content;         // the bytes written
-  std::string suggested_name;
+    SaveKind kind;
+    std::string content;  // the bytes written
+    std::string suggested_name;
 };
 
 // Checks the arguments of a save command; fails with the channel's texts.

@@ -8,54 +8,54 @@
 namespace kvilta {
 
 struct Identity {
-  std::string_view product_name;
-  std::string_view version;
-  std::string_view identifier;  // names the per-user storage folder
-  std::string_view maker;
+    std::string_view product_name;
+    std::string_view version;
+    std::string_view identifier;  // names the per-user storage folder
+    std::string_view maker;
 };
 
 struct WindowConfig {
-  std::string_view label;
-  std::string_view start_page;
-  std::string_view title;
-  int width, height;          // inner size at start, logical pixels
-  int min_width, min_height;  // no maximum
-  bool centred;               // false: the system chooses the position
-  bool resizable, maximizable, minimizable, closable, decorated;
-  bool visible, focused;
-  bool fullscreen, maximized, always_on_top, transparent, skip_taskbar;
-  bool intercept_file_drops;  // false: drops reach the page
+    std::string_view label;
+    std::string_view start_page;
+    std::string_view title;
+    int width, height;          // inner size at start, logical pixels
+    int min_width, min_height;  // no maximum
+    bool centred;               // false: the system chooses the position
+    bool resizable, maximizable, minimizable, closable, decorated;
+    bool visible, focused;
+    bool fullscreen, maximized, always_on_top, transparent, skip_taskbar;
+    bool intercept_file_drops;  // false: drops reach the page
 };
 
 // One directive of a content security policy and its sources, space-separated.
 struct Directive {
-  std::string_view name;
-  std::string_view sources;
+    std::string_view name;
+    std::string_view sources;
 };
 using Policy = std::array<Directive, 6>;
 
 struct SecurityPolicy {
-  Policy release;      // pages of the embedded file set
-  Policy development;  // pages of the development server
+    Policy release;      // pages of the embedded file set
+    Policy development;  // pages of the development server
 };
 
 struct UpdateSettings {
-  std::string_view endpoint;
-  std::string_view public_key;  // Base64 of a Minisign public-key file
-  bool require_signed_version;
-  std::string_view install_mode;
-  std::chrono::seconds timeout;  // for the manifest and for the package, each
+    std::string_view endpoint;
+    std::string_view public_key;  // Base64 of a Minisign public-key file
+    bool require_signed_version;
+    std::string_view install_mode;
+    std::chrono::seconds timeout;  // for the manifest and for the package, each
 };
 
 struct Config {
-  Identity identity;
-  WindowConfig window;
-  SecurityPolicy policy;
-  UpdateSettings updates;
-  std::string_view scheme;              // serves the embedded files; the channel's endpoint too
-  std::string_view embedded_origin;     // of pages served under that scheme
-  std::string_view development_origin;  // of the development server
-  std::string_view channel;             // name of the page-to-host message channel
+    Identity identity;
+    WindowConfig window;
+    SecurityPolicy policy;
+    UpdateSettings updates;
+    std::string_view scheme;              // serves the embedded files; the channel's endpoint too
+    std::string_view embedded_origin;     // of pages served under that scheme
+    std::string_view development_origin;  // of the development server
+    std::string_view channel;             // name of the page-to-host message channel
 };
 
 inline constexpr Config kConfig{
@@ -69,12 +69,22 @@ inline constexpr Config kConfig{
         .label = "main",
         .start_page = "index.html",
         .title = "Квилта — редактор заявок",
-        .width = 1320, .height = 860,
-        .min_width = 760, .min_height = 520,
+        .width = 1320,
+        .height = 860,
+        .min_width = 760,
+        .min_height = 520,
         .centred = false,
-        .resizable = true, .maximizable = true, .minimizable = true, .closable = true, .decorated = true,
-        .visible = true, .focused = true,
-        .fullscreen = false, .maximized = false, .always_on_top = false, .transparent = false,
+        .resizable = true,
+        .maximizable = true,
+        .minimizable = true,
+        .closable = true,
+        .decorated = true,
+        .visible = true,
+        .focused = true,
+        .fullscreen = false,
+        .maximized = false,
+        .always_on_top = false,
+        .transparent = false,
         .skip_taskbar = false,
         .intercept_file_drops = false,
     },
@@ -99,7 +109,8 @@ inline constexpr Config kConfig{
     .updates{
         .endpoint = "https://kvilta.ru/updates/latest.json",
         // Placeholder key until the release signing key exists; it verifies nothing.
-        .public_key = "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRjRBMDdFN0E5REI2RkY4QgpSV1NMLzdhZGVuNmc5R1hvL2hTM1hsWVBOU3FBbVJSYWpFa0JsSFY1c2RFUjgxTHJ6SmJhQWw4bAo=",
+        .public_key = "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRjRBMDdFN0E5REI2RkY4QgpSV1NMLzdhZGVuNmc5R1hv"
+                      "L2hTM1hsWVBOU3FBbVJSYWpFa0JsSFY1c2RFUjgxTHJ6SmJhQWw4bAo=",
         .require_signed_version = true,
         .install_mode = "quiet",
         .timeout = std::chrono::seconds(45),

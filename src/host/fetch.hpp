@@ -10,19 +10,19 @@
 namespace kvilta::fetch {
 
 struct Request {
-  std::string url;  // https only, redirects too
-  std::string accept;
-  std::chrono::milliseconds timeout;
-  std::size_t max_body;
-  std::string ca_file;  // empty: the system's store
-  const std::atomic<bool>* stop = nullptr;
+    std::string url;  // https only, redirects too
+    std::string accept;
+    std::chrono::milliseconds timeout;
+    std::size_t max_body;
+    std::string ca_file;  // empty: the system's store
+    const std::atomic<bool>* stop = nullptr;
 };
 
 struct Response {
-  enum class Outcome { Done, Failed, Stopped } outcome = Outcome::Failed;
-  long status = 0;
-  std::string body;
-  std::string error;  // Russian, when failed
+    enum class Outcome { Done, Failed, Stopped } outcome = Outcome::Failed;
+    long status = 0;
+    std::string body;
+    std::string error;  // Russian, when failed
 };
 
 // Once per process, before the first request from any thread.

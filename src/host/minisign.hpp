@@ -12,16 +12,16 @@
 namespace kvilta::minisign {
 
 struct PublicKey {
-  std::array<std::uint8_t, 8> id;
-  std::array<std::uint8_t, 32> key;
+    std::array<std::uint8_t, 8> id;
+    std::array<std::uint8_t, 32> key;
 };
 
 struct Signature {
-  bool prehashed;  // "ED": over BLAKE2b-512 of the data
-  std::array<std::uint8_t, 8> key_id;
-  std::array<std::uint8_t, 64> signature;
-  std::string trusted_comment;  // the text after "trusted comment: "
-  std::array<std::uint8_t, 64> global_signature;  // over `signature` and the comment
+    bool prehashed;  // "ED": over BLAKE2b-512 of the data
+    std::array<std::uint8_t, 8> key_id;
+    std::array<std::uint8_t, 64> signature;
+    std::string trusted_comment;                    // the text after "trusted comment: "
+    std::array<std::uint8_t, 64> global_signature;  // over `signature` and the comment
 };
 
 // Failures are Russian descriptions.

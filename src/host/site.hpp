@@ -11,23 +11,23 @@
 namespace kvilta {
 
 struct EmbeddedFile {
-  std::string_view path;          // from the site root: "/index.html"
-  std::size_t offset;             // of the compressed bytes in the blob
-  std::size_t compressed_size;
-  std::size_t size;               // decompressed
-  std::string_view script_hashes; // CSP sources of an HTML page's inline scripts
+    std::string_view path;  // from the site root: "/index.html"
+    std::size_t offset;     // of the compressed bytes in the blob
+    std::size_t compressed_size;
+    std::size_t size;                // decompressed
+    std::string_view script_hashes;  // CSP sources of an HTML page's inline scripts
 };
 
 struct EmbeddedSite {
-  const char* blob;
-  std::span<const EmbeddedFile> files;
+    const char* blob;
+    std::span<const EmbeddedFile> files;
 
-  // The file a request for `path` is answered with: the path itself, the path + ".html",
-  // the path's "index.html", then "/index.html". A trailing "/" is ignored.
-  const EmbeddedFile* lookup(std::string_view path) const;
+    // The file a request for `path` is answered with: the path itself, the path + ".html",
+    // the path's "index.html", then "/index.html". A trailing "/" is ignored.
+    const EmbeddedFile* lookup(std::string_view path) const;
 
-  // The decompressed content; nullopt when the blob is damaged.
-  std::optional<std::string> content(const EmbeddedFile& file) const;
+    // The decompressed content; nullopt when the blob is damaged.
+    std::optional<std::string> content(const EmbeddedFile& file) const;
 };
 
 // Generated at build time: the site the program ships, and the test stand-in.

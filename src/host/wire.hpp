@@ -16,8 +16,8 @@ namespace kvilta {
 using Json = nlohmann::json;
 
 struct Failure {
-  std::string text;
-  bool operator==(const Failure&) const = default;
+    std::string text;
+    bool operator==(const Failure&) const = default;
 };
 
 using Answer = std::variant<Json, Failure>;

@@ -20,7 +20,17 @@ export interface AthleteCardProps {
   onRemoveSwim: (pair: SwimPair) => void;
 }
 
-export function AthleteCard({ athlete, club, mode, pairs, onMode, onBack, onEdit, onRemove, onRemoveSwim }: AthleteCardProps) {
+export function AthleteCard({
+  athlete,
+  club,
+  mode,
+  pairs,
+  onMode,
+  onBack,
+  onEdit,
+  onRemove,
+  onRemoveSwim,
+}: AthleteCardProps) {
   const facts = [formatDate(athlete.birthDate), club.name, athlete.license].filter(Boolean).join(" · ");
   return (
     <div className="tm-page" data-page="athleteCard">
@@ -40,7 +50,13 @@ export function AthleteCard({ athlete, club, mode, pairs, onMode, onBack, onEdit
           {`Все старты · ${athlete.swims?.length ?? 0}`}
         </button>
       </div>
-      <TimesTable pairs={pairs} mode={mode === "best" ? "best" : "normal"} card onAthlete={() => {}} onRemove={onRemoveSwim} />
+      <TimesTable
+        pairs={pairs}
+        mode={mode === "best" ? "best" : "normal"}
+        card
+        onAthlete={() => {}}
+        onRemove={onRemoveSwim}
+      />
     </div>
   );
 }

@@ -37,9 +37,24 @@ export function LoadButton({ busy, label, onFile }: LoadButtonProps) {
   );
 }
 
-export function ClubSelect({ database, value, first, onChange }: { database: TeamDatabase; value: string | null; first: string; onChange: (clubId: string | null) => void }) {
+export function ClubSelect({
+  database,
+  value,
+  first,
+  onChange,
+}: {
+  database: TeamDatabase;
+  value: string | null;
+  first: string;
+  onChange: (clubId: string | null) => void;
+}) {
   return (
-    <select className="tm-select" aria-label="Клуб" value={value ?? ""} onChange={(event) => onChange(event.target.value || null)}>
+    <select
+      className="tm-select"
+      aria-label="Клуб"
+      value={value ?? ""}
+      onChange={(event) => onChange(event.target.value || null)}
+    >
       <option value="">{first}</option>
       {database.clubs.map((club) => (
         <option key={club.id} value={club.id}>
@@ -50,8 +65,27 @@ export function ClubSelect({ database, value, first, onChange }: { database: Tea
   );
 }
 
-export function SearchField({ value, onChange, label = "Поиск спортсмена", placeholder = "Фамилия или имя" }: { value: string; onChange: (text: string) => void; label?: string; placeholder?: string }) {
-  return <input type="search" className="tm-search" aria-label={label} placeholder={placeholder} value={value} onChange={(event) => onChange(event.target.value)} />;
+export function SearchField({
+  value,
+  onChange,
+  label = "Поиск спортсмена",
+  placeholder = "Фамилия или имя",
+}: {
+  value: string;
+  onChange: (text: string) => void;
+  label?: string;
+  placeholder?: string;
+}) {
+  return (
+    <input
+      type="search"
+      className="tm-search"
+      aria-label={label}
+      placeholder={placeholder}
+      value={value}
+      onChange={(event) => onChange(event.target.value)}
+    />
+  );
 }
 
 export function BackLink({ children, onClick }: { children: ReactNode; onClick: () => void }) {
@@ -95,11 +129,13 @@ export function TableHead({ columns, actions = true }: { columns: readonly (stri
   return (
     <thead>
       <tr>
-        {columns.filter((column) => column !== false).map((column) => (
-          <th key={column} scope="col">
-            {column}
-          </th>
-        ))}
+        {columns
+          .filter((column) => column !== false)
+          .map((column) => (
+            <th key={column} scope="col">
+              {column}
+            </th>
+          ))}
         {actions && (
           <th scope="col">
             <span className="tm-hidden">Действия</span>

@@ -24,7 +24,8 @@ export function ImportDialog({ meet, database, onCancel, onSave, onStep }: Impor
   const fileClubs = useMemo(() => fileClubsOf(meet), [meet]);
   const view = useMemo(() => importView(meet, state, database), [meet, state, database]);
   const line = [meet.name, formatDate(meet.startDate), meet.city].filter(Boolean).join(" · ");
-  const existing = (rows: ImportRow[]) => rows.filter((row) => view.cards.has(resolutionOf(row, state.manual))).map((row) => row.person.id);
+  const existing = (rows: ImportRow[]) =>
+    rows.filter((row) => view.cards.has(resolutionOf(row, state.manual))).map((row) => row.person.id);
   const dialogRow = view.rows.find((row) => row.person.id === state.dialogId);
 
   if (state.step === "clubs") {
@@ -35,7 +36,12 @@ export function ImportDialog({ meet, database, onCancel, onSave, onStep }: Impor
         <BackLink onClick={onCancel}>Отменить загрузку</BackLink>
         <PageHead heading="Выберите клубы" line={line} />
         <div className="tm-tools">
-          <SearchField value={state.search} onChange={(text) => dispatch({ type: "search", text })} label="Поиск клуба" placeholder="Клуб или город" />
+          <SearchField
+            value={state.search}
+            onChange={(text) => dispatch({ type: "search", text })}
+            label="Поиск клуба"
+            placeholder="Клуб или город"
+          />
         </div>
         <ul className="tm-pick-list">
           {shown.map((club) => {
@@ -43,7 +49,11 @@ export function ImportDialog({ meet, database, onCancel, onSave, onStep }: Impor
             return (
               <li key={club.id} className={on ? "tm-pick-row tm-ticked" : "tm-pick-row"}>
                 <label>
-                  <input type="checkbox" checked={on} onChange={() => dispatch({ type: "toggleClub", clubId: club.id })} />
+                  <input
+                    type="checkbox"
+                    checked={on}
+                    onChange={() => dispatch({ type: "toggleClub", clubId: club.id })}
+                  />
                   <span>
                     {club.name} {club.city && <small className="tm-small">{club.city}</small>}
                   </span>
@@ -90,11 +100,19 @@ export function ImportDialog({ meet, database, onCancel, onSave, onStep }: Impor
       <PageHead heading="Выберите спортсменов" line={line} />
       <div className="tm-tools">
         <SearchField value={state.search} onChange={(text) => dispatch({ type: "search", text })} />
-        <button type="button" className="tm-button" onClick={() => dispatch({ type: "tick", ids: view.shownRows.map((row) => row.person.id), on: true })}>
+        <button
+          type="button"
+          className="tm-button"
+          onClick={() => dispatch({ type: "tick", ids: view.shownRows.map((row) => row.person.id), on: true })}
+        >
           {state.search !== "" ? "Выбрать найденных" : "Выбрать всех"}
         </button>
         {existing(view.rows).length > 0 && (
-          <button type="button" className="tm-button" onClick={() => dispatch({ type: "setTicked", ids: existing(view.rows) })}>
+          <button
+            type="button"
+            className="tm-button"
+            onClick={() => dispatch({ type: "setTicked", ids: existing(view.rows) })}
+          >
             Только из команды
           </button>
         )}
@@ -110,12 +128,21 @@ export function ImportDialog({ meet, database, onCancel, onSave, onStep }: Impor
       <footer className="tm-footer">
         <span>{`Выбрано ${view.tickedRows.length} из ${view.rows.length}`}</span>
         {view.unresolved.length > 0 && (
-          <button type="button" className="tm-link tm-accent" onClick={() => dispatch({ type: "dialog", id: view.unresolved[0].person.id })}>
+          <button
+            type="button"
+            className="tm-link tm-accent"
+            onClick={() => dispatch({ type: "dialog", id: view.unresolved[0].person.id })}
+          >
             {`Сверить данные (${view.unresolved.length})`}
           </button>
         )}
         <span className="tm-spacer" />
-        <button type="button" className="tm-button tm-button--primary" disabled={!view.ready} onClick={() => onSave(view.tickedRows, state.manual)}>
+        <button
+          type="button"
+          className="tm-button tm-button--primary"
+          disabled={!view.ready}
+          onClick={() => onSave(view.tickedRows, state.manual)}
+        >
           {view.swimCount > 0 ? "Сохранить результаты" : "Сохранить состав"}
         </button>
       </footer>
@@ -154,7 +181,11 @@ function AthleteRows({ view, ticked, manual, noCards, dispatch }: AthleteRowsPro
             <tr key={id} className={on.has(id) ? "tm-ticked" : undefined}>
               <td>
                 <label className="tm-check">
-                  <input type="checkbox" checked={on.has(id)} onChange={(event) => dispatch({ type: "tick", ids: [id], on: event.target.checked })} />
+                  <input
+                    type="checkbox"
+                    checked={on.has(id)}
+                    onChange={(event) => dispatch({ type: "tick", ids: [id], on: event.target.checked })}
+                  />
                   <span>
                     {fullName(row.person)}
                     <small className="tm-small tm-block">{row.club.name}</small>
@@ -167,9 +198,22 @@ function AthleteRows({ view, ticked, manual, noCards, dispatch }: AthleteRowsPro
                 {noCards ? (
                   "Новый спортсмен"
                 ) : (
-                  <button type="button" className="tm-link tm-card-choice" aria-label={`Сопоставить ${fullName(row.person)}`} onClick={() => dispatch({ type: "dialog", id })}>
-                    {card ? fullName(card) : resolution !== "" ? "Новый спортсмен" : <strong className="tm-accent">Сверить данные</strong>}
-                    {card && card.birthDate !== row.person.birthDate && <small className="tm-small">{formatDate(card.birthDate)}</small>}
+                  <button
+                    type="button"
+                    className="tm-link tm-card-choice"
+                    aria-label={`Сопоставить ${fullName(row.person)}`}
+                    onClick={() => dispatch({ type: "dialog", id })}
+                  >
+                    {card ? (
+                      fullName(card)
+                    ) : resolution !== "" ? (
+                      "Новый спортсмен"
+                    ) : (
+                      <strong className="tm-accent">Сверить данные</strong>
+                    )}
+                    {card && card.birthDate !== row.person.birthDate && (
+                      <small className="tm-small">{formatDate(card.birthDate)}</small>
+                    )}
                     <ChevronDown size={16} aria-hidden="true" />
                   </button>
                 )}

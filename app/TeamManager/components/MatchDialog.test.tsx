@@ -24,7 +24,10 @@ const database = {
   ],
 };
 const fileClub = testClub({ id: "file-club", name: "СШОР Дельфин", athletes: [testAthlete({ id: "file" })] });
-const [row] = matchImportRows([fileClub], database.clubs.flatMap((club) => club.athletes));
+const [row] = matchImportRows(
+  [fileClub],
+  database.clubs.flatMap((club) => club.athletes),
+);
 
 function open(resolution = "") {
   const onChoose = vi.fn();
@@ -33,7 +36,8 @@ function open(resolution = "") {
   return { onChoose, onClose };
 }
 
-const shown = () => screen.queryAllByRole("button", { pressed: undefined }).filter((button) => button.className === "tm-match-candidate");
+const shown = () =>
+  screen.queryAllByRole("button", { pressed: undefined }).filter((button) => button.className === "tm-match-candidate");
 
 describe("MatchDialog", () => {
   it("opens modal on the search field, describes the file athlete, lists every card best first", () => {

@@ -37,7 +37,13 @@ export function MatchDialog({ row, database, resolution, onChoose, onClose }: Ma
   };
 
   return (
-    <dialog ref={dialog} className="tm-match" aria-label="Сопоставить спортсмена" onKeyDown={onKeyDown} onCancel={(event) => event.preventDefault()}>
+    <dialog
+      ref={dialog}
+      className="tm-match"
+      aria-label="Сопоставить спортсмена"
+      onKeyDown={onKeyDown}
+      onCancel={(event) => event.preventDefault()}
+    >
       <header className="tm-match-head">
         <h2 className="tm-match-title">Кому записать результаты?</h2>
         <button type="button" className="tm-link tm-match-close" aria-label="Закрыть" onClick={onClose}>

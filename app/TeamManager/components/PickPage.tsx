@@ -43,7 +43,12 @@ export function PickPage(props: PickPageProps) {
       ) : (
         <>
           <div className="tm-tools">
-            <ClubSelect database={props.database} value={club?.id ?? null} first="Выберите клуб" onChange={props.onClub} />
+            <ClubSelect
+              database={props.database}
+              value={club?.id ?? null}
+              first="Выберите клуб"
+              onChange={props.onClub}
+            />
             {club && (
               <>
                 <SearchField value={props.search} onChange={props.onSearch} />
@@ -61,7 +66,12 @@ export function PickPage(props: PickPageProps) {
               {props.rows.map(({ athlete, inEntry, ticked }) => (
                 <li key={athlete.id} className={ticked && !inEntry ? "tm-pick-row tm-ticked" : "tm-pick-row"}>
                   <label>
-                    <input type="checkbox" checked={inEntry || ticked} disabled={inEntry} onChange={(event) => props.onTick(athlete.id, event.target.checked)} />
+                    <input
+                      type="checkbox"
+                      checked={inEntry || ticked}
+                      disabled={inEntry}
+                      onChange={(event) => props.onTick(athlete.id, event.target.checked)}
+                    />
                     {`${fullName(athlete)} · ${formatDate(athlete.birthDate)}`}
                   </label>
                   {inEntry && <span className="tm-small">Уже в заявке</span>}
@@ -72,7 +82,12 @@ export function PickPage(props: PickPageProps) {
           {club && (
             <footer className="tm-footer">
               <span className="tm-spacer" />
-              <button type="button" className="tm-button tm-button--primary" disabled={props.addDisabled} onClick={props.onAdd}>
+              <button
+                type="button"
+                className="tm-button tm-button--primary"
+                disabled={props.addDisabled}
+                onClick={props.onAdd}
+              >
                 {club.athletes.length > 0 ? `Добавить в заявку · ${props.addCount}` : "Добавить клуб"}
               </button>
             </footer>

@@ -70,14 +70,23 @@ export function MeetView(props: MeetViewProps) {
   return (
     <div className="tm-page" data-page="meet">
       <BackLink onClick={props.onBack}>Все соревнования</BackLink>
-      <PageHead heading={meet.first.meet} line={[formatDate(meet.first.start), meet.first.city].filter(Boolean).join(" · ")}>
+      <PageHead
+        heading={meet.first.meet}
+        line={[formatDate(meet.first.start), meet.first.city].filter(Boolean).join(" · ")}
+      >
         <DeleteIcon name="Удалить соревнование" onClick={() => props.onRemoveMeet(meet)} />
       </PageHead>
       <div className="tm-tools">
         <ClubSelect database={props.database} value={props.clubId} first="Все клубы" onChange={props.onClub} />
         <SearchField value={props.search} onChange={props.onSearch} />
       </div>
-      <TimesTable pairs={props.pairs} mode="normal" card={false} onAthlete={props.onAthlete} onRemove={props.onRemoveSwim} />
+      <TimesTable
+        pairs={props.pairs}
+        mode="normal"
+        card={false}
+        onAthlete={props.onAthlete}
+        onRemove={props.onRemoveSwim}
+      />
     </div>
   );
 }

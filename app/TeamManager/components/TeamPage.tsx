@@ -94,13 +94,23 @@ export function TeamPage(props: TeamPageProps) {
           </tbody>
         </table>
       ) : (
-        <p className="tm-empty-line">{search !== "" ? "По этому запросу никого нет." : "В клубе пока нет спортсменов."}</p>
+        <p className="tm-empty-line">
+          {search !== "" ? "По этому запросу никого нет." : "В клубе пока нет спортсменов."}
+        </p>
       )}
     </div>
   );
 }
 
-function ClubsTable({ clubs, onOpenClub, onNewAthlete }: { clubs: Club[]; onOpenClub: (clubId: string) => void; onNewAthlete: (clubId: string) => void }) {
+function ClubsTable({
+  clubs,
+  onOpenClub,
+  onNewAthlete,
+}: {
+  clubs: Club[];
+  onOpenClub: (clubId: string) => void;
+  onNewAthlete: (clubId: string) => void;
+}) {
   return (
     <table className="tm-table">
       <TableHead columns={["Клуб", "Город", "Спортсмены"]} />

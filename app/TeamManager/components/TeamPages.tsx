@@ -74,7 +74,8 @@ export function TeamPages({ view, state, props, dispatch, openTeamPage, commit, 
   const load = (label: "Загрузить состав" | "Загрузить результаты") =>
     loadFile && <LoadButton busy={props.busy} label={label} onFile={loadFile} />;
   const selected = db.clubs.find((club) => club.id === state.selectedClubId);
-  const write = (database: TeamDatabase, notice: string, clubId: string) => void commit({ database, notice, kind: "write", clubId });
+  const write = (database: TeamDatabase, notice: string, clubId: string) =>
+    void commit({ database, notice, kind: "write", clubId });
   const error = (text: string) => dispatch({ type: "error", text });
 
   switch (view.kind) {
@@ -85,8 +86,12 @@ export function TeamPages({ view, state, props, dispatch, openTeamPage, commit, 
           meet={state.importData!}
           database={db}
           onStep={toTop}
-          onCancel={() => (state.importData === props.protocol ? props.close() : openTeamPage(page, state.selectedClubId))}
-          onSave={(rows, manual) => void commit({ database: mergeImportIntoTeam(db, rows, manual), notice: "", kind: "write" })}
+          onCancel={() =>
+            state.importData === props.protocol ? props.close() : openTeamPage(page, state.selectedClubId)
+          }
+          onSave={(rows, manual) =>
+            void commit({ database: mergeImportIntoTeam(db, rows, manual), notice: "", kind: "write" })
+          }
         />
       );
     case "clubForm": {
@@ -128,7 +133,10 @@ export function TeamPages({ view, state, props, dispatch, openTeamPage, commit, 
       );
     case "athleteCard": {
       const { athlete, club } = view;
-      const rows = state.cardMode === "best" ? bestTimesTable(athlete.swims ?? []).map((swim) => ({ athlete, swim })) : startsOf(athlete);
+      const rows =
+        state.cardMode === "best"
+          ? bestTimesTable(athlete.swims ?? []).map((swim) => ({ athlete, swim }))
+          : startsOf(athlete);
       return (
         <AthleteCard
           athlete={athlete}
@@ -232,7 +240,10 @@ function Pick({ props, state, dispatch, selected, load }: PickProps) {
       onClub={(clubId) => dispatch({ type: "selectClub", clubId })}
       onSearch={(text) => dispatch({ type: "search", text })}
       onTick={(athleteId, on) =>
-        dispatch({ type: "pick", ids: on ? [...state.pickSelection, athleteId] : state.pickSelection.filter((id) => id !== athleteId) })
+        dispatch({
+          type: "pick",
+          ids: on ? [...state.pickSelection, athleteId] : state.pickSelection.filter((id) => id !== athleteId),
+        })
       }
       onAll={() => dispatch({ type: "pick", ids: rows.filter((row) => !row.inEntry).map((row) => row.athlete.id) })}
       onNone={() => dispatch({ type: "pick", ids: [] })}

@@ -32,13 +32,20 @@ export function TimesTable({ pairs, mode, card, onAthlete, onRemove }: TimesTabl
               <td>{swim.label}</td>
               <td>{courseLabel(swim.course)}</td>
               <td>
-                {timeless ? <small className="tm-small">Без времени</small> : <span className="tm-time">{swim.time}</span>}
+                {timeless ? (
+                  <small className="tm-small">Без времени</small>
+                ) : (
+                  <span className="tm-time">{swim.time}</span>
+                )}
                 {swim.status && <small className="tm-small tm-status">{swim.status}</small>}
               </td>
               <td>{formatDate(swim.date)}</td>
               {card && <td>{swim.meet}</td>}
               <td className="tm-cell-action">
-                <DeleteIcon name={`Удалить результат ${fullName(athlete)} ${swim.label}`} onClick={() => onRemove(pair)} />
+                <DeleteIcon
+                  name={`Удалить результат ${fullName(athlete)} ${swim.label}`}
+                  onClick={() => onRemove(pair)}
+                />
               </td>
             </tr>
           );

@@ -2,7 +2,17 @@ import { Pencil, Plus, Search } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import type { Athlete, Club, Meet } from "../../core/index.ts";
 import { newId } from "../../draft/names.ts";
-import { athleteGender, athleteGroups, entryCount, athleteName, athleteWord, distanceWord, entryLabel, initials, showDate } from "../derive.ts";
+import {
+  athleteGender,
+  athleteGroups,
+  entryCount,
+  athleteName,
+  athleteWord,
+  distanceWord,
+  entryLabel,
+  initials,
+  showDate,
+} from "../derive.ts";
 import type { Action, GenderFilter, LegacyState } from "../state.ts";
 import { Dialog } from "./Dialog.tsx";
 
@@ -14,7 +24,17 @@ const genders: [GenderFilter, string][] = [
   ["F", "Женщины"],
 ];
 
-export function AthleteCard({ meet, athlete, onOpen, onEdit }: { meet: Meet; athlete: Athlete; onOpen: () => void; onEdit: () => void }) {
+export function AthleteCard({
+  meet,
+  athlete,
+  onOpen,
+  onEdit,
+}: {
+  meet: Meet;
+  athlete: Athlete;
+  onOpen: () => void;
+  onEdit: () => void;
+}) {
   const shown = athlete.entries.slice(0, 3);
   const more = athlete.entries.length - shown.length;
   const name = athleteName(athlete);
@@ -44,7 +64,13 @@ export function AthleteCard({ meet, athlete, onOpen, onEdit }: { meet: Meet; ath
         <span className="le-mono">
           {athlete.entries.length} {distanceWord(athlete.entries.length)}
         </span>
-        <button type="button" className="kv-icon-button" aria-label={`Изменить ${name}`} title="Редактировать спортсмена" onClick={onEdit}>
+        <button
+          type="button"
+          className="kv-icon-button"
+          aria-label={`Изменить ${name}`}
+          title="Редактировать спортсмена"
+          onClick={onEdit}
+        >
           <Pencil size={16} aria-hidden="true" />
         </button>
       </p>
@@ -109,7 +135,9 @@ export function AthletesSection({ state, club, dispatch }: Props) {
                 key={athlete.id}
                 meet={state.draft}
                 athlete={athlete}
-                onOpen={() => dispatch({ type: "selectAthlete", athleteId: athlete.id, view: "entries", detailOpen: true })}
+                onOpen={() =>
+                  dispatch({ type: "selectAthlete", athleteId: athlete.id, view: "entries", detailOpen: true })
+                }
                 onEdit={() => {
                   dispatch({ type: "selectAthlete", athleteId: athlete.id });
                   dispatch({ type: "openDialog", dialog: "athlete", editedAthlete: athlete });
@@ -121,7 +149,9 @@ export function AthletesSection({ state, club, dispatch }: Props) {
       ))}
       {groups.length === 0 && (
         <div className="le-empty">
-          <p className="le-empty-title">{club?.athletes.length ? "Никого не нашли" : "В команде пока нет спортсменов"}</p>
+          <p className="le-empty-title">
+            {club?.athletes.length ? "Никого не нашли" : "В команде пока нет спортсменов"}
+          </p>
           <p>Сбросьте фильтр или добавьте участника.</p>
           <button type="button" className="kv-button" onClick={add}>
             Добавить спортсмена
@@ -133,7 +163,12 @@ export function AthletesSection({ state, club, dispatch }: Props) {
 }
 
 /** The athlete dialog; `athlete` is the one edited, none for a new one. */
-export function AthleteDialog(props: { athlete: Athlete | null; onSave: (athlete: Athlete) => void; onDelete: () => void; onClose: () => void }) {
+export function AthleteDialog(props: {
+  athlete: Athlete | null;
+  onSave: (athlete: Athlete) => void;
+  onDelete: () => void;
+  onClose: () => void;
+}) {
   const { athlete } = props;
   const [f, setF] = useState({
     lastName: athlete?.lastName ?? "",
@@ -143,7 +178,10 @@ export function AthleteDialog(props: { athlete: Athlete | null; onSave: (athlete
     gender: athlete?.gender ?? "M",
     license: athlete?.license ?? "",
   });
-  const field = (key: keyof typeof f) => ({ value: f[key], onChange: (e: { target: { value: string } }) => setF({ ...f, [key]: e.target.value }) });
+  const field = (key: keyof typeof f) => ({
+    value: f[key],
+    onChange: (e: { target: { value: string } }) => setF({ ...f, [key]: e.target.value }),
+  });
   const submit = (event: FormEvent) => {
     event.preventDefault();
     const lastName = f.lastName.trim();
@@ -162,7 +200,11 @@ export function AthleteDialog(props: { athlete: Athlete | null; onSave: (athlete
     });
   };
   return (
-    <Dialog title={athlete ? "Паспорт спортсмена" : "Добавить спортсмена"} description="Личные данные участника и параметры допуска к дистанциям." onClose={props.onClose}>
+    <Dialog
+      title={athlete ? "Паспорт спортсмена" : "Добавить спортсмена"}
+      description="Личные данные участника и параметры допуска к дистанциям."
+      onClose={props.onClose}
+    >
       <form className="le-form" onSubmit={submit} noValidate>
         <div className="le-form-fields">
           <fieldset className="le-part">

@@ -28,7 +28,11 @@ export function ClubsSection({ state, dispatch }: Props) {
             onChange={(e) => dispatch({ type: "set", patch: { clubQuery: e.target.value } })}
           />
         </label>
-        <button type="button" className="kv-button kv-button-primary" onClick={() => dispatch({ type: "openDialog", dialog: "club", newClub: true })}>
+        <button
+          type="button"
+          className="kv-button kv-button-primary"
+          onClick={() => dispatch({ type: "openDialog", dialog: "club", newClub: true })}
+        >
           <Plus size={16} aria-hidden="true" />
           Новая команда
         </button>
@@ -53,7 +57,11 @@ export function ClubsSection({ state, dispatch }: Props) {
                   <tr key={club.id} className={isCurrent ? "le-row-current" : undefined}>
                     <td className="le-mono">{String(index + 1).padStart(2, "0")}</td>
                     <td>
-                      <button type="button" className="le-link" onClick={() => dispatch({ type: "openClub", clubId: club.id })}>
+                      <button
+                        type="button"
+                        className="le-link"
+                        onClick={() => dispatch({ type: "openClub", clubId: club.id })}
+                      >
                         {club.name}
                       </button>
                       <p className="le-sub">
@@ -67,12 +75,22 @@ export function ClubsSection({ state, dispatch }: Props) {
                     <td className="le-mono">{entryCount(club)} дист.</td>
                     <td>
                       <div className="le-actions">
-                      <button type="button" className="kv-icon-button" aria-label={`Изменить ${club.name}`} title="Изменить данные команды" onClick={() => edit(club)}>
-                        <Pencil size={16} aria-hidden="true" />
-                      </button>
-                      <button type="button" className="kv-button kv-button-quiet" onClick={() => dispatch({ type: "openClub", clubId: club.id })}>
-                        Открыть
-                      </button>
+                        <button
+                          type="button"
+                          className="kv-icon-button"
+                          aria-label={`Изменить ${club.name}`}
+                          title="Изменить данные команды"
+                          onClick={() => edit(club)}
+                        >
+                          <Pencil size={16} aria-hidden="true" />
+                        </button>
+                        <button
+                          type="button"
+                          className="kv-button kv-button-quiet"
+                          onClick={() => dispatch({ type: "openClub", clubId: club.id })}
+                        >
+                          Открыть
+                        </button>
                       </div>
                     </td>
                   </tr>
@@ -82,8 +100,14 @@ export function ClubsSection({ state, dispatch }: Props) {
           </table>
           {rows.length === 0 && (
             <div className="le-empty">
-              <p className="le-empty-title">{state.draft.clubs.length > 0 ? "Команды не найдены" : "Добавьте свою команду"}</p>
-              <p>{state.draft.clubs.length > 0 ? "Измените запрос или создайте новую." : "Сначала создайте команду, затем добавляйте спортсменов."}</p>
+              <p className="le-empty-title">
+                {state.draft.clubs.length > 0 ? "Команды не найдены" : "Добавьте свою команду"}
+              </p>
+              <p>
+                {state.draft.clubs.length > 0
+                  ? "Измените запрос или создайте новую."
+                  : "Сначала создайте команду, затем добавляйте спортсменов."}
+              </p>
             </div>
           )}
         </div>
@@ -99,22 +123,42 @@ export function ClubsSection({ state, dispatch }: Props) {
               <b>{current ? entryCount(current) : 0}</b> заявок
             </span>
           </p>
-          <button type="button" className="kv-button kv-button-primary" disabled={!current} onClick={() => current && dispatch({ type: "openClub", clubId: current.id })}>
+          <button
+            type="button"
+            className="kv-button kv-button-primary"
+            disabled={!current}
+            onClick={() => current && dispatch({ type: "openClub", clubId: current.id })}
+          >
             К спортсменам
           </button>
-          <button type="button" className="kv-button" disabled={!current} onClick={() => dispatch({ type: "openDialog", dialog: "club", newClub: false })}>
+          <button
+            type="button"
+            className="kv-button"
+            disabled={!current}
+            onClick={() => dispatch({ type: "openDialog", dialog: "club", newClub: false })}
+          >
             Редактировать команду
           </button>
           <p className="le-note">В экспорт попадут только заявки этой команды.</p>
         </aside>
       </div>
-      <p className="le-hint">На экспорт отправляется заявка выбранной команды. Данные других клубов остаются в вашем черновике.</p>
+      <p className="le-hint">
+        На экспорт отправляется заявка выбранной команды. Данные других клубов остаются в вашем черновике.
+      </p>
     </section>
   );
 }
 
 /** The club dialog; `club` is the club edited, none for a new one. */
-export function ClubDialog({ club, onSave, onClose }: { club: Club | undefined; onSave: (club: Club) => void; onClose: () => void }) {
+export function ClubDialog({
+  club,
+  onSave,
+  onClose,
+}: {
+  club: Club | undefined;
+  onSave: (club: Club) => void;
+  onClose: () => void;
+}) {
   const [fields, setFields] = useState({
     name: club?.name ?? "",
     shortName: club?.shortName ?? "",
@@ -124,7 +168,8 @@ export function ClubDialog({ club, onSave, onClose }: { club: Club | undefined; 
   });
   const field = (key: keyof typeof fields) => ({
     value: fields[key],
-    onChange: (e: { target: { value: string } }) => setFields({ ...fields, [key]: key === "nation" ? e.target.value.toUpperCase() : e.target.value }),
+    onChange: (e: { target: { value: string } }) =>
+      setFields({ ...fields, [key]: key === "nation" ? e.target.value.toUpperCase() : e.target.value }),
   });
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -143,7 +188,11 @@ export function ClubDialog({ club, onSave, onClose }: { club: Club | undefined; 
   };
   const place = [fields.city.trim(), fields.region.trim()].filter(Boolean).join(" · ");
   return (
-    <Dialog title={club ? "Данные команды" : "Новая команда"} description="Оформление команды для заявки на соревнование." onClose={onClose}>
+    <Dialog
+      title={club ? "Данные команды" : "Новая команда"}
+      description="Оформление команды для заявки на соревнование."
+      onClose={onClose}
+    >
       <form className="le-form" onSubmit={submit} noValidate>
         <div className="le-form-fields">
           <fieldset className="le-part">

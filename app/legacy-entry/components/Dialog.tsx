@@ -1,13 +1,24 @@
 import { X } from "lucide-react";
 import { useId, useLayoutEffect, useRef, type ReactNode } from "react";
 
-const focusable = 'button:not(:disabled), input:not(:disabled), select:not(:disabled), textarea:not(:disabled), a[href], [tabindex]:not([tabindex="-1"])';
+const focusable =
+  'button:not(:disabled), input:not(:disabled), select:not(:disabled), textarea:not(:disabled), a[href], [tabindex]:not([tabindex="-1"])';
 
 /**
  * The modal frame of every classic dialog: Escape and the backdrop close it, Tab stays inside,
  * the page behind does not scroll, and the focus returns to where it was.
  */
-export function Dialog({ title, description, onClose, children }: { title: string; description?: string; onClose: () => void; children: ReactNode }) {
+export function Dialog({
+  title,
+  description,
+  onClose,
+  children,
+}: {
+  title: string;
+  description?: string;
+  onClose: () => void;
+  children: ReactNode;
+}) {
   const surface = useRef<HTMLDivElement>(null);
   const heading = useId();
   const lead = useId();
@@ -19,7 +30,8 @@ export function Dialog({ title, description, onClose, children }: { title: strin
     const overflow = document.body.style.overflow;
     document.body.style.overflow = "hidden";
     const root = surface.current!;
-    const first = root.querySelector<HTMLElement>("[data-autofocus]") ?? root.querySelector<HTMLElement>("input, select");
+    const first =
+      root.querySelector<HTMLElement>("[data-autofocus]") ?? root.querySelector<HTMLElement>("input, select");
     first?.focus();
     const onKey = (event: KeyboardEvent) => {
       if (event.key === "Escape") {

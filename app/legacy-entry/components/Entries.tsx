@@ -19,7 +19,12 @@ import {
 } from "../derive.ts";
 import type { Action, LegacyState } from "../state.ts";
 
-type Props = { state: LegacyState; club: Club | undefined; athlete: Athlete | undefined; dispatch: (action: Action) => void };
+type Props = {
+  state: LegacyState;
+  club: Club | undefined;
+  athlete: Athlete | undefined;
+  dispatch: (action: Action) => void;
+};
 
 const genderLetter = (gender: string) => (gender === "F" ? "Ж" : gender === "N" ? "Н" : "М");
 const genderText = (gender: string) => (gender === "F" ? "Женщины" : gender === "N" ? "Небинарный" : "Мужчины");
@@ -38,7 +43,13 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
           <h2 className="le-section-title">
             Спортсмены <span className="le-mono">{athletes.length}</span>
           </h2>
-          <button type="button" className="kv-icon-button" aria-label="Добавить спортсмена" title="Добавить спортсмена" onClick={add}>
+          <button
+            type="button"
+            className="kv-icon-button"
+            aria-label="Добавить спортсмена"
+            title="Добавить спортсмена"
+            onClick={add}
+          >
             <UserPlus size={18} aria-hidden="true" />
           </button>
         </div>
@@ -70,7 +81,9 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
                     {birthYear(a)} г.р. · {genderLetter(a.gender)}
                   </span>
                 </span>
-                <span className={a.entries.length > 0 ? "le-badge le-badge-filled" : "le-badge"}>{a.entries.length}</span>
+                <span className={a.entries.length > 0 ? "le-badge le-badge-filled" : "le-badge"}>
+                  {a.entries.length}
+                </span>
               </button>
             </li>
           ))}
@@ -104,7 +117,11 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
         ) : (
           <>
             <header className="le-detail-head">
-              <button type="button" className="kv-button kv-button-quiet le-back" onClick={() => dispatch({ type: "set", patch: { detailOpen: false } })}>
+              <button
+                type="button"
+                className="kv-button kv-button-quiet le-back"
+                onClick={() => dispatch({ type: "set", patch: { detailOpen: false } })}
+              >
                 <ArrowLeft size={16} aria-hidden="true" />К спортсменам
               </button>
               <span className="le-initials le-initials-large" aria-hidden="true">
@@ -118,7 +135,11 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
                   {athlete.license ? ` · ${athlete.license}` : ""}
                 </p>
               </div>
-              <button type="button" className="kv-button" onClick={() => dispatch({ type: "openDialog", dialog: "athlete", editedAthlete: athlete })}>
+              <button
+                type="button"
+                className="kv-button"
+                onClick={() => dispatch({ type: "openDialog", dialog: "athlete", editedAthlete: athlete })}
+              >
                 Изменить
               </button>
             </header>
@@ -162,7 +183,9 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
                             label={`Время ${title}`}
                             distance={event.distance}
                             value={entry.entryTime || "NT"}
-                            onChange={(entryTime) => dispatch({ type: "setEntry", eventId: event.id, changes: { entryTime } })}
+                            onChange={(entryTime) =>
+                              dispatch({ type: "setEntry", eventId: event.id, changes: { entryTime } })
+                            }
                           />
                         </label>
                         <label className="le-control">
@@ -170,7 +193,13 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
                           <select
                             aria-label={`Статус заявки ${title}`}
                             value={statusOf(entry)}
-                            onChange={(e) => dispatch({ type: "setEntry", eventId: event.id, changes: statusChanges(e.target.value as StatusChoice) })}
+                            onChange={(e) =>
+                              dispatch({
+                                type: "setEntry",
+                                eventId: event.id,
+                                changes: statusChanges(e.target.value as StatusChoice),
+                              })
+                            }
                           >
                             {statusChoices.map(([value, label]) => (
                               <option key={value} value={value}>

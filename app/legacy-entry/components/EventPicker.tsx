@@ -17,13 +17,27 @@ import {
 } from "../derive.ts";
 import { Dialog } from "./Dialog.tsx";
 
-export function EventPicker({ meet, athlete, onAdd, onClose }: { meet: Meet; athlete: Athlete; onAdd: (event: Event) => void; onClose: () => void }) {
+export function EventPicker({
+  meet,
+  athlete,
+  onAdd,
+  onClose,
+}: {
+  meet: Meet;
+  athlete: Athlete;
+  onAdd: (event: Event) => void;
+  onClose: () => void;
+}) {
   const [filters, setFilters] = useState<PickerFilters>({ length: "all", query: "", sessionId: "all", showAll: false });
   const set = (patch: Partial<PickerFilters>) => setFilters({ ...filters, ...patch });
   const cards = pickerCards(meet, athlete, filters);
   const lengths: (number | "all")[] = ["all", ...pickerLengths(meet)];
   return (
-    <Dialog title="Дистанции для заявки" description="Выберите подходящие старты из программы соревнований." onClose={onClose}>
+    <Dialog
+      title="Дистанции для заявки"
+      description="Выберите подходящие старты из программы соревнований."
+      onClose={onClose}
+    >
       <div className="le-picker">
         <div className="le-picker-who">
           <span className="le-initials" aria-hidden="true">
@@ -40,14 +54,16 @@ export function EventPicker({ meet, athlete, onAdd, onClose }: { meet: Meet; ath
         </div>
         <div className="le-picker-filters">
           <p className="le-picker-available">
-            Длина дистанции{" "}
-            <span className="le-sub">
-              {cards.length} доступно в списке
-            </span>
+            Длина дистанции <span className="le-sub">{cards.length} доступно в списке</span>
           </p>
           <div className="le-segmented" role="group" aria-label="Длина дистанции">
             {lengths.map((length) => (
-              <button key={length} type="button" aria-pressed={filters.length === length} onClick={() => set({ length })}>
+              <button
+                key={length}
+                type="button"
+                aria-pressed={filters.length === length}
+                onClick={() => set({ length })}
+              >
                 {length === "all" ? "Все" : `${length} м`}
               </button>
             ))}
@@ -63,7 +79,11 @@ export function EventPicker({ meet, athlete, onAdd, onClose }: { meet: Meet; ath
                 onChange={(e) => set({ query: e.target.value })}
               />
             </label>
-            <select aria-label="Сессия для выбора дистанции" value={filters.sessionId} onChange={(e) => set({ sessionId: e.target.value })}>
+            <select
+              aria-label="Сессия для выбора дистанции"
+              value={filters.sessionId}
+              onChange={(e) => set({ sessionId: e.target.value })}
+            >
               <option value="all">Все сессии</option>
               {sessionIdsInUse(meet).map((id) => (
                 <option key={id} value={id}>
@@ -79,13 +99,18 @@ export function EventPicker({ meet, athlete, onAdd, onClose }: { meet: Meet; ath
         </div>
         <ul className="le-picker-list" aria-label="Подходящие дистанции">
           {cards.map(({ event, eligible, reason, entered }) => (
-            <li key={event.id} className={entered ? "le-pick le-pick-added" : eligible ? "le-pick" : "le-pick le-pick-off"}>
+            <li
+              key={event.id}
+              className={entered ? "le-pick le-pick-added" : eligible ? "le-pick" : "le-pick le-pick-off"}
+            >
               <div>
                 <p className="le-pick-title">
-                  <span className="le-distance">{event.distance}м</span> {strokeTitle(event)} <span className="le-sub">{eventGender(event.gender)}</span>
+                  <span className="le-distance">{event.distance}м</span> {strokeTitle(event)}{" "}
+                  <span className="le-sub">{eventGender(event.gender)}</span>
                 </p>
                 <p className="le-sub">
-                  № {event.number || "—"} · {sessionTitle(meet, event.sessionId)} · {ageGroupsText(event) || "Любой возраст"}
+                  № {event.number || "—"} · {sessionTitle(meet, event.sessionId)} ·{" "}
+                  {ageGroupsText(event) || "Любой возраст"}
                 </p>
                 {!eligible && <p className="le-pick-reason">{reason || "Не подходит по возрасту или полу"}</p>}
               </div>

@@ -18,11 +18,22 @@ import {
 } from "../derive.ts";
 import type { Action, LegacyState } from "../state.ts";
 
-type Props = { state: LegacyState; club: Club | undefined; athlete: Athlete | undefined; dispatch: (action: Action) => void };
+type Props = {
+  state: LegacyState;
+  club: Club | undefined;
+  athlete: Athlete | undefined;
+  dispatch: (action: Action) => void;
+};
 
 const genderWord = (gender: string) => (gender === "F" ? " девушки" : gender === "M" ? " юноши" : "");
 
-function AthleteSelect({ label, club, athlete, empty, dispatch }: { label: string; empty: string } & Omit<Props, "state">) {
+function AthleteSelect({
+  label,
+  club,
+  athlete,
+  empty,
+  dispatch,
+}: { label: string; empty: string } & Omit<Props, "state">) {
   const athletes = club?.athletes ?? [];
   return (
     <label className="le-field le-field-inline">
@@ -46,10 +57,16 @@ function AthleteSelect({ label, club, athlete, empty, dispatch }: { label: strin
 function EventLine({ state, athlete, event, dispatch }: Omit<Props, "club"> & { event: Event }) {
   const entered = Boolean(entryFor(athlete, event.id));
   const verdict = eligibility(state, event);
-  const hover = entered ? "Дистанция уже добавлена" : verdict.eligible ? `Добавить в заявку ${athleteName(athlete!)}` : verdict.reason;
+  const hover = entered
+    ? "Дистанция уже добавлена"
+    : verdict.eligible
+      ? `Добавить в заявку ${athleteName(athlete!)}`
+      : verdict.reason;
   return (
     <li className="le-ledger-line">
-      <span className={`le-gender le-gender-${event.gender === "F" ? "f" : event.gender === "M" ? "m" : "x"}`}>{eventGender(event.gender)}</span>
+      <span className={`le-gender le-gender-${event.gender === "F" ? "f" : event.gender === "M" ? "m" : "x"}`}>
+        {eventGender(event.gender)}
+      </span>
       <span className="le-sub">
         № {event.number || "—"} · {ledgerAgeText(event)}
       </span>
@@ -80,7 +97,13 @@ export function ProgramSection({ state, club, athlete, dispatch }: Props) {
         <p>
           Заявляем от команды <b>{clubLabel || "Не выбрана"}</b>
         </p>
-        <AthleteSelect label="Спортсмен для заявки" empty="Добавьте спортсмена" club={club} athlete={athlete} dispatch={dispatch} />
+        <AthleteSelect
+          label="Спортсмен для заявки"
+          empty="Добавьте спортсмена"
+          club={club}
+          athlete={athlete}
+          dispatch={dispatch}
+        />
         {!club?.athletes.length && (
           <button type="button" className="kv-button" onClick={addAthlete}>
             Добавить спортсмена
@@ -100,7 +123,12 @@ export function ProgramSection({ state, club, athlete, dispatch }: Props) {
               <span className="le-mono">{meet.events.length}</span>
             </button>
             {sessionIdsInUse(meet).map((id) => (
-              <button key={id} type="button" aria-pressed={state.sessionFilter === id} onClick={() => dispatch({ type: "set", patch: { sessionFilter: id } })}>
+              <button
+                key={id}
+                type="button"
+                aria-pressed={state.sessionFilter === id}
+                onClick={() => dispatch({ type: "set", patch: { sessionFilter: id } })}
+              >
                 <span>{sessionTitle(meet, id)}</span>
                 <span className="le-mono">{meet.events.filter((e) => e.sessionId === id).length}</span>
               </button>
@@ -166,7 +194,13 @@ export function ProgramSection({ state, club, athlete, dispatch }: Props) {
             <b>{clubLabel || "Команда не выбрана"}</b>
             <span>{club?.region || club?.city || "Укажи регион"}</span>
           </button>
-          <AthleteSelect label="Выбрать спортсмена для заявки" empty="Нет спортсменов" club={club} athlete={athlete} dispatch={dispatch} />
+          <AthleteSelect
+            label="Выбрать спортсмена для заявки"
+            empty="Нет спортсменов"
+            club={club}
+            athlete={athlete}
+            dispatch={dispatch}
+          />
           {!club?.athletes.length && (
             <button type="button" className="kv-button" onClick={addAthlete}>
               Добавить спортсмена
@@ -190,7 +224,12 @@ export function ProgramSection({ state, club, athlete, dispatch }: Props) {
             </ul>
           )}
           {entered.length > 6 && <p className="le-sub">И ещё {entered.length - 6} дистанций…</p>}
-          <button type="button" className="kv-button kv-button-primary" disabled={!athlete} onClick={() => dispatch({ type: "setView", view: "entries" })}>
+          <button
+            type="button"
+            className="kv-button kv-button-primary"
+            disabled={!athlete}
+            onClick={() => dispatch({ type: "setView", view: "entries" })}
+          >
             Открыть заявку
           </button>
         </aside>
@@ -198,4 +237,3 @@ export function ProgramSection({ state, club, athlete, dispatch }: Props) {
     </section>
   );
 }
-

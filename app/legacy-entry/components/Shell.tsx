@@ -15,7 +15,17 @@ const sections: { view: View; label: string; Icon: typeof Users }[] = [
   { view: "entries", label: "Заявки", Icon: ClipboardList },
 ];
 
-export function Nav({ view, counts, open, onChoose }: { view: View; counts: SectionCounts; open: boolean; onChoose: (view: View) => void }) {
+export function Nav({
+  view,
+  counts,
+  open,
+  onChoose,
+}: {
+  view: View;
+  counts: SectionCounts;
+  open: boolean;
+  onChoose: (view: View) => void;
+}) {
   return (
     <nav className={open ? "le-nav le-nav-open" : "le-nav"} aria-label="Порядок работы" id="le-nav">
       <div className="le-mark" aria-hidden="true">
@@ -25,7 +35,12 @@ export function Nav({ view, counts, open, onChoose }: { view: View; counts: Sect
       <ul className="le-nav-list">
         {sections.map(({ view: v, label, Icon }) => (
           <li key={v}>
-            <button type="button" className="le-nav-button" aria-current={v === view ? "page" : undefined} onClick={() => onChoose(v)}>
+            <button
+              type="button"
+              className="le-nav-button"
+              aria-current={v === view ? "page" : undefined}
+              onClick={() => onChoose(v)}
+            >
               <Icon size={18} aria-hidden="true" />
               <span className="le-nav-label">{label}</span>
               <span className="le-nav-count">{counts[v]}</span>
@@ -46,7 +61,14 @@ export interface MeetLine {
   course: string;
 }
 
-export function TopBar(props: { meet: MeetLine; busy: boolean; navOpen: boolean; onMenu: () => void; onOpen: () => void; onExport: () => void }) {
+export function TopBar(props: {
+  meet: MeetLine;
+  busy: boolean;
+  navOpen: boolean;
+  onMenu: () => void;
+  onOpen: () => void;
+  onExport: () => void;
+}) {
   const { meet, busy } = props;
   return (
     <header className="le-top">
@@ -70,7 +92,12 @@ export function TopBar(props: { meet: MeetLine; busy: boolean; navOpen: boolean;
           <Upload size={16} aria-hidden="true" />
           {busy ? "Чтение файла…" : "Загрузить Lenex"}
         </button>
-        <button type="button" className="kv-button kv-button-primary" aria-label="Экспорт Lenex" onClick={props.onExport}>
+        <button
+          type="button"
+          className="kv-button kv-button-primary"
+          aria-label="Экспорт Lenex"
+          onClick={props.onExport}
+        >
           <Download size={16} aria-hidden="true" />
           Скачать заявку
         </button>
@@ -80,10 +107,18 @@ export function TopBar(props: { meet: MeetLine; busy: boolean; navOpen: boolean;
 }
 
 const heads: Record<View, [eyebrow: string, title: string, lead: string]> = {
-  program: ["События / программа", "Программа заплывов", "Ознакомьтесь с дистанциями и категориями перед подачей заявки."],
+  program: [
+    "События / программа",
+    "Программа заплывов",
+    "Ознакомьтесь с дистанциями и категориями перед подачей заявки.",
+  ],
   clubs: ["Справочник / команды", "Команды", "Выберите команду, с которой будете работать, или создайте новую."],
   athletes: ["Состав / участники", "Состав команды", "Добавьте участников и проверьте их данные."],
-  entries: ["Рабочая заявка / времена", "Заявочные времена", "Выберите дистанции и заполните заявочные времена спортсменов."],
+  entries: [
+    "Рабочая заявка / времена",
+    "Заявочные времена",
+    "Выберите дистанции и заполните заявочные времена спортсменов.",
+  ],
 };
 
 export function PageHead({ view, counter }: { view: View; counter?: string }) {
@@ -114,7 +149,17 @@ export function DemoNotice({ onOpen }: { onOpen: () => void }) {
   );
 }
 
-export function ClubBar({ name, place, athletes, onChange }: { name: string; place: string; athletes: number; onChange: () => void }) {
+export function ClubBar({
+  name,
+  place,
+  athletes,
+  onChange,
+}: {
+  name: string;
+  place: string;
+  athletes: number;
+  onChange: () => void;
+}) {
   return (
     <div className="le-clubbar">
       <p className="le-clubbar-label">Выбранная команда</p>

@@ -18,15 +18,14 @@ enum class FileKind { Archive, Document };
 FileKind checkLenexFile(std::string_view name, std::uint64_t size);
 
 // Opens a file given by name and size; `readContent` (the bytes) is called only after the checks.
-Meet openLenexFile(std::string_view name, std::uint64_t size,
-                   const std::function<std::string()>& readContent, ReadMode mode);
+Meet openLenexFile(std::string_view name, std::uint64_t size, const std::function<std::string()>& readContent,
+                   ReadMode mode);
 
 // The same for a file on disk (the command-line tool).
 Meet openLenexFile(const std::filesystem::path& path, ReadMode mode);
 
 // Every step of opening up to the decoded text of the file's document (no reading of LENEX).
-std::string loadLenexText(std::string_view name, std::uint64_t size,
-                          const std::function<std::string()>& readContent);
+std::string loadLenexText(std::string_view name, std::uint64_t size, const std::function<std::string()>& readContent);
 std::string loadLenexText(const std::filesystem::path& path);
 
 // The one LENEX document inside .lxf archive bytes, the PK check included.

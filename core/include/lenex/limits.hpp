@@ -4,7 +4,7 @@
 
 namespace lenex {
 
-inline constexpr std::uint64_t kMaxArchiveBytes = 15728640;   // 15 MiB: an .lxf file
+inline constexpr std::uint64_t kMaxArchiveBytes = 15728640;  // 15 MiB: an .lxf file
 // 50 MiB: a .lef or .xml file and a document unpacked from an archive; the reader applies the
 // same figure to the characters of the decoded text.
 inline constexpr std::uint64_t kMaxDocumentBytes = 52428800;

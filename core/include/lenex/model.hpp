@@ -119,9 +119,7 @@ std::string eventLabel(double distance, std::string_view stroke, int relayCount 
 
 // The code lists, in upper case. An event's or an age group's gender as LENEX writes it:
 // M, F, A (all) or X (mixed); the model keeps A as X.
-inline bool isEventGender(std::string_view code) {
-    return code == "M" || code == "F" || code == "A" || code == "X";
-}
+inline bool isEventGender(std::string_view code) { return code == "M" || code == "F" || code == "A" || code == "X"; }
 
 // An athlete's gender: M, F or N.
 inline bool isAthleteGender(std::string_view code) { return code == "M" || code == "F" || code == "N"; }

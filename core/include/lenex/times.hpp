@@ -23,16 +23,14 @@ struct ReckoningSettings {
 // Parses the meet's sourceXml (when present) for its AGEDATE. Callers that test many pairs
 // compute this once per meet and use the overloads that take the settings.
 ReckoningSettings reckoningSettings(const Meet& meet);
-ReckoningSettings reckoningSettings(const std::optional<std::string>& sourceXml,
-                                    std::string_view startDate);
+ReckoningSettings reckoningSettings(const std::optional<std::string>& sourceXml, std::string_view startDate);
 // The same from a MEET element already parsed.
 ReckoningSettings reckoningSettings(pugi::xml_node meet, std::string_view startDate);
 
 std::optional<int> ageOnReckoningDate(const ReckoningSettings& settings, const Athlete& athlete);
 std::optional<int> ageOnReckoningDate(const Meet& meet, const Athlete& athlete);
 
-Eligibility checkEligibility(const ReckoningSettings& settings, const Athlete& athlete,
-                             const Event& event);
+Eligibility checkEligibility(const ReckoningSettings& settings, const Athlete& athlete, const Event& event);
 Eligibility checkEligibility(const Meet& meet, const Athlete& athlete, const Event& event);
 // The same for a caller that has the athlete's age on the reckoning date already (one age for
 // many events); the checks run in the same order.

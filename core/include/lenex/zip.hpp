@@ -23,8 +23,8 @@ struct Error : std::runtime_error {
 
 std::vector<EntryInfo> listEntries(std::string_view archive);
 
-std::vector<std::pair<EntryInfo, std::string>> extractEntries(
-    std::string_view archive, const std::function<bool(const EntryInfo&)>& select);
+std::vector<std::pair<EntryInfo, std::string>> extractEntries(std::string_view archive,
+                                                              const std::function<bool(const EntryInfo&)>& select);
 
 // One entry, deflate level 6, the current local time as modification time.
 std::string writeSingleEntry(std::string_view name, std::string_view content);

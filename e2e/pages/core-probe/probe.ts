@@ -12,5 +12,6 @@ async function probe(): Promise<void> {
 }
 
 probe().catch((error: unknown) => {
-  document.getElementById("failure")!.textContent = error instanceof Error ? `${error.name}: ${error.message}` : String(error);
+  document.getElementById("failure")!.textContent =
+    error instanceof Error ? `${error.name}: ${error.message}` : String(error);
 });

@@ -34,7 +34,9 @@ export function generatedInvitation(): string {
         );
       }
     }
-    sessions.push(`<SESSION number="${s}" date="2026-12-${String(10 + Math.ceil(s / 2)).padStart(2, "0")}"><EVENTS>${events.join("\n")}</EVENTS></SESSION>`);
+    sessions.push(
+      `<SESSION number="${s}" date="2026-12-${String(10 + Math.ceil(s / 2)).padStart(2, "0")}"><EVENTS>${events.join("\n")}</EVENTS></SESSION>`,
+    );
   }
   return `<?xml version="1.0" encoding="UTF-8"?>
 <LENEX version="3.0"><CONSTRUCTOR name="Генератор"/><MEETS><MEET name="Большой кубок" city="Мытищи" course="SCM">
@@ -58,8 +60,13 @@ export function generatedDraft(): Meet {
     };
     const open = meet.events.filter((event) => sheetEligibility(meet, athlete, event).eligible);
     const step = Math.max(1, Math.floor(open.length / 4));
-    athlete.entries = [0, 1, 2, 3].map((k) => ({ eventId: open[(k * step + i) % open.length].id, entryTime: `1:0${k}.${10 + (i % 89)}` }));
-    athlete.entries = athlete.entries.filter((entry, k) => athlete.entries.findIndex((e) => e.eventId === entry.eventId) === k);
+    athlete.entries = [0, 1, 2, 3].map((k) => ({
+      eventId: open[(k * step + i) % open.length].id,
+      entryTime: `1:0${k}.${10 + (i % 89)}`,
+    }));
+    athlete.entries = athlete.entries.filter(
+      (entry, k) => athlete.entries.findIndex((e) => e.eventId === entry.eventId) === k,
+    );
     athletes.push(athlete);
   }
   const club: Club = { id: "gen-club", name: "Сборная", shortName: "Сборная", athletes };

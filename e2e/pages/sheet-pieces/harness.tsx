@@ -2,7 +2,14 @@
 // invitation (look checks, end-to-end test) or, with ?bench, on a generated one.
 import { useMemo, useReducer, useState } from "react";
 import { createRoot } from "react-dom/client";
-import { loadCore, openLenexFile, reckoningSettings, type Athlete, type Club, type Meet } from "../../../app/core/index.ts";
+import {
+  loadCore,
+  openLenexFile,
+  reckoningSettings,
+  type Athlete,
+  type Club,
+  type Meet,
+} from "../../../app/core/index.ts";
 import { draftKey } from "../../../app/draft/store.ts";
 import { EntryTimeInput } from "../../../app/ui/EntryTimeInput.tsx";
 import { WorkArea } from "../../../app/sheet-entry/components/WorkArea.tsx";
@@ -22,12 +29,7 @@ function Sheet({ draft, fields }: { draft: Meet; fields: Partial<SheetView> }) {
   const callbacks = useMemo(() => sheetCallbacks(dispatch), []);
   return (
     <div className="harness">
-      <WorkArea
-        sheet={entrySheet(state)}
-        view={state}
-        showToolbar
-        {...callbacks}
-      />
+      <WorkArea sheet={entrySheet(state)} view={state} showToolbar {...callbacks} />
     </div>
   );
 }
@@ -61,7 +63,14 @@ function demoClub(meet: Meet): Club {
     ],
   };
   const first = meet.events[0];
-  return first ? { ...club, athletes: club.athletes.map((a, i) => (i === 0 ? { ...a, entries: [{ eventId: first.id, entryTime: "NT" }] } : a)) } : club;
+  return first
+    ? {
+        ...club,
+        athletes: club.athletes.map((a, i) =>
+          i === 0 ? { ...a, entries: [{ eventId: first.id, entryTime: "NT" }] } : a,
+        ),
+      }
+    : club;
 }
 
 async function start() {

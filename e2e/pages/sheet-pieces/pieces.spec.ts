@@ -24,7 +24,13 @@ test("the time field under real key presses", async ({ page }) => {
   const problems = await open(page);
   const time = page.getByRole("textbox", { name: "Время Иванова Анна 50 м Баттерфляй" });
   await time.click();
-  for (const [key, shown] of [["3", "3"], ["4", "34"], ["2", "34.2"], ["1", "34.21"], ["5", "3:42.15"]]) {
+  for (const [key, shown] of [
+    ["3", "3"],
+    ["4", "34"],
+    ["2", "34.2"],
+    ["1", "34.21"],
+    ["5", "3:42.15"],
+  ]) {
     await page.keyboard.press(key);
     await expect(time).toHaveValue(shown);
     expect(await time.evaluate((input: HTMLInputElement) => input.selectionStart)).toBe(shown.length);
@@ -67,7 +73,10 @@ test("entering athletes by event: scope, statuses, removal", async ({ page }) =>
   await detail.getByRole("button", { name: "Все", exact: true }).click();
   const petr = detail.getByRole("listitem").filter({ hasText: "Петров Пётр" });
   await expect(petr).toContainText("2010 г.р. · Без разряда · не допущен");
-  await expect(petr.getByText("Не подходит по возрасту или полу")).toHaveAttribute("title", "Дистанция для другого пола.");
+  await expect(petr.getByText("Не подходит по возрасту или полу")).toHaveAttribute(
+    "title",
+    "Дистанция для другого пола.",
+  );
 
   const status = detail.getByRole("combobox", { name: "Статус Иванова Анна 50 м Баттерфляй" });
   await status.selectOption("WDR");
@@ -116,7 +125,9 @@ test.describe("at phone width", () => {
     await expect(page.getByRole("navigation", { name: "Выбор дистанции" })).toBeHidden();
     const chooser = page.getByRole("combobox", { name: "Выбрать дистанцию" });
     await chooser.selectOption({ label: "№6 · 100 м · Вольный стиль · Юноши" });
-    await expect(page.getByRole("region", { name: "Заявки на выбранную дистанцию" }).getByRole("heading")).toHaveText("100 м Вольный стиль");
+    await expect(page.getByRole("region", { name: "Заявки на выбранную дистанцию" }).getByRole("heading")).toHaveText(
+      "100 м Вольный стиль",
+    );
     await page.getByRole("button", { name: "По спортсмену" }).click();
     await expect(page.getByRole("navigation", { name: "Состав команды" })).toBeHidden();
     await page.getByRole("combobox", { name: "Спортсмен" }).selectOption({ label: "Кузнецов Илья" });

@@ -38,11 +38,21 @@ const swimsOf = (count: number) => Array.from({ length: count }, (_, index) => o
 function databaseFor(chosen: Club[]): TeamDatabase {
   let left = 300;
   const known: Club[] = chosen.map((club) => {
-    const athletes = club.athletes.slice(0, left).map((athlete): Athlete => ({ ...athlete, id: `card-${athlete.id}`, entries: [], swims: swimsOf(200) }));
+    const athletes = club.athletes
+      .slice(0, left)
+      .map((athlete): Athlete => ({ ...athlete, id: `card-${athlete.id}`, entries: [], swims: swimsOf(200) }));
     left -= athletes.length;
     return { ...club, id: `club-${club.id}`, athletes };
   });
-  const others = Array.from({ length: 200 }, (_, index): Athlete => ({ id: `other-${index}`, lastName: `Другой${index}`, firstName: "Пловец", birthDate: "2011-01-01", gender: "M", entries: [], swims: swimsOf(200) }));
+  const others = Array.from({ length: 200 }, (_, index): Athlete => ({
+    id: `other-${index}`,
+    lastName: `Другой${index}`,
+    firstName: "Пловец",
+    birthDate: "2011-01-01",
+    gender: "M",
+    entries: [],
+    swims: swimsOf(200),
+  }));
   return { revision: 0, clubs: [...known, { id: "others", name: "Прочие", city: "Тула", athletes: others }] };
 }
 
@@ -51,7 +61,8 @@ async function measure(address: string, runs: number): Promise<TeamTimes> {
   const text = await (await fetch(address)).text();
   const first = readLenex(text, "results");
   const chosen: Club[] = [];
-  for (let count = 0; count < 300; count += chosen[chosen.length - 1].athletes.length) chosen.push(first.clubs[chosen.length]);
+  for (let count = 0; count < 300; count += chosen[chosen.length - 1].athletes.length)
+    chosen.push(first.clubs[chosen.length]);
   const database = databaseFor(chosen);
   const times: TeamTimes = {
     readLenex: [],
@@ -86,7 +97,15 @@ const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTime
  * been laid out and painted; then the switch to "Все старты" until its 1,000 rows are painted.
  */
 async function openCards(runs: number): Promise<{ open: number[]; allStarts: number[] }> {
-  const athlete: Athlete = { id: "long", lastName: "Долгова", firstName: "Анна", birthDate: "2010-05-05", gender: "F", entries: [], swims: swimsOf(1000) };
+  const athlete: Athlete = {
+    id: "long",
+    lastName: "Долгова",
+    firstName: "Анна",
+    birthDate: "2010-05-05",
+    gender: "F",
+    entries: [],
+    swims: swimsOf(1000),
+  };
   const db: TeamDatabase = { revision: 1, clubs: [{ id: "c", name: "Дельфин", city: "Тула", athletes: [athlete] }] };
   const root = document.getElementById("root")!;
   const navigation = { current: null };
@@ -94,14 +113,27 @@ async function openCards(runs: number): Promise<{ open: number[]; allStarts: num
   for (let run = 0; run < runs; run++) {
     const mount = createRoot(root);
     mount.render(
-      <TeamSection initial="Команда" db={db} setDb={() => {}} busy={false} setBusy={() => {}} navigation={navigation} onPage={() => {}} sheet={{ name: "", city: "", startDate: "", endDate: "", course: "", sessions: [], events: [], clubs: [] }} close={() => {}} add={() => {}} example="roster" />,
+      <TeamSection
+        initial="Команда"
+        db={db}
+        setDb={() => {}}
+        busy={false}
+        setBusy={() => {}}
+        navigation={navigation}
+        onPage={() => {}}
+        sheet={{ name: "", city: "", startDate: "", endDate: "", course: "", sessions: [], events: [], clubs: [] }}
+        close={() => {}}
+        add={() => {}}
+        example="roster"
+      />,
     );
     await frame();
     const link = [...root.querySelectorAll("button")].find((button) => button.textContent === "Долгова Анна")!;
     const start = performance.now();
     link.click();
     await new Promise<void>((resolve) => {
-      const check = () => (root.querySelector("[data-page=athleteCard] table") ? resolve() : requestAnimationFrame(check));
+      const check = () =>
+        root.querySelector("[data-page=athleteCard] table") ? resolve() : requestAnimationFrame(check);
       check();
     });
     await frame();
@@ -110,7 +142,10 @@ async function openCards(runs: number): Promise<{ open: number[]; allStarts: num
     const switched = performance.now();
     (root.querySelector("[aria-label='Результаты спортсмена'] button:last-child") as HTMLButtonElement).click();
     await new Promise<void>((resolve) => {
-      const check = () => (root.querySelectorAll("[data-page=athleteCard] tbody tr").length === 1000 ? resolve() : requestAnimationFrame(check));
+      const check = () =>
+        root.querySelectorAll("[data-page=athleteCard] tbody tr").length === 1000
+          ? resolve()
+          : requestAnimationFrame(check);
       check();
     });
     await frame();

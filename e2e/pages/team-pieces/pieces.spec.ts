@@ -30,7 +30,9 @@ const report = (page: Page) => page.getByTestId("report");
 
 async function expectNoViolations(page: Page) {
   const { violations } = await new AxeBuilder({ page }).analyze();
-  expect(violations.map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(", ")}`)).toEqual([]);
+  expect(
+    violations.map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(", ")}`),
+  ).toEqual([]);
 }
 
 test.describe("the section rail", () => {
@@ -56,7 +58,9 @@ test.describe("the section rail", () => {
     [790, true],
     [791, false],
   ] as const) {
-    test(`in a lesson's team page ${width} px wide ${across ? "runs across the top" : "stays at the left"}`, async ({ page }) => {
+    test(`in a lesson's team page ${width} px wide ${across ? "runs across the top" : "stays at the left"}`, async ({
+      page,
+    }) => {
       await page.setViewportSize({ width, height: 700 });
       await show(page, "piece=section&section=Команда&top=1");
       const rail = page.getByRole("navigation", { name: "Разделы" });
@@ -150,7 +154,15 @@ test.describe("the team section hosted beside a stand-in sheet, on the real resu
     await expect(page.getByRole("heading", { name: "Результаты", exact: true })).toBeVisible();
   }
 
-  const times = (page: Page) => page.locator(".tm-table tbody tr").evaluateAll((rows) => rows.map((row) => [...row.querySelectorAll("td")].slice(0, 3).map((cell) => cell.textContent).join(" | ")));
+  const times = (page: Page) =>
+    page.locator(".tm-table tbody tr").evaluateAll((rows) =>
+      rows.map((row) =>
+        [...row.querySelectorAll("td")]
+          .slice(0, 3)
+          .map((cell) => cell.textContent)
+          .join(" | "),
+      ),
+    );
 
   test("import, the history, a card's best times, a removal undone", async ({ page }) => {
     await importKingston(page);
@@ -184,18 +196,35 @@ test.describe("the team section hosted beside a stand-in sheet, on the real resu
     await confirm.getByRole("button", { name: "Удалить" }).click();
     const notice = page.getByRole("status").filter({ hasText: "Данные удалены" });
     await expect(notice).toBeVisible();
-    await expect(page.getByRole("row", { name: /50 м — Вольный стиль/ }).getByRole("cell").nth(2)).toHaveText("00:23.87");
+    await expect(
+      page
+        .getByRole("row", { name: /50 м — Вольный стиль/ })
+        .getByRole("cell")
+        .nth(2),
+    ).toHaveText("00:23.87");
     await expect(modes.getByRole("button", { name: "Все старты · 9" })).toBeVisible();
 
     await notice.getByRole("button", { name: "Вернуть" }).click();
     await expect(page.getByRole("status").filter({ hasText: "Данные восстановлены" })).toBeVisible();
-    await expect(page.getByRole("row", { name: /Bell Olympic/ }).getByRole("cell").nth(4)).toHaveText("12");
+    await expect(
+      page
+        .getByRole("row", { name: /Bell Olympic/ })
+        .getByRole("cell")
+        .nth(4),
+    ).toHaveText("12");
   });
 
-  test("the team page and its forms, then three athletes picked into the entry with their best swims", async ({ page }) => {
+  test("the team page and its forms, then three athletes picked into the entry with their best swims", async ({
+    page,
+  }) => {
     await importKingston(page);
     await page.getByRole("navigation", { name: "Разделы" }).getByRole("button", { name: "Команда" }).click();
-    await expect(page.getByRole("row", { name: /Kingston Blue Marlins/ }).getByRole("cell")).toHaveText(["Kingston Blue Marlins", "Kingston", "3", "Добавить спортсмена"]);
+    await expect(page.getByRole("row", { name: /Kingston Blue Marlins/ }).getByRole("cell")).toHaveText([
+      "Kingston Blue Marlins",
+      "Kingston",
+      "3",
+      "Добавить спортсмена",
+    ]);
     await expectNoViolations(page);
     await page.getByRole("button", { name: "Создать клуб" }).click();
     await expect(page.getByRole("form")).toBeVisible();
@@ -206,7 +235,8 @@ test.describe("the team section hosted beside a stand-in sheet, on the real resu
     await page.getByRole("button", { name: "Из состава команды" }).click();
     await expect(page.getByRole("heading", { name: "Кого добавить в заявку?" })).toBeVisible();
     await expect(page.getByRole("combobox", { name: "Клуб" })).toHaveValue(/.+/);
-    for (const name of ["Layton-Matthews Ryan", "Eskin Meyer", "Winterborn Benjamin C"]) await page.getByRole("checkbox", { name: new RegExp(name) }).check();
+    for (const name of ["Layton-Matthews Ryan", "Eskin Meyer", "Winterborn Benjamin C"])
+      await page.getByRole("checkbox", { name: new RegExp(name) }).check();
     await expectNoViolations(page);
     await page.getByRole("button", { name: "Добавить в заявку · 3" }).click();
 

@@ -18,15 +18,36 @@ const piece = params.get("piece") ?? "section";
 const section = (params.get("section") || null) as TeamPage | null;
 const topBar = params.get("top") === "1";
 
-const athlete = (id: string, lastName: string, firstName: string, birthDate: string) => ({ id, lastName, firstName, birthDate, gender: "F", entries: [] });
+const athlete = (id: string, lastName: string, firstName: string, birthDate: string) => ({
+  id,
+  lastName,
+  firstName,
+  birthDate,
+  gender: "F",
+  entries: [],
+});
 const database = {
   revision: 1,
   clubs: [
-    { id: "c1", name: "Дельфин", city: "Москва", athletes: [athlete("a1", "Иванова", "Анна", "2012-04-01"), athlete("a2", "Петрова", "Мария", "2011-09-12")] },
+    {
+      id: "c1",
+      name: "Дельфин",
+      city: "Москва",
+      athletes: [athlete("a1", "Иванова", "Анна", "2012-04-01"), athlete("a2", "Петрова", "Мария", "2011-09-12")],
+    },
     { id: "c2", name: "Волна", city: "Казань", athletes: [athlete("a3", "Иванова", "Анна", "2013-01-20")] },
   ],
 };
-const draft = { name: "Первенство города", city: "", startDate: "", endDate: "", course: "", sessions: [], events: [], clubs: [] };
+const draft = {
+  name: "Первенство города",
+  city: "",
+  startDate: "",
+  endDate: "",
+  course: "",
+  sessions: [],
+  events: [],
+  clubs: [],
+};
 
 function Pieces() {
   const navigation = useRef<NavigationHandler | null>(null);
@@ -39,7 +60,12 @@ function Pieces() {
     body = (
       <main className="tm-section">
         <fieldset className="tm-content">
-          <TeamFrame errorText="База изменилась в другом окне. Откройте раздел заново." notice={{ text: "Данные удалены", undoable: true }} onUndo={() => setReport("undo")} onDismiss={() => setReport("dismiss")}>
+          <TeamFrame
+            errorText="База изменилась в другом окне. Откройте раздел заново."
+            notice={{ text: "Данные удалены", undoable: true }}
+            onUndo={() => setReport("undo")}
+            onDismiss={() => setReport("dismiss")}
+          >
             <h1 className="tm-title">Команда</h1>
           </TeamFrame>
         </fieldset>
@@ -47,16 +73,43 @@ function Pieces() {
     );
   } else if (piece === "match") {
     const fileClub = { id: "f", name: "СШОР Дельфин", athletes: [athlete("file", "Иванова", "Анна", "2012-04-01")] };
-    const [row] = matchImportRows([fileClub], database.clubs.flatMap((club) => club.athletes));
-    body = report ? null : <MatchDialog row={row} database={database} resolution="a1" onChoose={(choice) => setReport(`choice:${choice}`)} onClose={() => setReport("closed")} />;
+    const [row] = matchImportRows(
+      [fileClub],
+      database.clubs.flatMap((club) => club.athletes),
+    );
+    body = report ? null : (
+      <MatchDialog
+        row={row}
+        database={database}
+        resolution="a1"
+        onChoose={(choice) => setReport(`choice:${choice}`)}
+        onClose={() => setReport("closed")}
+      />
+    );
   } else {
     body = (
-      <TeamSection initial={section ?? "Команда"} db={database} setDb={() => {}} busy={false} setBusy={() => {}} navigation={navigation} onPage={() => {}} sheet={draft} close={() => {}} add={() => {}} />
+      <TeamSection
+        initial={section ?? "Команда"}
+        db={database}
+        setDb={() => {}}
+        busy={false}
+        setBusy={() => {}}
+        navigation={navigation}
+        onPage={() => {}}
+        sheet={draft}
+        close={() => {}}
+        add={() => {}}
+      />
     );
   }
   return (
     <>
-      <SectionRail section={section} busy={params.get("busy") === "1"} onSection={(name) => setReport(`rail:${name}`)} topBar={topBar} />
+      <SectionRail
+        section={section}
+        busy={params.get("busy") === "1"}
+        onSection={(name) => setReport(`rail:${name}`)}
+        topBar={topBar}
+      />
       <BesideRail topBar={topBar}>{body}</BesideRail>
       <p data-testid="report" hidden>
         {report}

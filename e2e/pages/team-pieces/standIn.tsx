@@ -8,10 +8,21 @@ import { keptTeamDb, type TeamScreens } from "../../../app/TeamManager/hosting.t
 import type { TeamDatabase, TeamPage } from "../../../app/TeamManager/index.tsx";
 import { SheetHosting, type RosterAddition } from "../../../app/TeamManager/SheetHosting.tsx";
 
-const invitation: Meet = { name: "Открытое первенство", city: "", startDate: "", endDate: "", course: "LCM", sessions: [], events: [], clubs: [] };
+const invitation: Meet = {
+  name: "Открытое первенство",
+  city: "",
+  startDate: "",
+  endDate: "",
+  course: "LCM",
+  sessions: [],
+  events: [],
+  clubs: [],
+};
 
 export function SheetStandIn() {
-  const [section, setSection] = useState<TeamPage | null>((new URLSearchParams(location.search).get("section") as TeamPage) || "Результаты");
+  const [section, setSection] = useState<TeamPage | null>(
+    (new URLSearchParams(location.search).get("section") as TeamPage) || "Результаты",
+  );
   const [busy, setBusy] = useState(false);
   const [screens, setScreens] = useState<TeamScreens | null>(null);
   const [teamDb, setTeamDb] = useState<TeamDatabase | null>(null);
@@ -29,7 +40,12 @@ export function SheetStandIn() {
     if (failed) reloadTeam();
   };
   const addToDraft = ({ club, notice }: RosterAddition) => {
-    setDraft((old) => ({ ...old, clubs: old.clubs.some((each) => each.id === club.id) ? old.clubs.map((each) => (each.id === club.id ? club : each)) : [...old.clubs, club] }));
+    setDraft((old) => ({
+      ...old,
+      clubs: old.clubs.some((each) => each.id === club.id)
+        ? old.clubs.map((each) => (each.id === club.id ? club : each))
+        : [...old.clubs, club],
+    }));
     setSection(null);
     setNotice(notice);
   };
@@ -71,7 +87,9 @@ export function SheetStandIn() {
             <ul aria-label="Спортсмены заявки">
               {draft.clubs.flatMap((club) =>
                 club.athletes.map((athlete) => (
-                  <li key={athlete.id}>{`${fullName(athlete)}: ${(athlete.swims ?? []).map((swim) => `${swim.distance} ${swim.stroke} ${swim.course} ${swim.time}`).join(", ")}`}</li>
+                  <li
+                    key={athlete.id}
+                  >{`${fullName(athlete)}: ${(athlete.swims ?? []).map((swim) => `${swim.distance} ${swim.stroke} ${swim.course} ${swim.time}`).join(", ")}`}</li>
                 )),
               )}
             </ul>

@@ -26,7 +26,9 @@ function store(page: Page, operation: "read" | "write", database?: Database) {
 
 const club = (id: string) => ({ id, name: `Клуб ${id}`, athletes: [] as [] });
 
-test("two windows from revision 5: the second write fails with the sentence and the first one's data stays", async ({ page }) => {
+test("two windows from revision 5: the second write fails with the sentence and the first one's data stays", async ({
+  page,
+}) => {
   await open(page);
   expect(await store(page, "read")).toEqual({ revision: 0, clubs: [] });
   let stored = (await store(page, "read")) as Database;
@@ -37,8 +39,13 @@ test("two windows from revision 5: the second write fails with the sentence and 
   const held = (await store(second, "read")) as Database;
   expect(held.revision).toBe(5);
 
-  expect(await store(page, "write", { ...stored, clubs: [club("first")] })).toEqual({ revision: 6, clubs: [club("first")] });
-  expect(await store(second, "write", { ...held, clubs: [club("second")] })).toBe("База изменилась в другом окне. Откройте раздел заново.");
+  expect(await store(page, "write", { ...stored, clubs: [club("first")] })).toEqual({
+    revision: 6,
+    clubs: [club("first")],
+  });
+  expect(await store(second, "write", { ...held, clubs: [club("second")] })).toBe(
+    "База изменилась в другом окне. Откройте раздел заново.",
+  );
   expect(await store(second, "read")).toEqual({ revision: 6, clubs: [club("first")] });
 
   await second.reload();

@@ -1,4 +1,4 @@
 export async function loadCore() {
-  const { instance } = await WebAssembly.instantiateStreaming(fetch('/assets/core.wasm'));
+  const { instance } = await WebAssembly.instantiateStreaming(fetch("/assets/core.wasm"));
   return instance.exports;
 }

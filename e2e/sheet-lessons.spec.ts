@@ -105,6 +105,14 @@ test.describe("the example files", () => {
   }
 });
 
+test("a keyboard-focused outlined control shows the focus outline instead", async ({ page }) => {
+  await page.goto("/?lesson=export");
+  await reset(page).focus();
+  await page.keyboard.press("Tab");
+  await expect(exportButton(page)).toBeFocused();
+  expect(await outlineWidth(page, ".sg-export")).toEqual(["2px 3px"]);
+});
+
 test("at phone width the export keeps its label and Сбросить is hidden", async ({ page }) => {
   await page.setViewportSize({ width: 390, height: 844 });
   await page.goto("/?lesson=lef");

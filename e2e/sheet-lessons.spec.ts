@@ -162,6 +162,7 @@ test("the ordinary editor's stored draft is byte-for-byte unchanged after every 
   for (const key of ["race", "team", "person", "export", "lxf", "lef", "roster", "personal", "history"]) {
     await page.goto(`/?lesson=${key}`);
     await page.locator("#root > *").first().waitFor();
+    if (sheetLessons.some(([sheetKey]) => sheetKey === key)) await expect(header(page)).toContainText("Кубок «Дельфина»");
     if (key === "race") {
       await byEvent(page).getByRole("button", { name: /^Заявить Соколова Анна / }).click();
       await expect(byEvent(page).getByRole("button", { name: /^Заявить / })).toHaveCount(1);

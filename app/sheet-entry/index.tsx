@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useReducer, useRef, useState } from "react";
 import { checkDate, LenexError, openLenexFile } from "../core/index.ts";
-import { demoMeet, lessonDraft } from "../draft/demo.ts";
-import { browserStore, loadDraft, saveDraft } from "../draft/store.ts";
+import { demoMeet } from "../draft/demo.ts";
+import { browserStore, saveDraft } from "../draft/store.ts";
 import { requestLaunchFile } from "../host/launchFile.ts";
 import { HostBridge } from "../host/HostBridge.ts";
 import { SheetHosting } from "../TeamManager/SheetHosting.tsx";
@@ -22,7 +22,7 @@ import { clubButtonLabel, currentAthlete, currentClub, entrySheet, hasMeet, meet
 import { exportEntries, type RefusalTarget } from "./export.ts";
 import { openFile } from "./openFile.ts";
 import { askDeleteAthlete, askRemoveClub } from "./questions.ts";
-import { initialState, reduce, sheetCallbacks, startConditions, type Action, type SheetState, type StartConditions } from "./state.ts";
+import { lessonOutline, reduce, sheetCallbacks, startConditions, startState, type Action, type SheetState, type StartConditions } from "./state.ts";
 import "./sheet.css";
 
 const noticeLifetimeMs = 4200;
@@ -40,9 +40,7 @@ declare global {
   }
 }
 
-function createState(start: StartConditions): SheetState {
-  return initialState(start, start.lesson !== null ? { data: lessonDraft(), isDemo: true } : loadDraft(browserStore));
-}
+const createState = (start: StartConditions) => startState(start, browserStore);
 
 export function RootView() {
   const [start] = useState(() => startConditions(HostBridge.isPresent(), location.search));
@@ -150,7 +148,8 @@ export function RootView() {
   const club = currentClub(state);
   const athletes = roster(state);
   const chooseFile = () => chooser.current?.click();
-  const classes = ["sg-screen", practice && "sg-practice", start.railShown && "sg-desktop-look", !meet && "sg-start-look"];
+  const outline = lessonOutline(start.lesson);
+  const classes = ["sg-screen", practice && "sg-practice", outline && `sg-outline-${outline}`, start.railShown && "sg-desktop-look", !meet && "sg-start-look"];
 
   const screen = (
     <div className={classes.filter(Boolean).join(" ")}>

@@ -1,12 +1,17 @@
 import { describe, expect, it } from "vitest";
 import type { Athlete, Club, Meet } from "../core/index.ts";
-import { demoMeet } from "../draft/demo.ts";
+import { demoMeet, lessonDraft } from "../draft/demo.ts";
 import { emptyDraft } from "../draft/store.ts";
 import { athleteRowDetail, clubButtonLabel, clubRowDetail, currentAthlete, currentClub, hasMeet, meetFacts, roster } from "./derive.ts";
 import { askDeleteAthlete, askRemoveClub } from "./questions.ts";
-import { initialState, reduce, startConditions, type Action, type SheetState } from "./state.ts";
+import { initialState, lessonOutline, reduce, startConditions, startState, type Action, type SheetState } from "./state.ts";
 
 const web = startConditions(false, "");
+const unreadable = {
+  getItem(): string | null {
+    throw new Error("a lesson reads no stored draft");
+  },
+};
 
 const athlete = (id: string, extra: Partial<Athlete> = {}): Athlete => ({
   id,
@@ -43,16 +48,35 @@ describe("start conditions and initial state", () => {
     expect(startConditions(desktop, search)).toEqual({ desktop, lesson, railShown: rail });
   });
 
+  // key, panel, section, rail, outline
   it.each([
-    ["race", null, null],
-    ["team", "clubs", null],
-    ["person", "athletes", null],
-    ["history", null, "Результаты"],
-    ["roster", null, "Команда"],
-    ["personal", null, "Команда"],
-  ])("lesson %s starts with panel %s and section %s", (lesson, panel, section) => {
-    const state = initialState(startConditions(false, `?lesson=${lesson}`), { data: demoMeet(), isDemo: true });
-    expect([state.panel, state.section]).toEqual([panel, section]);
+    ["race", null, null, false, "add"],
+    ["team", "clubs", null, false, null],
+    ["person", "athletes", null, false, null],
+    ["export", null, null, false, "export"],
+    ["lxf", null, null, false, "export"],
+    ["lef", null, null, false, "export"],
+    ["roster", null, "Команда", true, null],
+    ["personal", null, "Команда", true, null],
+    ["history", null, "Результаты", true, null],
+  ] as const)("lesson %s: panel %s, section %s, rail %s, outline %s, on the lesson draft only", (key, panel, section, rail, outline) => {
+    const start = startConditions(false, `?lesson=${key}&x=1`);
+    const state = startState(start, unreadable);
+    expect([start.lesson, state.panel, state.section, start.railShown, lessonOutline(start.lesson)]).toEqual([key, panel, section, rail, outline]);
+    expect(state).toMatchObject({ isDemo: true, currentClubId: "demo-club-1", currentAthleteId: "demo-athlete-1", clubForm: null, athleteForm: null });
+    expect(state.draft).toEqual(lessonDraft());
+  });
+
+  it.each([
+    ["an unknown key", false, "?lesson=Race"],
+    ["an empty key", false, "?lesson="],
+    ["a lesson key in the desktop edition", true, "?lesson=race"],
+  ])("%s gives the ordinary editor with its stored draft", (_case, desktop, search) => {
+    const read: string[] = [];
+    const stored = { data: { ...demoMeet(), name: "Свой" }, isDemo: false };
+    const state = startState(startConditions(desktop, search), { getItem: (key) => (read.push(key), JSON.stringify(stored)) });
+    expect(read).toEqual(["marlindesk:v1"]);
+    expect([state.draft.name, state.isDemo, state.panel, state.section]).toEqual(["Свой", false, null, null]);
   });
 
   it("takes its selections from the draft", () => {

@@ -1,7 +1,8 @@
 // The sheet screen's state: every field with its initial value, and one pure reducer over it.
 import type { Athlete, Club, Meet } from "../core/index.ts";
+import { lessonDraft } from "../draft/demo.ts";
 import { countLabel, eventNouns } from "../draft/names.ts";
-import type { StoredDraft } from "../draft/store.ts";
+import { loadDraft, type StoredDraft } from "../draft/store.ts";
 import { keptTeamDb, type TeamScreens } from "../TeamManager/hosting.ts";
 import type { RosterAddition } from "../TeamManager/SheetHosting.tsx";
 import type { ConfirmPrompt } from "../ui/ConfirmDialog.tsx";
@@ -27,6 +28,12 @@ export function startConditions(desktop: boolean, search: string): StartConditio
   const key = desktop ? null : new URLSearchParams(search).get("lesson");
   const lesson = lessonKeys.find((known) => known === key) ?? null;
   return { desktop, lesson, railShown: desktop || (lesson !== null && teamLessons.includes(lesson)) };
+}
+
+/** What a lesson marks with the accent outline: every "Заявить" button, or the export button. */
+export function lessonOutline(lesson: LessonKey | null): "add" | "export" | null {
+  if (lesson === "race") return "add";
+  return lesson === "export" || lesson === "lxf" || lesson === "lef" ? "export" : null;
 }
 
 export type Panel = "clubs" | "athletes";
@@ -123,6 +130,11 @@ export function initialState(start: StartConditions, stored: StoredDraft): Sheet
     teamReload: 0,
     navigation: null,
   };
+}
+
+/** The screen's first state: a lesson plays on its own draft and never reads the stored one. */
+export function startState(start: StartConditions, store: Pick<Storage, "getItem">): SheetState {
+  return initialState(start, start.lesson !== null ? { data: lessonDraft(), isDemo: true } : loadDraft(store));
 }
 
 export type Action =

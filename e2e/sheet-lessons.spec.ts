@@ -13,7 +13,9 @@ const header = (page: Page) => page.locator(".sg-header");
 const panel = (page: Page, name: string) => page.getByRole("dialog", { name });
 const byEvent = (page: Page) => page.getByRole("region", { name: "Заявки на выбранную дистанцию" });
 const outlineWidth = (page: Page, selector: string) =>
-  page.locator(selector).evaluateAll((all) => all.map((e) => `${getComputedStyle(e).outlineWidth} ${getComputedStyle(e).outlineOffset}`));
+  page
+    .locator(selector)
+    .evaluateAll((all) => all.map((e) => `${getComputedStyle(e).outlineWidth} ${getComputedStyle(e).outlineOffset}`));
 
 // key, export label, open side panel, outlined controls
 const sheetLessons = [
@@ -38,7 +40,9 @@ test.describe("every sheet lesson starts on the lesson draft in the practice loo
       await expect(page.locator(".sg-toolbar")).toHaveCount(0);
       await expect(page.getByRole("navigation", { name: "Разделы" })).toHaveCount(0);
       await expect(page.locator("input[type=file]")).toHaveCount(1);
-      expect(await header(page).evaluate((e) => [e.getBoundingClientRect().height, getComputedStyle(e).paddingLeft])).toEqual([58, "16px"]);
+      expect(
+        await header(page).evaluate((e) => [e.getBoundingClientRect().height, getComputedStyle(e).paddingLeft]),
+      ).toEqual([58, "16px"]);
       if (openPanel) {
         await expect(panel(page, openPanel)).toBeVisible();
         await page.keyboard.press("Escape");
@@ -58,12 +62,18 @@ test.describe("every sheet lesson starts on the lesson draft in the practice loo
   }
 });
 
-test("race: the first event lists the girls, the first and fifth with an outlined Заявить, the third with her time", async ({ page }) => {
+test("race: the first event lists the girls, the first and fifth with an outlined Заявить, the third with her time", async ({
+  page,
+}) => {
   await page.goto("/?lesson=race");
   const event = byEvent(page);
   await expect(event.getByRole("heading", { name: "50 м Вольный стиль" })).toBeVisible();
   await expect(event).toContainText("№ 1 · Первая сессия · Девушки · 19.12.2026");
-  await expect(event.getByRole("listitem").locator("strong")).toHaveText(["Соколова Анна", "Волкова Мария", "Новикова Полина"]);
+  await expect(event.getByRole("listitem").locator("strong")).toHaveText([
+    "Соколова Анна",
+    "Волкова Мария",
+    "Новикова Полина",
+  ]);
   await expect(event.getByRole("button", { name: /^Заявить / })).toHaveText(["Заявить", "Заявить"]);
   expect(await outlineWidth(page, ".sg-detail .sg-add")).toEqual(["2px 2px", "2px 2px"]);
   await expect(event.getByRole("button", { name: /^Заявить Соколова Анна / })).toBeVisible();
@@ -73,7 +83,9 @@ test("race: the first event lists the girls, the first and fifth with an outline
 
 test("Сбросить starts the lesson again from its first state", async ({ page }) => {
   await page.goto("/?lesson=race");
-  await byEvent(page).getByRole("button", { name: /^Заявить Соколова Анна / }).click();
+  await byEvent(page)
+    .getByRole("button", { name: /^Заявить Соколова Анна / })
+    .click();
   await expect(byEvent(page).getByRole("button", { name: /^Заявить / })).toHaveCount(1);
   await reset(page).click();
   await expect(byEvent(page).getByRole("button", { name: /^Заявить / })).toHaveCount(2);
@@ -117,7 +129,11 @@ test("at phone width the export keeps its label and Сбросить is hidden",
   await page.setViewportSize({ width: 390, height: 844 });
   await page.goto("/?lesson=lef");
   await expect(exportButton(page)).toBeVisible();
-  expect(await exportButton(page).locator(".sg-label").evaluate((e) => e.getBoundingClientRect().width)).toBeGreaterThan(40);
+  expect(
+    await exportButton(page)
+      .locator(".sg-label")
+      .evaluate((e) => e.getBoundingClientRect().width),
+  ).toBeGreaterThan(40);
   await expect(reset(page)).toBeHidden();
 });
 
@@ -128,7 +144,9 @@ test("no lesson opens a file, by the chooser or by the browser's hand-over", asy
     (window as unknown as { handed: string[] }).handed = handed;
   });
   await page.goto("/?lesson=team");
-  await page.locator("input[type=file]").setInputFiles({ name: "x.lef", mimeType: "application/xml", buffer: Buffer.from("<LENEX/>") });
+  await page
+    .locator("input[type=file]")
+    .setInputFiles({ name: "x.lef", mimeType: "application/xml", buffer: Buffer.from("<LENEX/>") });
   await page.waitForTimeout(300);
   await expect(header(page)).toContainText("Кубок «Дельфина»");
   await expect(page.getByRole("alert")).toHaveCount(0);
@@ -162,9 +180,12 @@ test("the ordinary editor's stored draft is byte-for-byte unchanged after every 
   for (const key of ["race", "team", "person", "export", "lxf", "lef", "roster", "personal", "history"]) {
     await page.goto(`/?lesson=${key}`);
     await page.locator("#root > *").first().waitFor();
-    if (sheetLessons.some(([sheetKey]) => sheetKey === key)) await expect(header(page)).toContainText("Кубок «Дельфина»");
+    if (sheetLessons.some(([sheetKey]) => sheetKey === key))
+      await expect(header(page)).toContainText("Кубок «Дельфина»");
     if (key === "race") {
-      await byEvent(page).getByRole("button", { name: /^Заявить Соколова Анна / }).click();
+      await byEvent(page)
+        .getByRole("button", { name: /^Заявить Соколова Анна / })
+        .click();
       await expect(byEvent(page).getByRole("button", { name: /^Заявить / })).toHaveCount(1);
       await page.waitForTimeout(500);
     }

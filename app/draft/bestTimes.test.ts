@@ -13,20 +13,46 @@ const autumn = swim("00:34.21", 50, "FREE", "SCM", "", "осень");
 describe("bestSwims", () => {
   it.each([
     ["the faster of two", [spring, autumn], ["осень"]],
-    ["the earlier of two equal times", [swim("01:05.00", 100, "BACK", "LCM", "", "a"), swim("01:05.00", 100, "BACK", "LCM", "", "b")], ["a"]],
+    [
+      "the earlier of two equal times",
+      [swim("01:05.00", 100, "BACK", "LCM", "", "a"), swim("01:05.00", 100, "BACK", "LCM", "", "b")],
+      ["a"],
+    ],
     ["a faster disqualified swim never", [spring, swim("00:30.00", 50, "FREE", "SCM", "DSQ", "dsq")], ["весна"]],
-    ["an EXH or OFFICIAL swim", [swim("00:40.00", 50, "FREE", "SCM", "OFFICIAL", "o"), swim("00:33.00", 50, "FREE", "SCM", "EXH", "x")], ["x"]],
+    [
+      "an EXH or OFFICIAL swim",
+      [swim("00:40.00", 50, "FREE", "SCM", "OFFICIAL", "o"), swim("00:33.00", 50, "FREE", "SCM", "EXH", "x")],
+      ["x"],
+    ],
     ["no swim without a time", [swim("NT", 50, "FREE", "SCM", "", "nt")], []],
     ["one per course", [spring, swim("00:36.00", 50, "FREE", "LCM", "", "long")], ["весна", "long"]],
-    ["three minute digits after two", [swim("100:00.00", 1500, "FREE", "SCM", "", "slow"), swim("99:59.99", 1500, "FREE", "SCM", "", "fast")], ["fast"]],
-    ["two minute digits before three", [swim("99:59.99", 1500, "FREE", "SCM", "", "fast"), swim("100:00.00", 1500, "FREE", "SCM", "", "slow")], ["fast"]],
+    [
+      "three minute digits after two",
+      [swim("100:00.00", 1500, "FREE", "SCM", "", "slow"), swim("99:59.99", 1500, "FREE", "SCM", "", "fast")],
+      ["fast"],
+    ],
+    [
+      "two minute digits before three",
+      [swim("99:59.99", 1500, "FREE", "SCM", "", "fast"), swim("100:00.00", 1500, "FREE", "SCM", "", "slow")],
+      ["fast"],
+    ],
   ])("keeps %s", (_what, swims, kept) => {
     expect(bestSwims(swims).map((s) => s.meet)).toEqual(kept);
   });
 
   it("yields the kinds in the order they first received a valid swim", () => {
-    const swims = [swim("NT", 200, "FLY"), swim("01:10.00", 100, "BACK"), spring, swim("01:09.00", 100, "BACK"), swim("02:40.00", 200, "FLY")];
-    expect(bestSwims(swims).map((s) => `${s.distance} ${s.time}`)).toEqual(["100 01:09.00", "50 00:35.10", "200 02:40.00"]);
+    const swims = [
+      swim("NT", 200, "FLY"),
+      swim("01:10.00", 100, "BACK"),
+      spring,
+      swim("01:09.00", 100, "BACK"),
+      swim("02:40.00", 200, "FLY"),
+    ];
+    expect(bestSwims(swims).map((s) => `${s.distance} ${s.time}`)).toEqual([
+      "100 01:09.00",
+      "50 00:35.10",
+      "200 02:40.00",
+    ]);
   });
 });
 

@@ -38,12 +38,78 @@ function demoEvents(): Event[] {
   );
 }
 
-const athletes: [id: string, lastName: string, firstName: string, gender: string, birthDate: string, entries: [string, string][]][] = [
-  ["demo-athlete-1", "Соколова", "Анна", "F", "2014-07-12", [["1", "34.21"], ["3", "1:25.48"], ["7", "1:15.10"], ["11", "41.06"]]],
-  ["demo-athlete-2", "Морозов", "Илья", "M", "2015-03-19", [["2", "35.83"], ["4", "NT"], ["6", "1:44.22"]]],
-  ["demo-athlete-3", "Волкова", "Мария", "F", "2012-09-04", [["1", "29.90"], ["3", "1:12.80"], ["9", "2:47.05"], ["11", "31.52"]]],
-  ["demo-athlete-4", "Лебедев", "Артём", "M", "2013-04-22", [["2", "28.41"], ["6", "1:19.32"], ["8", "1:03.89"], ["10", "NT"]]],
-  ["demo-athlete-5", "Новикова", "Полина", "F", "2010-11-09", [["3", "1:09.67"], ["5", "1:25.24"], ["7", "1:03.20"], ["9", "2:35.76"]]],
+const athletes: [
+  id: string,
+  lastName: string,
+  firstName: string,
+  gender: string,
+  birthDate: string,
+  entries: [string, string][],
+][] = [
+  [
+    "demo-athlete-1",
+    "Соколова",
+    "Анна",
+    "F",
+    "2014-07-12",
+    [
+      ["1", "34.21"],
+      ["3", "1:25.48"],
+      ["7", "1:15.10"],
+      ["11", "41.06"],
+    ],
+  ],
+  [
+    "demo-athlete-2",
+    "Морозов",
+    "Илья",
+    "M",
+    "2015-03-19",
+    [
+      ["2", "35.83"],
+      ["4", "NT"],
+      ["6", "1:44.22"],
+    ],
+  ],
+  [
+    "demo-athlete-3",
+    "Волкова",
+    "Мария",
+    "F",
+    "2012-09-04",
+    [
+      ["1", "29.90"],
+      ["3", "1:12.80"],
+      ["9", "2:47.05"],
+      ["11", "31.52"],
+    ],
+  ],
+  [
+    "demo-athlete-4",
+    "Лебедев",
+    "Артём",
+    "M",
+    "2013-04-22",
+    [
+      ["2", "28.41"],
+      ["6", "1:19.32"],
+      ["8", "1:03.89"],
+      ["10", "NT"],
+    ],
+  ],
+  [
+    "demo-athlete-5",
+    "Новикова",
+    "Полина",
+    "F",
+    "2010-11-09",
+    [
+      ["3", "1:09.67"],
+      ["5", "1:25.24"],
+      ["7", "1:03.20"],
+      ["9", "2:35.76"],
+    ],
+  ],
 ];
 
 function demoClub(): Club {
@@ -54,16 +120,14 @@ function demoClub(): Club {
     city: "Москва",
     region: "МОС",
     nation: "RUS",
-    athletes: athletes.map(
-      ([id, lastName, firstName, gender, birthDate, entries]): Athlete => ({
-        id,
-        firstName,
-        lastName,
-        birthDate,
-        gender,
-        entries: entries.map(([eventId, entryTime]) => ({ eventId, entryTime })),
-      }),
-    ),
+    athletes: athletes.map(([id, lastName, firstName, gender, birthDate, entries]): Athlete => ({
+      id,
+      firstName,
+      lastName,
+      birthDate,
+      gender,
+      entries: entries.map(([eventId, entryTime]) => ({ eventId, entryTime })),
+    })),
   };
 }
 
@@ -88,6 +152,8 @@ export function lessonDraft(): Meet {
   return {
     ...meet,
     name: "Кубок «Дельфина»",
-    clubs: [{ ...club, athletes: [{ ...first, entries: first.entries.filter((entry) => entry.eventId !== "1") }, ...others] }],
+    clubs: [
+      { ...club, athletes: [{ ...first, entries: first.entries.filter((entry) => entry.eventId !== "1") }, ...others] },
+    ],
   };
 }

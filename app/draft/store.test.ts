@@ -30,7 +30,11 @@ describe("loading the stored draft", () => {
     ["data without clubs", JSON.stringify({ data: { events: [] }, isDemo: false }), empty],
     ["an untouched demo", JSON.stringify({ data: demoMeet(), isDemo: true }), empty],
     ["a changed demo", JSON.stringify({ data: changedDemo, isDemo: true }), { data: changedDemo, isDemo: true }],
-    ["the demo not marked as demo", JSON.stringify({ data: demoMeet(), isDemo: false }), { data: demoMeet(), isDemo: false }],
+    [
+      "the demo not marked as demo",
+      JSON.stringify({ data: demoMeet(), isDemo: false }),
+      { data: demoMeet(), isDemo: false },
+    ],
     ["a draft of its own", JSON.stringify({ data: ownDraft, isDemo: false }), { data: ownDraft, isDemo: false }],
   ])("%s", (_, stored, loaded) => {
     expect(loadDraft(storageWith(stored))).toEqual(loaded);
@@ -49,7 +53,11 @@ describe("loading the stored draft", () => {
 describe("saving the draft", () => {
   it("writes data and isDemo, leaving absent members out, and reads back the same", () => {
     const storage = storageWith("old");
-    const draft = { ...emptyDraft(), sourceXml: undefined, clubs: [{ id: "c", name: "Дельфин", nation: undefined, athletes: [] }] };
+    const draft = {
+      ...emptyDraft(),
+      sourceXml: undefined,
+      clubs: [{ id: "c", name: "Дельфин", nation: undefined, athletes: [] }],
+    };
     expect(saveDraft(storage, draft, false)).toBe(true);
     expect(storage.items.get(draftKey)).toBe(
       '{"data":{"name":"","city":"","startDate":"","endDate":"","course":"","sessions":[],"events":[],"clubs":[{"id":"c","name":"Дельфин","athletes":[]}]},"isDemo":false}',

@@ -64,7 +64,11 @@ export function poolLength(course: string): string {
 
 /** Date, pool length and number of events, as the context bar shows them. */
 export function meetFacts(draft: Meet): string[] {
-  return [formatDate(draft.startDate) || "Дата не указана", poolLength(draft.course), countLabel(draft.events.length, eventNouns)];
+  return [
+    formatDate(draft.startDate) || "Дата не указана",
+    poolLength(draft.course),
+    countLabel(draft.events.length, eventNouns),
+  ];
 }
 
 /** Second line of a club row: place, then the number of athletes. */

@@ -6,13 +6,37 @@ import { addEntry, removeEntry, setEntryStatus, statusChoices, statusOf, updateE
 const entry = (eventId: string, more: Partial<Entry> = {}): Entry => ({ eventId, entryTime: "NT", ...more });
 
 function draft(entries: Entry[], swims?: Athlete["swims"]): Meet {
-  const anna: Athlete = { id: "a1", firstName: "Анна", lastName: "Иванова", birthDate: "2012-01-01", gender: "F", entries, swims };
-  const other: Athlete = { id: "a2", firstName: "Пётр", lastName: "Петров", birthDate: "2011-01-01", gender: "M", entries: [] };
+  const anna: Athlete = {
+    id: "a1",
+    firstName: "Анна",
+    lastName: "Иванова",
+    birthDate: "2012-01-01",
+    gender: "F",
+    entries,
+    swims,
+  };
+  const other: Athlete = {
+    id: "a2",
+    firstName: "Пётр",
+    lastName: "Петров",
+    birthDate: "2011-01-01",
+    gender: "M",
+    entries: [],
+  };
   const clubs: Club[] = [
     { id: "c1", name: "Дельфин", athletes: [anna, other] },
     { id: "c2", name: "Волна", athletes: [{ ...anna }] },
   ];
-  return { name: "Кубок", city: "", startDate: "2026-12-19", endDate: "", course: "SCM", sessions: [], events: [], clubs };
+  return {
+    name: "Кубок",
+    city: "",
+    startDate: "2026-12-19",
+    endDate: "",
+    course: "SCM",
+    sessions: [],
+    events: [],
+    clubs,
+  };
 }
 
 const entriesOf = (meet: Meet, clubId = "c1", athleteId = "a1") =>
@@ -21,10 +45,25 @@ const entriesOf = (meet: Meet, clubId = "c1", athleteId = "a1") =>
 describe("updateEntry and removeEntry", () => {
   it.each([
     ["writes over an entry", [entry("1")], ["1", { entryTime: "34.2" }, false], [entry("1", { entryTime: "34.2" })]],
-    ["removes a member given as undefined", [entry("1", { status: "WDR" })], ["1", { status: undefined }, false], [entry("1")]],
+    [
+      "removes a member given as undefined",
+      [entry("1", { status: "WDR" })],
+      ["1", { status: undefined }, false],
+      [entry("1")],
+    ],
     ["changes nothing without an entry or the flag", [entry("1")], ["2", { entryTime: "34.2" }, false], [entry("1")]],
-    ["appends a new one with the flag", [entry("1")], ["2", { special: "X" }, true], [entry("1"), entry("2", { special: "X" })]],
-    ["does not append a second one", [entry("1")], ["1", { entryTime: "1:00.00" }, true], [entry("1", { entryTime: "1:00.00" })]],
+    [
+      "appends a new one with the flag",
+      [entry("1")],
+      ["2", { special: "X" }, true],
+      [entry("1"), entry("2", { special: "X" })],
+    ],
+    [
+      "does not append a second one",
+      [entry("1")],
+      ["1", { entryTime: "1:00.00" }, true],
+      [entry("1", { entryTime: "1:00.00" })],
+    ],
   ] as const)("%s", (_what, before, [eventId, members, create], after) => {
     const meet = draft([...before]);
     expect(entriesOf(updateEntry(meet, "c1", "a1", eventId, members, create))).toEqual(after);
@@ -97,7 +136,19 @@ describe("statuses", () => {
 
 describe("a new entry", () => {
   const swims = [
-    { meet: "", city: "", start: "", date: "", course: "SCM", event: "", distance: 50, stroke: "FREE", label: "", time: "00:35.10", status: "" },
+    {
+      meet: "",
+      city: "",
+      start: "",
+      date: "",
+      course: "SCM",
+      event: "",
+      distance: 50,
+      stroke: "FREE",
+      label: "",
+      time: "00:35.10",
+      status: "",
+    },
   ];
   const freestyle = { id: "1", number: "1", name: "", distance: 50, stroke: "FREE", gender: "F", sessionId: "s" };
   it.each([
@@ -106,6 +157,8 @@ describe("a new entry", () => {
     ["", "NT"],
   ])("in a meet of course %j starts with %j", (course, time) => {
     const meet = { ...draft([], swims), course };
-    expect(entriesOf(addEntry(meet, "c1", meet.clubs[0].athletes[0], freestyle))).toEqual([entry("1", { entryTime: time })]);
+    expect(entriesOf(addEntry(meet, "c1", meet.clubs[0].athletes[0], freestyle))).toEqual([
+      entry("1", { entryTime: time }),
+    ]);
   });
 });

@@ -79,7 +79,13 @@ export function statusOf(entry: Pick<Entry, "special" | "status">): StatusChoice
   return entry.status ?? "normal";
 }
 
-export function setEntryStatus(meet: Meet, clubId: string, athleteId: string, eventId: string, value: StatusChoice): Meet {
+export function setEntryStatus(
+  meet: Meet,
+  clubId: string,
+  athleteId: string,
+  eventId: string,
+  value: StatusChoice,
+): Meet {
   const members: EntryMembers =
     value === "X" || value === "H"
       ? { special: value, status: undefined }

@@ -25,7 +25,11 @@ function athlete(id: string, lastName: string, firstName: string, gender: string
 const anna = athlete("a-1", "Иванова", "Анна", "F", [{ eventId: "1", entryTime: "34.21", special: "X" }]);
 const petr = athlete("a-2", "Петров", "Пётр", "M", [{ eventId: "2", entryTime: "1:20.00", status: "WDR" }]);
 const dolphin: Club = { id: "c-1", name: "Дельфин", shortName: "СШ Дельфин", athletes: [anna, petr] };
-const wave: Club = { id: "c-2", name: "Волна", athletes: [athlete("a-3", "Волнова", "Вера", "F", [{ eventId: "1", entryTime: "NT" }])] };
+const wave: Club = {
+  id: "c-2",
+  name: "Волна",
+  athletes: [athlete("a-3", "Волнова", "Вера", "F", [{ eventId: "1", entryTime: "NT" }])],
+};
 const draft: Meet = { ...readLenex(invitation, "entries"), clubs: [dolphin, wave] };
 
 function run(club: Club | undefined, more: Partial<ExportRequest> = {}) {
@@ -106,7 +110,11 @@ describe("exportEntries", () => {
 
   it.each([
     ["the dialog closed", async () => false, []],
-    ["the host failed", async () => Promise.reject("Отказано в доступе (os error 5)"), [["Не удалось скачать заявку. Повторите попытку.", true]]],
+    [
+      "the host failed",
+      async () => Promise.reject("Отказано в доступе (os error 5)"),
+      [["Не удалось скачать заявку. Повторите попытку.", true]],
+    ],
   ])("after %s shows the notices expected", async (_what, save, notices) => {
     const { done, showNotice } = run(dolphin, { saveLxfArchive: save });
     await done;
@@ -144,7 +152,12 @@ describe("exportEntries", () => {
       { athleteId: "a-1", eventId: "1" },
     ],
     ["a missing name", { ...anna, firstName: " " }, "У спортсмена должны быть заполнены имя и фамилия.", undefined],
-    ["a birth date that is no date", { ...anna, birthDate: "2012-13-01" }, "Неверная дата рождения спортсмена: 2012-13-01", { athleteId: "a-1" }],
+    [
+      "a birth date that is no date",
+      { ...anna, birthDate: "2012-13-01" },
+      "Неверная дата рождения спортсмена: 2012-13-01",
+      { athleteId: "a-1" },
+    ],
   ])("passes the writer's sentence on for %s, with what it names", async (_what, changed, sentence, target) => {
     const club = { ...dolphin, athletes: [petr, changed] };
     const { done, showNotice } = run(club);

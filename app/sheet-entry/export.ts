@@ -64,7 +64,8 @@ export async function exportEntries(request: ExportRequest): Promise<void> {
     if (error instanceof LenexError && meet && club) {
       showNotice(failurePrefix + error.message, true, refusalTarget(meet, club, error.message));
     } else {
-      const sentence = error instanceof LenexError || error instanceof ExportRefusal ? error.message : "Повторите попытку.";
+      const sentence =
+        error instanceof LenexError || error instanceof ExportRefusal ? error.message : "Повторите попытку.";
       showNotice(failurePrefix + sentence, true);
     }
   }
@@ -87,7 +88,8 @@ function writerSentence(meet: Meet): string | undefined {
 export function refusalTarget(meet: Meet, club: Club, sentence: string): RefusalTarget | undefined {
   const numbers = new Map(meet.events.map((event) => [event.id, event.number]));
   const named = (value: string | undefined) => !!value && value !== "NT" && sentence.includes(value);
-  const alone = (athlete: Athlete) => writerSentence({ ...meet, clubs: [{ ...club, athletes: [athlete] }] }) === sentence;
+  const alone = (athlete: Athlete) =>
+    writerSentence({ ...meet, clubs: [{ ...club, athletes: [athlete] }] }) === sentence;
   for (const athlete of club.athletes) {
     const mentioned =
       named(athlete.lastName) ||

@@ -18,11 +18,29 @@ import { Header } from "./components/Header.tsx";
 import { SidePanel } from "./components/SidePanel.tsx";
 import { StartPage } from "./components/StartPage.tsx";
 import { WorkArea } from "./components/WorkArea.tsx";
-import { clubButtonLabel, currentAthlete, currentClub, entrySheet, hasMeet, meetFacts, roster, rosterLabel } from "./derive.ts";
+import {
+  clubButtonLabel,
+  currentAthlete,
+  currentClub,
+  entrySheet,
+  hasMeet,
+  meetFacts,
+  roster,
+  rosterLabel,
+} from "./derive.ts";
 import { exportEntries, type RefusalTarget } from "./export.ts";
 import { openFile } from "./openFile.ts";
 import { askDeleteAthlete, askRemoveClub } from "./questions.ts";
-import { lessonOutline, reduce, sheetCallbacks, startConditions, startState, type Action, type SheetState, type StartConditions } from "./state.ts";
+import {
+  lessonOutline,
+  reduce,
+  sheetCallbacks,
+  startConditions,
+  startState,
+  type Action,
+  type SheetState,
+  type StartConditions,
+} from "./state.ts";
 import "./sheet.css";
 
 const noticeLifetimeMs = 4200;
@@ -64,12 +82,47 @@ export function RootView() {
 
   // Computed once per change of the draft, the selections or the filters; a notice or a panel
   // opening reuses it, and eligibility answers are kept by the programme memo between changes.
-  const { draft, currentClubId, currentAthleteId, sessionFilter, distanceFilter, eventQuery, athleteQuery, mode, scope, day, currentEventId } =
-    state;
+  const {
+    draft,
+    currentClubId,
+    currentAthleteId,
+    sessionFilter,
+    distanceFilter,
+    eventQuery,
+    athleteQuery,
+    mode,
+    scope,
+    day,
+    currentEventId,
+  } = state;
   const sheet = useMemo(
     () =>
-      entrySheet({ draft, currentClubId, currentAthleteId, sessionFilter, distanceFilter, eventQuery, athleteQuery, mode, scope, day, currentEventId }),
-    [draft, currentClubId, currentAthleteId, sessionFilter, distanceFilter, eventQuery, athleteQuery, mode, scope, day, currentEventId],
+      entrySheet({
+        draft,
+        currentClubId,
+        currentAthleteId,
+        sessionFilter,
+        distanceFilter,
+        eventQuery,
+        athleteQuery,
+        mode,
+        scope,
+        day,
+        currentEventId,
+      }),
+    [
+      draft,
+      currentClubId,
+      currentAthleteId,
+      sessionFilter,
+      distanceFilter,
+      eventQuery,
+      athleteQuery,
+      mode,
+      scope,
+      day,
+      currentEventId,
+    ],
   );
 
   const onExport = () => {
@@ -91,7 +144,11 @@ export function RootView() {
     const save = () => {
       unsaved.current = null;
       if (!saveDraft(browserStore, state.draft, state.isDemo)) {
-        dispatch({ type: "showNotice", message: "Черновик не сохранился. Скачайте заявку до закрытия окна.", error: true });
+        dispatch({
+          type: "showNotice",
+          message: "Черновик не сохранился. Скачайте заявку до закрытия окна.",
+          error: true,
+        });
       }
     };
     unsaved.current = save;
@@ -149,7 +206,13 @@ export function RootView() {
   const athletes = roster(state);
   const chooseFile = () => chooser.current?.click();
   const outline = lessonOutline(start.lesson);
-  const classes = ["sg-screen", practice && "sg-practice", outline && `sg-outline-${outline}`, start.railShown && "sg-desktop-look", !meet && "sg-start-look"];
+  const classes = [
+    "sg-screen",
+    practice && "sg-practice",
+    outline && `sg-outline-${outline}`,
+    start.railShown && "sg-desktop-look",
+    !meet && "sg-start-look",
+  ];
 
   const screen = (
     <div className={classes.filter(Boolean).join(" ")}>
@@ -181,16 +244,15 @@ export function RootView() {
               facts={start.railShown ? null : meetFacts(state.draft)}
               onClubs={() => dispatch({ type: "openPanel", panel: "clubs" })}
               onRoster={() =>
-                dispatch(club ? { type: "openPanel", panel: "athletes" } : { type: "openPanel", panel: "clubs", clubForm: "new" })
+                dispatch(
+                  club
+                    ? { type: "openPanel", panel: "athletes" }
+                    : { type: "openPanel", panel: "clubs", clubForm: "new" },
+                )
               }
               onPick={start.railShown ? () => dispatch({ type: "setSection", section: "pick" }) : null}
             />
-            <WorkArea
-              sheet={sheet}
-              view={state}
-              showToolbar={!practice}
-              {...callbacks}
-            />
+            <WorkArea sheet={sheet} view={state} showToolbar={!practice} {...callbacks} />
           </>
         ) : (
           <StartPage
@@ -253,7 +315,9 @@ export function RootView() {
 /** A refusal that names an athlete opens that athlete (at the entry it names) in one click. */
 function noticeAction(notice: NonNullable<SheetState["notice"]>, open: (target: RefusalTarget) => void) {
   const { target } = notice;
-  return target ? { label: target.eventId ? "Открыть заявку" : "Открыть спортсмена", run: () => open(target) } : undefined;
+  return target
+    ? { label: target.eventId ? "Открыть заявку" : "Открыть спортсмена", run: () => open(target) }
+    : undefined;
 }
 
 const birthDateCheck = (date: string) => {

@@ -17,7 +17,8 @@ const invite = { name: "mytishchi-invite.lxf", bytes: readFileSync(new URL("myti
 const encoder = new TextEncoder();
 const lef = (name: string, body: string) => ({
   name,
-  bytes: encoder.encode(`<?xml version="1.0" encoding="UTF-8"?><LENEX version="3.0"><MEETS><MEET name="Кубок" city="Тула" course="SCM">
+  bytes:
+    encoder.encode(`<?xml version="1.0" encoding="UTF-8"?><LENEX version="3.0"><MEETS><MEET name="Кубок" city="Тула" course="SCM">
 <SESSIONS><SESSION number="1" date="2026-12-19"><EVENTS><EVENT eventid="1" number="1" gender="M"><SWIMSTYLE distance="100" stroke="BREAST"/></EVENT>
 </EVENTS></SESSION></SESSIONS>${body}</MEET></MEETS></LENEX>`),
 });
@@ -58,7 +59,10 @@ describe("openFile", () => {
     expect(types).toEqual(["setBusy", "setSection", "replaceDraft", "setBusy"]);
     expect(state.draft.events).toHaveLength(33);
     expect(state.draft.sourceXml).toContain("<LENEX");
-    expect(state.notice).toEqual({ message: "Приглашение загружено: 33 дистанции. Теперь создайте команду.", error: false });
+    expect(state.notice).toEqual({
+      message: "Приглашение загружено: 33 дистанции. Теперь создайте команду.",
+      error: false,
+    });
     expect([state.busy, state.isDemo, state.section]).toEqual([false, false, null]);
   });
 
@@ -92,7 +96,10 @@ describe("openFile", () => {
   });
 
   it.each([
-    [{ name: "notes.txt", bytes: encoder.encode("x") }, "Не удалось открыть «notes.txt». Выберите файл .lef, .xml или .lxf."],
+    [
+      { name: "notes.txt", bytes: encoder.encode("x") },
+      "Не удалось открыть «notes.txt». Выберите файл .lef, .xml или .lxf.",
+    ],
     [{ name: "broken.lxf", bytes: encoder.encode("PK\u0003\u0004") }, /^Не удалось открыть «broken\.lxf»\. \S.*\.$/],
   ])("a refused file shows the core's sentence and changes nothing: %#", async (file, message) => {
     const { state, types } = await run(file, false, withClub);

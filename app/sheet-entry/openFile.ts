@@ -19,14 +19,18 @@ export function openFailure(name: string, error: unknown): string {
   return `Не удалось открыть «${name}». ${reason}`;
 }
 
-const carriesSwims = (meet: Meet) => meet.clubs.some((club) => club.athletes.some((athlete) => athlete.swims !== undefined));
+const carriesSwims = (meet: Meet) =>
+  meet.clubs.some((club) => club.athletes.some((athlete) => athlete.swims !== undefined));
 
 /**
  * Reads the file and hands it on: a results file of the desktop edition to the results page, an
  * invitation to the sheet (asking first when it would replace a club's entries). `busy` is set while
  * the file is read and cleared once it has been handed on, without waiting for the question.
  */
-export async function openFile<F extends { readonly name: string }>(file: F | null | undefined, context: OpenContext<F>): Promise<void> {
+export async function openFile<F extends { readonly name: string }>(
+  file: F | null | undefined,
+  context: OpenContext<F>,
+): Promise<void> {
   const { start, getState, dispatch, open } = context;
   if (start.lesson !== null || !file) return;
   dispatch({ type: "setBusy", busy: true });

@@ -40,8 +40,22 @@ function event(id: string, number: string, sessionId: string, distance: number, 
   return { id, number, name: `${distance} м — ${strokes[stroke]}`, distance, stroke, gender, sessionId, ageGroups: [] };
 }
 
-function athlete(id: string, lastName: string, firstName: string, birthDate: string, gender: string, entered: string[] = []): Athlete {
-  return { id, lastName, firstName, birthDate, gender, entries: entered.map((eventId) => ({ eventId, entryTime: "NT" })) };
+function athlete(
+  id: string,
+  lastName: string,
+  firstName: string,
+  birthDate: string,
+  gender: string,
+  entered: string[] = [],
+): Athlete {
+  return {
+    id,
+    lastName,
+    firstName,
+    birthDate,
+    gender,
+    entries: entered.map((eventId) => ({ eventId, entryTime: "NT" })),
+  };
 }
 
 // Session "s2" is listed first but swims on the second day.
@@ -198,7 +212,11 @@ describe("filter interplay", () => {
   it.each([
     ["a day", chooseDay("2026-12-20"), { day: "2026-12-20", sessionFilter: "all", currentEventId: "" }],
     ["all days", chooseDay("all"), { day: "all", sessionFilter: "all", currentEventId: "" }],
-    ["a session with a date", chooseSession(sessions, "s1"), { sessionFilter: "s1", currentEventId: "", day: "2026-12-19" }],
+    [
+      "a session with a date",
+      chooseSession(sessions, "s1"),
+      { sessionFilter: "s1", currentEventId: "", day: "2026-12-19" },
+    ],
     ["a session without one", chooseSession(sessions, "s3"), { sessionFilter: "s3", currentEventId: "" }],
     ["all sessions", chooseSession(sessions, "all"), { sessionFilter: "all", currentEventId: "" }],
   ])("choosing %s changes %j", (_what, changed, expected) => expect(changed).toEqual(expected));
@@ -284,13 +302,20 @@ describe("sheetEligibility", () => {
   const boys100 = meet.events[0];
 
   it("answers through the core, and a failing test as not eligible", () => {
-    expect(sheetEligibility(meet, girl, boys100)).toMatchObject({ eligible: false, reason: "Дистанция для другого пола." });
+    expect(sheetEligibility(meet, girl, boys100)).toMatchObject({
+      eligible: false,
+      reason: "Дистанция для другого пола.",
+    });
     expect(sheetEligibility(meet, boy, boys100)).toMatchObject({ eligible: true, age: 15 });
-    expect(sheetEligibility(meet, oddDate, boys100)).toEqual({ eligible: false, reason: "Не удалось проверить допуск" });
+    expect(sheetEligibility(meet, oddDate, boys100)).toEqual({
+      eligible: false,
+      reason: "Не удалось проверить допуск",
+    });
   });
 
   it("fails every pair under an age rule the core does not support", () => {
-    const source = '<LENEX version="3.0"><MEETS><MEET name="Кубок"><AGEDATE type="CAN.FNQ" value="2026-01-01"/></MEET></MEETS></LENEX>';
+    const source =
+      '<LENEX version="3.0"><MEETS><MEET name="Кубок"><AGEDATE type="CAN.FNQ" value="2026-01-01"/></MEET></MEETS></LENEX>';
     const foreign = { ...meet, sourceXml: source };
     expect(sheetEligibility(foreign, boy, boys100)).toEqual({ eligible: false, reason: "Не удалось проверить допуск" });
   });

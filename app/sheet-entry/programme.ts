@@ -97,7 +97,14 @@ export function sessionOptionLabel(session: Session): string {
   return session.name || `Часть ${session.number}`;
 }
 
-export { countLabel, entryNouns as entryForms, eventNouns as eventForms, formatDate, fullName, personName } from "../draft/names.ts";
+export {
+  countLabel,
+  entryNouns as entryForms,
+  eventNouns as eventForms,
+  formatDate,
+  fullName,
+  personName,
+} from "../draft/names.ts";
 
 export function birthYear(athlete: Pick<Athlete, "birthDate">): string {
   return athlete.birthDate.slice(0, 4);
@@ -157,7 +164,9 @@ const filteredEventsOf = lastPerProgramme(
         (sessionFilter === "all" || event.sessionId === sessionFilter) &&
         (distanceFilter === "all" || String(event.distance) === distanceFilter) &&
         (query === "" ||
-          lower([strokeLabel(event), event.number, event.distance, genderLabel(event.gender)].join(" ")).includes(query)),
+          lower([strokeLabel(event), event.number, event.distance, genderLabel(event.gender)].join(" ")).includes(
+            query,
+          )),
     );
   },
 );
@@ -274,7 +283,12 @@ const athleteEventsMemo = new WeakMap<Athlete, { key: unknown[]; value: SheetCel
  * The by-athlete events: filtered events (over all days) that pass the scope for the athlete.
  * Remembered per athlete record, so a change of another athlete keeps the answer and its identity.
  */
-export function athleteEvents(meet: Meet, events: readonly Event[], athlete: Athlete | undefined, scope: Scope): SheetCell[] {
+export function athleteEvents(
+  meet: Meet,
+  events: readonly Event[],
+  athlete: Athlete | undefined,
+  scope: Scope,
+): SheetCell[] {
   if (!athlete) return [];
   const key = [events, scope, meet.events, meet.sourceXml, meet.startDate];
   const held = athleteEventsMemo.get(athlete);
@@ -380,7 +394,10 @@ export function chooseSession(
 }
 
 /** "Сбросить фильтры" and "Показать всю программу". */
-export function resetProgrammeFilters(): Pick<ProgrammeView, "sessionFilter" | "distanceFilter" | "day" | "eventQuery"> {
+export function resetProgrammeFilters(): Pick<
+  ProgrammeView,
+  "sessionFilter" | "distanceFilter" | "day" | "eventQuery"
+> {
   return { sessionFilter: "all", distanceFilter: "all", day: "all", eventQuery: "" };
 }
 

@@ -2,9 +2,26 @@ import { describe, expect, it } from "vitest";
 import type { Athlete, Club, Meet } from "../core/index.ts";
 import { demoMeet, lessonDraft } from "../draft/demo.ts";
 import { emptyDraft } from "../draft/store.ts";
-import { athleteRowDetail, clubButtonLabel, clubRowDetail, currentAthlete, currentClub, hasMeet, meetFacts, roster } from "./derive.ts";
+import {
+  athleteRowDetail,
+  clubButtonLabel,
+  clubRowDetail,
+  currentAthlete,
+  currentClub,
+  hasMeet,
+  meetFacts,
+  roster,
+} from "./derive.ts";
 import { askDeleteAthlete, askRemoveClub } from "./questions.ts";
-import { initialState, lessonOutline, reduce, startConditions, startState, type Action, type SheetState } from "./state.ts";
+import {
+  initialState,
+  lessonOutline,
+  reduce,
+  startConditions,
+  startState,
+  type Action,
+  type SheetState,
+} from "./state.ts";
 
 const web = startConditions(false, "");
 const unreadable = {
@@ -22,7 +39,12 @@ const athlete = (id: string, extra: Partial<Athlete> = {}): Athlete => ({
   entries: [],
   ...extra,
 });
-const club = (id: string, athletes: Athlete[], extra: Partial<Club> = {}): Club => ({ id, name: `Клуб ${id}`, athletes, ...extra });
+const club = (id: string, athletes: Athlete[], extra: Partial<Club> = {}): Club => ({
+  id,
+  name: `Клуб ${id}`,
+  athletes,
+  ...extra,
+});
 
 function draftOf(clubs: Club[]): Meet {
   return { ...demoMeet(), clubs };
@@ -30,7 +52,11 @@ function draftOf(clubs: Club[]): Meet {
 
 /** Three clubs: a with athletes a1–a3, b with b1, c with none. */
 function sheet(changes: Partial<SheetState> = {}): SheetState {
-  const draft = draftOf([club("a", [athlete("a1"), athlete("a2"), athlete("a3")]), club("b", [athlete("b1")]), club("c", [])]);
+  const draft = draftOf([
+    club("a", [athlete("a1"), athlete("a2"), athlete("a3")]),
+    club("b", [athlete("b1")]),
+    club("c", []),
+  ]);
   return { ...initialState(web, { data: draft, isDemo: false }), ...changes };
 }
 
@@ -59,13 +85,28 @@ describe("start conditions and initial state", () => {
     ["roster", null, "Команда", true, null],
     ["personal", null, "Команда", true, null],
     ["history", null, "Результаты", true, null],
-  ] as const)("lesson %s: panel %s, section %s, rail %s, outline %s, on the lesson draft only", (key, panel, section, rail, outline) => {
-    const start = startConditions(false, `?lesson=${key}&x=1`);
-    const state = startState(start, unreadable);
-    expect([start.lesson, state.panel, state.section, start.railShown, lessonOutline(start.lesson)]).toEqual([key, panel, section, rail, outline]);
-    expect(state).toMatchObject({ isDemo: true, currentClubId: "demo-club-1", currentAthleteId: "demo-athlete-1", clubForm: null, athleteForm: null });
-    expect(state.draft).toEqual(lessonDraft());
-  });
+  ] as const)(
+    "lesson %s: panel %s, section %s, rail %s, outline %s, on the lesson draft only",
+    (key, panel, section, rail, outline) => {
+      const start = startConditions(false, `?lesson=${key}&x=1`);
+      const state = startState(start, unreadable);
+      expect([start.lesson, state.panel, state.section, start.railShown, lessonOutline(start.lesson)]).toEqual([
+        key,
+        panel,
+        section,
+        rail,
+        outline,
+      ]);
+      expect(state).toMatchObject({
+        isDemo: true,
+        currentClubId: "demo-club-1",
+        currentAthleteId: "demo-athlete-1",
+        clubForm: null,
+        athleteForm: null,
+      });
+      expect(state.draft).toEqual(lessonDraft());
+    },
+  );
 
   it.each([
     ["an unknown key", false, "?lesson=Race"],
@@ -74,7 +115,9 @@ describe("start conditions and initial state", () => {
   ])("%s gives the ordinary editor with its stored draft", (_case, desktop, search) => {
     const read: string[] = [];
     const stored = { data: { ...demoMeet(), name: "Свой" }, isDemo: false };
-    const state = startState(startConditions(desktop, search), { getItem: (key) => (read.push(key), JSON.stringify(stored)) });
+    const state = startState(startConditions(desktop, search), {
+      getItem: (key) => (read.push(key), JSON.stringify(stored)),
+    });
     expect(read).toEqual(["marlindesk:v1"]);
     expect([state.draft.name, state.isDemo, state.panel, state.section]).toEqual(["Свой", false, null, null]);
   });
@@ -158,7 +201,13 @@ describe("derived values", () => {
   it.each([
     [club("x", [athlete("1")], { city: "Москва" }), "Москва · 1 спортсмен"],
     [club("x", [athlete("1"), athlete("2")], { city: "Москва", region: "МОС" }), "Москва · МОС · 2 спортсмена"],
-    [club("x", Array.from({ length: 12 }, (_, i) => athlete(String(i)))), "Регион не указан · 12 спортсменов"],
+    [
+      club(
+        "x",
+        Array.from({ length: 12 }, (_, i) => athlete(String(i))),
+      ),
+      "Регион не указан · 12 спортсменов",
+    ],
   ])("club row %#: %s", (row, detail) => {
     expect(clubRowDetail(row)).toBe(detail);
   });
@@ -171,15 +220,34 @@ describe("derived values", () => {
 
 describe("clubs", () => {
   it.each([
-    ["saving a new club appends it and makes it current", club("n", [athlete("n1")]), ["a", "b", "c", "n"], ["n", "n1"]],
-    ["saving an existing club keeps its place", club("b", [athlete("b1"), athlete("b2")], { name: "Новое" }), ["a", "b", "c"], ["b", "b1"]],
-    ["a saved club without athletes has no current athlete", club("c", [], { city: "Тула" }), ["a", "b", "c"], ["c", ""]],
+    [
+      "saving a new club appends it and makes it current",
+      club("n", [athlete("n1")]),
+      ["a", "b", "c", "n"],
+      ["n", "n1"],
+    ],
+    [
+      "saving an existing club keeps its place",
+      club("b", [athlete("b1"), athlete("b2")], { name: "Новое" }),
+      ["a", "b", "c"],
+      ["b", "b1"],
+    ],
+    [
+      "a saved club without athletes has no current athlete",
+      club("c", [], { city: "Тула" }),
+      ["a", "b", "c"],
+      ["c", ""],
+    ],
   ])("%s", (_, saved, order, current) => {
     const state = apply(sheet({ panel: "clubs", clubForm: saved.id }), { type: "saveClub", club: saved });
     expect(state.draft.clubs.map((c) => c.id)).toEqual(order);
     expect(state.draft.clubs.find((c) => c.id === saved.id)).toBe(saved);
     expect(selection(state)).toEqual(current);
-    expect([state.panel, state.clubForm, state.notice]).toEqual(["clubs", null, { message: "Данные команды сохранены", error: false }]);
+    expect([state.panel, state.clubForm, state.notice]).toEqual([
+      "clubs",
+      null,
+      { message: "Данные команды сохранены", error: false },
+    ]);
   });
 
   it.each([
@@ -187,7 +255,10 @@ describe("clubs", () => {
     ["a club that is not current: the selection stays", "b", "a", "a2", ["a", "a2"]],
     ["the first club while a stale id points at none: it was current", "a", "gone", "a2", ["b", "b1"]],
   ])("removing %s", (_, removed, currentClubId, currentAthleteId, after) => {
-    const state = apply(sheet({ currentClubId, currentAthleteId, clubForm: "b" }), { type: "removeClub", clubId: removed });
+    const state = apply(sheet({ currentClubId, currentAthleteId, clubForm: "b" }), {
+      type: "removeClub",
+      clubId: removed,
+    });
     expect(state.draft.clubs.some((c) => c.id === removed)).toBe(false);
     expect(selection(state)).toEqual(after);
     expect([state.clubForm, state.notice]).toEqual([null, null]);
@@ -201,7 +272,12 @@ describe("clubs", () => {
   it("choosing a club selects its first athlete, closes both forms and, from the list, the panel", () => {
     const open = sheet({ panel: "clubs", clubForm: "a", athleteForm: "a1" });
     const chosen = apply(open, { type: "chooseClub", clubId: "b" });
-    expect([selection(chosen), chosen.panel, chosen.clubForm, chosen.athleteForm]).toEqual([["b", "b1"], "clubs", null, null]);
+    expect([selection(chosen), chosen.panel, chosen.clubForm, chosen.athleteForm]).toEqual([
+      ["b", "b1"],
+      "clubs",
+      null,
+      null,
+    ]);
     expect(apply(open, { type: "chooseClub", clubId: "c", closePanel: true })).toMatchObject({
       currentClubId: "c",
       currentAthleteId: "",
@@ -233,9 +309,18 @@ describe("athletes", () => {
   });
 
   it("deleting takes the athlete out with its entries and makes the given one current", () => {
-    const state = apply(sheet({ athleteForm: "a2" }), { type: "deleteAthlete", clubId: "a", athleteId: "a2", nextAthleteId: "a1" });
+    const state = apply(sheet({ athleteForm: "a2" }), {
+      type: "deleteAthlete",
+      clubId: "a",
+      athleteId: "a2",
+      nextAthleteId: "a1",
+    });
     expect(roster(state).map((a) => a.id)).toEqual(["a1", "a3"]);
-    expect([state.currentAthleteId, state.athleteForm, state.notice?.message]).toEqual(["a1", null, "Спортсмен удалён"]);
+    expect([state.currentAthleteId, state.athleteForm, state.notice?.message]).toEqual([
+      "a1",
+      null,
+      "Спортсмен удалён",
+    ]);
   });
 
   it("choosing from the list closes the panel", () => {
@@ -277,7 +362,12 @@ describe("frame", () => {
       dragOver: true,
       isDemo: true,
     });
-    const next = { ...emptyDraft(), name: "Новый", events: demoMeet().events.slice(0, 3), sessions: demoMeet().sessions.slice(1) };
+    const next = {
+      ...emptyDraft(),
+      name: "Новый",
+      events: demoMeet().events.slice(0, 3),
+      sessions: demoMeet().sessions.slice(1),
+    };
     const state = apply(busy, { type: "replaceDraft", draft: next });
     expect(state).toEqual({
       ...sheet(),
@@ -344,18 +434,65 @@ describe("questions before removing", () => {
 
 describe("entries and view", () => {
   const swims = [
-    { meet: "Весна", city: "", start: "", date: "2026-03-01", course: "SCM", event: "1", distance: 50, stroke: "FREE", label: "", time: "00:35.10", status: "" },
+    {
+      meet: "Весна",
+      city: "",
+      start: "",
+      date: "2026-03-01",
+      course: "SCM",
+      event: "1",
+      distance: 50,
+      stroke: "FREE",
+      label: "",
+      time: "00:35.10",
+      status: "",
+    },
   ];
   const entries = (state: SheetState, athleteId: string) =>
     state.draft.clubs.flatMap((c) => c.athletes).find((a) => a.id === athleteId)!.entries;
 
   it.each<[string, Action[], string, unknown]>([
-    ["a new entry starts with the best time in the meet's pool", [{ type: "addEntry", athleteId: "a1", eventId: "1" }], "a1", [{ eventId: "1", entryTime: "00:35.10" }]],
-    ["a time is written over the entry", [{ type: "addEntry", athleteId: "a2", eventId: "1" }, { type: "setEntryTime", athleteId: "a2", eventId: "1", entryTime: "34.2" }], "a2", [{ eventId: "1", entryTime: "34.2" }]],
-    ["a status replaces the mark", [{ type: "addEntry", athleteId: "a2", eventId: "3" }, { type: "setEntryStatus", athleteId: "a2", eventId: "3", value: "H" }, { type: "setEntryStatus", athleteId: "a2", eventId: "3", value: "WDR" }], "a2", [{ eventId: "3", entryTime: "NT", status: "WDR" }]],
-    ["removing takes the entry out", [{ type: "addEntry", athleteId: "a2", eventId: "1" }, { type: "removeEntry", athleteId: "a2", eventId: "1" }], "a2", []],
+    [
+      "a new entry starts with the best time in the meet's pool",
+      [{ type: "addEntry", athleteId: "a1", eventId: "1" }],
+      "a1",
+      [{ eventId: "1", entryTime: "00:35.10" }],
+    ],
+    [
+      "a time is written over the entry",
+      [
+        { type: "addEntry", athleteId: "a2", eventId: "1" },
+        { type: "setEntryTime", athleteId: "a2", eventId: "1", entryTime: "34.2" },
+      ],
+      "a2",
+      [{ eventId: "1", entryTime: "34.2" }],
+    ],
+    [
+      "a status replaces the mark",
+      [
+        { type: "addEntry", athleteId: "a2", eventId: "3" },
+        { type: "setEntryStatus", athleteId: "a2", eventId: "3", value: "H" },
+        { type: "setEntryStatus", athleteId: "a2", eventId: "3", value: "WDR" },
+      ],
+      "a2",
+      [{ eventId: "3", entryTime: "NT", status: "WDR" }],
+    ],
+    [
+      "removing takes the entry out",
+      [
+        { type: "addEntry", athleteId: "a2", eventId: "1" },
+        { type: "removeEntry", athleteId: "a2", eventId: "1" },
+      ],
+      "a2",
+      [],
+    ],
     ["an athlete of another club is not touched", [{ type: "addEntry", athleteId: "b1", eventId: "1" }], "b1", []],
-    ["a time without an entry adds none", [{ type: "setEntryTime", athleteId: "a2", eventId: "1", entryTime: "34.21" }], "a2", []],
+    [
+      "a time without an entry adds none",
+      [{ type: "setEntryTime", athleteId: "a2", eventId: "1", entryTime: "34.21" }],
+      "a2",
+      [],
+    ],
   ])("%s", (_, actions, athleteId, expected) => {
     const start = sheet();
     start.draft.course = "SCM";
@@ -366,7 +503,9 @@ describe("entries and view", () => {
   it("an entry action that changes nothing keeps the state", () => {
     const state = sheet();
     expect(reduce(state, { type: "removeEntry", athleteId: "a1", eventId: "1" })).toBe(state);
-    expect(reduce(sheet({ draft: draftOf([]) }), { type: "addEntry", athleteId: "a1", eventId: "1" }).draft.clubs).toEqual([]);
+    expect(
+      reduce(sheet({ draft: draftOf([]) }), { type: "addEntry", athleteId: "a1", eventId: "1" }).draft.clubs,
+    ).toEqual([]);
   });
 
   it("view changes set only the fields they name; folded sessions outlive mode and athlete changes", () => {
@@ -376,14 +515,31 @@ describe("entries and view", () => {
       { type: "view", change: { mode: "athlete", athleteQuery: "" } },
       { type: "view", change: { currentAthleteId: "a2" } },
     );
-    expect(state).toMatchObject({ mode: "athlete", athleteQuery: "", currentAthleteId: "a2", collapsedSessions: ["session-1"] });
+    expect(state).toMatchObject({
+      mode: "athlete",
+      athleteQuery: "",
+      currentAthleteId: "a2",
+      collapsedSessions: ["session-1"],
+    });
     expect(reduce(state, { type: "replaceDraft", draft: demoMeet() }).collapsedSessions).toEqual([]);
   });
 
   it("a refusal's target opens that athlete by athlete, with the event's session unfolded and nothing filtered", () => {
     const state = apply(
-      sheet({ panel: "athletes", sessionFilter: "session-1", eventQuery: "брасс", scope: "entered", athleteQuery: "x", collapsedSessions: ["session-2", "session-1"] }),
-      { type: "showNotice", message: "Не удалось скачать заявку. …", error: true, target: { athleteId: "a3", eventId: "7" } },
+      sheet({
+        panel: "athletes",
+        sessionFilter: "session-1",
+        eventQuery: "брасс",
+        scope: "entered",
+        athleteQuery: "x",
+        collapsedSessions: ["session-2", "session-1"],
+      }),
+      {
+        type: "showNotice",
+        message: "Не удалось скачать заявку. …",
+        error: true,
+        target: { athleteId: "a3", eventId: "7" },
+      },
     );
     expect(state.notice?.target).toEqual({ athleteId: "a3", eventId: "7" });
     expect(reduce(state, { type: "openTarget", target: state.notice!.target! })).toMatchObject({

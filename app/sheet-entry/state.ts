@@ -108,7 +108,11 @@ function draftSelection(draft: Meet) {
 }
 
 const lessonPanels: Partial<Record<LessonKey, Panel>> = { team: "clubs", person: "athletes" };
-const lessonSections: Partial<Record<LessonKey, Section>> = { history: "Результаты", roster: "Команда", personal: "Команда" };
+const lessonSections: Partial<Record<LessonKey, Section>> = {
+  history: "Результаты",
+  roster: "Команда",
+  personal: "Команда",
+};
 
 export function initialState(start: StartConditions, stored: StoredDraft): SheetState {
   return {
@@ -181,12 +185,20 @@ export type Action =
 const closedPanel = { panel: null, clubForm: null, athleteForm: null } as const;
 
 function replaceById<T extends { id: string }>(list: T[], item: T): T[] {
-  return list.some((old) => old.id === item.id) ? list.map((old) => (old.id === item.id ? item : old)) : [...list, item];
+  return list.some((old) => old.id === item.id)
+    ? list.map((old) => (old.id === item.id ? item : old))
+    : [...list, item];
 }
 
 function chooseClub(state: SheetState, clubId: string): SheetState {
   const club = state.draft.clubs.find((c) => c.id === clubId);
-  return { ...state, currentClubId: clubId, currentAthleteId: club?.athletes[0]?.id ?? "", clubForm: null, athleteForm: null };
+  return {
+    ...state,
+    currentClubId: clubId,
+    currentAthleteId: club?.athletes[0]?.id ?? "",
+    clubForm: null,
+    athleteForm: null,
+  };
 }
 
 function withClub(draft: Meet, club: Club): Meet {
@@ -198,7 +210,11 @@ export function reduce(state: SheetState, action: Action): SheetState {
     case "showNotice":
       return {
         ...state,
-        notice: { message: action.message, error: action.error ?? false, ...(action.target && { target: action.target }) },
+        notice: {
+          message: action.message,
+          error: action.error ?? false,
+          ...(action.target && { target: action.target }),
+        },
       };
     case "clearNotice":
       return { ...state, notice: null };
@@ -207,7 +223,12 @@ export function reduce(state: SheetState, action: Action): SheetState {
     case "closePrompt":
       return { ...state, prompt: null };
     case "openPanel":
-      return { ...state, panel: action.panel, clubForm: action.clubForm ?? null, athleteForm: action.athleteForm ?? null };
+      return {
+        ...state,
+        panel: action.panel,
+        clubForm: action.clubForm ?? null,
+        athleteForm: action.athleteForm ?? null,
+      };
     case "closePanel":
       return { ...state, ...closedPanel };
     case "setClubForm":
@@ -223,7 +244,12 @@ export function reduce(state: SheetState, action: Action): SheetState {
     case "showResults":
       return { ...state, protocol: action.protocol, section: "Результаты" };
     case "teamLoaded":
-      return { ...state, teamScreens: action.screens, teamDb: keptTeamDb(state.teamDb, action.db), teamLoadFailed: false };
+      return {
+        ...state,
+        teamScreens: action.screens,
+        teamDb: keptTeamDb(state.teamDb, action.db),
+        teamLoadFailed: false,
+      };
     case "teamLoadFailed":
       return { ...state, teamLoadFailed: true };
     case "retryTeam":
@@ -322,7 +348,9 @@ export function reduce(state: SheetState, action: Action): SheetState {
         updateEntry(draft, clubId, action.athleteId, action.eventId, { entryTime: action.entryTime }),
       );
     case "setEntryStatus":
-      return withDraft(state, (draft, clubId) => setEntryStatus(draft, clubId, action.athleteId, action.eventId, action.value));
+      return withDraft(state, (draft, clubId) =>
+        setEntryStatus(draft, clubId, action.athleteId, action.eventId, action.value),
+      );
     case "openTarget": {
       const { athleteId, eventId } = action.target;
       const sessionId = state.draft.events.find((e) => e.id === eventId)?.sessionId;
@@ -350,8 +378,10 @@ export function sheetCallbacks(dispatch: (action: Action) => void) {
     actions: {
       onAdd: (athleteId: string, eventId: string) => dispatch({ type: "addEntry", athleteId, eventId }),
       onRemove: (athleteId: string, eventId: string) => dispatch({ type: "removeEntry", athleteId, eventId }),
-      onTime: (athleteId: string, eventId: string, entryTime: string) => dispatch({ type: "setEntryTime", athleteId, eventId, entryTime }),
-      onStatus: (athleteId: string, eventId: string, value: StatusChoice) => dispatch({ type: "setEntryStatus", athleteId, eventId, value }),
+      onTime: (athleteId: string, eventId: string, entryTime: string) =>
+        dispatch({ type: "setEntryTime", athleteId, eventId, entryTime }),
+      onStatus: (athleteId: string, eventId: string, value: StatusChoice) =>
+        dispatch({ type: "setEntryStatus", athleteId, eventId, value }),
     },
   };
 }

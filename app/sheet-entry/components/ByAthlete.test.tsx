@@ -61,7 +61,13 @@ describe("the athlete detail", () => {
         { athlete: anna, event: e2, eligibility: { eligible: false, reason: "Дистанция для другого пола." } },
       ],
     },
-    { session: { id: "s2", number: "2", name: "", date: "" }, sessionId: "s2", label: "Сессия 2", entered: 1, cards: [{ athlete: anna, event: e3, entry: anna.entries[1] }] },
+    {
+      session: { id: "s2", number: "2", name: "", date: "" },
+      sessionId: "s2",
+      label: "Сессия 2",
+      entered: 1,
+      cards: [{ athlete: anna, event: e3, entry: anna.entries[1] }],
+    },
   ];
   const props = (more: Partial<ByAthleteProps> = {}): ByAthleteProps => ({
     hasClub: true,
@@ -125,13 +131,21 @@ describe("the athlete detail", () => {
     ["entered", "У спортсмена пока нет заявленных дистанций.", "Показать доступные дистанции", "available"],
     ["available", "По выбранным условиям подходящих дистанций нет.", "Показать все дистанции", "all"],
     ["all", "По выбранным условиям подходящих дистанций нет.", "Показать все дистанции", "all"],
-  ] as const)("without events under scope %s says %j and %s clears the toolbar filters", (scope, message, label, next) => {
-    const p = props({ groups: [], scope });
-    render(<ByAthlete {...p} />);
-    expect(screen.getByText(message)).toBeTruthy();
-    fireEvent.click(screen.getByRole("button", { name: label }));
-    expect(p.onView).toHaveBeenLastCalledWith({ scope: next, sessionFilter: "all", distanceFilter: "all", eventQuery: "" });
-  });
+  ] as const)(
+    "without events under scope %s says %j and %s clears the toolbar filters",
+    (scope, message, label, next) => {
+      const p = props({ groups: [], scope });
+      render(<ByAthlete {...p} />);
+      expect(screen.getByText(message)).toBeTruthy();
+      fireEvent.click(screen.getByRole("button", { name: label }));
+      expect(p.onView).toHaveBeenLastCalledWith({
+        scope: next,
+        sessionFilter: "all",
+        distanceFilter: "all",
+        eventQuery: "",
+      });
+    },
+  );
 
   it.each([
     [true, "В этой команде пока нет спортсменов.", "Добавить спортсмена", "onNewAthlete"],

@@ -62,13 +62,22 @@ export const ByAthlete = memo(function ByAthlete(props: ByAthleteProps) {
     );
   }
   const entered = athlete.entries.length;
-  const toggle = (sessionId: string) => onView({ collapsedSessions: toggleCollapsed(props.collapsedSessions, sessionId) });
+  const toggle = (sessionId: string) =>
+    onView({ collapsedSessions: toggleCollapsed(props.collapsedSessions, sessionId) });
   const eventCount = props.groups.reduce((sum, group) => sum + group.cards.length, 0);
   const step = (currentAthleteId: string) => onView({ currentAthleteId });
-  const previous = <StepButton label="Предыдущий спортсмен" direction="previous" target={props.previous?.id} onStep={step} />;
+  const previous = (
+    <StepButton label="Предыдущий спортсмен" direction="previous" target={props.previous?.id} onStep={step} />
+  );
   const next = <StepButton label="Следующий спортсмен" direction="next" target={props.next?.id} onStep={step} />;
   const edit = (label: string) => (
-    <button type="button" className="sg-icon-button" aria-label={label} title={label} onClick={() => props.onEditAthlete(athlete.id)}>
+    <button
+      type="button"
+      className="sg-icon-button"
+      aria-label={label}
+      title={label}
+      onClick={() => props.onEditAthlete(athlete.id)}
+    >
       {pencil}
     </button>
   );
@@ -151,7 +160,12 @@ function ByAthleteSession({ group, athlete, folded, onToggle, actions }: Session
   const name = personName(athlete);
   return (
     <section className="sg-session">
-      <button type="button" className="sg-session-head" aria-expanded={!folded} onClick={() => onToggle(group.sessionId)}>
+      <button
+        type="button"
+        className="sg-session-head"
+        aria-expanded={!folded}
+        onClick={() => onToggle(group.sessionId)}
+      >
         <span className="sg-session-name">{group.label}</span>
         <span className="sg-date">{formatDate(group.session?.date ?? "")}</span>
         <span className="sg-session-count">

@@ -21,14 +21,29 @@ export function ClubList({ clubs, currentId, onChoose, onEdit, onRemove, onCreat
         <ul className="sg-rows">
           {clubs.map((club) => (
             <li key={club.id} className={club.id === currentId ? "sg-row sg-row-current" : "sg-row"}>
-              <button type="button" className="sg-row-main" aria-current={club.id === currentId || undefined} onClick={() => onChoose(club.id)}>
+              <button
+                type="button"
+                className="sg-row-main"
+                aria-current={club.id === currentId || undefined}
+                onClick={() => onChoose(club.id)}
+              >
                 <span className="sg-row-name">{club.name}</span>
                 <span className="sg-row-detail">{clubRowDetail(club)}</span>
               </button>
-              <button type="button" className="kv-icon-button" aria-label={`Редактировать команду ${club.name}`} onClick={() => onEdit(club.id)}>
+              <button
+                type="button"
+                className="kv-icon-button"
+                aria-label={`Редактировать команду ${club.name}`}
+                onClick={() => onEdit(club.id)}
+              >
                 <Pencil size={16} aria-hidden="true" />
               </button>
-              <button type="button" className="kv-icon-button kv-danger" aria-label={`Убрать из заявки ${club.name}`} onClick={() => onRemove(club)}>
+              <button
+                type="button"
+                className="kv-icon-button kv-danger"
+                aria-label={`Убрать из заявки ${club.name}`}
+                onClick={() => onRemove(club)}
+              >
                 <Trash2 size={16} aria-hidden="true" />
               </button>
             </li>

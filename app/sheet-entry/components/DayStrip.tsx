@@ -13,13 +13,24 @@ export const DayStrip = memo(function DayStrip({ days, day, onView }: DayStripPr
   return (
     <div className="sg-days" role="group" aria-label="День соревнований">
       {days.map((date, i) => (
-        <button key={date} type="button" className="sg-day" aria-pressed={day === date} onClick={() => onView(chooseDay(date))}>
+        <button
+          key={date}
+          type="button"
+          className="sg-day"
+          aria-pressed={day === date}
+          onClick={() => onView(chooseDay(date))}
+        >
           <span className="sg-day-name">День {i + 1}</span>
           <span className="sg-day-date">{formatDate(date)}</span>
         </button>
       ))}
       {days.length >= 2 && (
-        <button type="button" className="sg-day sg-all-days" aria-pressed={day === "all"} onClick={() => onView(chooseDay("all"))}>
+        <button
+          type="button"
+          className="sg-day sg-all-days"
+          aria-pressed={day === "all"}
+          onClick={() => onView(chooseDay("all"))}
+        >
           Все дни
         </button>
       )}

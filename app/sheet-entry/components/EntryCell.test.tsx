@@ -13,12 +13,29 @@ const free50 = event("e1", "3", 50);
 describe("the entry cell", () => {
   it("with an entry: the time field, the remove button and the six statuses", () => {
     const act = actions();
-    render(<EntryCell athleteId="a1" name="Иванова Анна" event={free50} entry={entry("e1", { entryTime: "34.21", status: "EXH" })} actions={act} />);
-    expect(screen.getByRole("textbox", { name: "Время Иванова Анна 50 м Вольный стиль" })).toHaveProperty("value", "34.21");
-    const status = screen.getByRole("combobox", { name: "Статус Иванова Анна 50 м Вольный стиль" }) as HTMLSelectElement;
+    render(
+      <EntryCell
+        athleteId="a1"
+        name="Иванова Анна"
+        event={free50}
+        entry={entry("e1", { entryTime: "34.21", status: "EXH" })}
+        actions={act}
+      />,
+    );
+    expect(screen.getByRole("textbox", { name: "Время Иванова Анна 50 м Вольный стиль" })).toHaveProperty(
+      "value",
+      "34.21",
+    );
+    const status = screen.getByRole("combobox", {
+      name: "Статус Иванова Анна 50 м Вольный стиль",
+    }) as HTMLSelectElement;
     expect(status.title).toBe("Тип заявки");
     expect(status.value).toBe("X");
-    expect(within(status).getAllByRole("option").map((o) => o.textContent)).toEqual(statusChoices.map((c) => c.label));
+    expect(
+      within(status)
+        .getAllByRole("option")
+        .map((o) => o.textContent),
+    ).toEqual(statusChoices.map((c) => c.label));
     fireEvent.change(status, { target: { value: "normal" } });
     expect(act.onStatus).toHaveBeenCalledWith("a1", "e1", "normal");
     const remove = screen.getByRole("button", { name: "Убрать Иванова Анна с 50 м Вольный стиль" });
@@ -28,13 +45,23 @@ describe("the entry cell", () => {
   });
 
   it("shows NT for an entry without a time", () => {
-    render(<EntryCell athleteId="a1" name="Иванова Анна" event={free50} entry={entry("e1", { entryTime: "" })} actions={actions()} />);
+    render(
+      <EntryCell
+        athleteId="a1"
+        name="Иванова Анна"
+        event={free50}
+        entry={entry("e1", { entryTime: "" })}
+        actions={actions()}
+      />,
+    );
     expect(screen.getByRole("textbox")).toHaveProperty("value", "NT");
   });
 
   it("eligible without an entry: Заявить", () => {
     const act = actions();
-    render(<EntryCell athleteId="a1" name="Иванова Анна" event={free50} eligibility={{ eligible: true }} actions={act} />);
+    render(
+      <EntryCell athleteId="a1" name="Иванова Анна" event={free50} eligibility={{ eligible: true }} actions={act} />,
+    );
     fireEvent.click(screen.getByRole("button", { name: "Заявить Иванова Анна на 50 м Вольный стиль №3" }));
     expect(act.onAdd).toHaveBeenCalledWith("a1", "e1");
   });
@@ -43,13 +70,24 @@ describe("the entry cell", () => {
     [{ eligible: false, reason: "Дистанция для другого пола." }, "Дистанция для другого пола."],
     [{ eligible: false }, "Дистанция недоступна"],
   ])("not eligible: the text with the reason %j as tooltip", (eligibility, tooltip) => {
-    render(<EntryCell athleteId="a1" name="Иванова Анна" event={free50} eligibility={eligibility} actions={actions()} />);
+    render(
+      <EntryCell athleteId="a1" name="Иванова Анна" event={free50} eligibility={eligibility} actions={actions()} />,
+    );
     expect(screen.getByText("Не подходит по возрасту или полу").title).toBe(tooltip);
     expect(screen.queryByRole("button")).toBeNull();
   });
 
   it("leaves the not-eligible text to the by-athlete card", () => {
-    const { container } = render(<EntryCell athleteId="a1" name="Иванова Анна" event={free50} eligibility={{ eligible: false }} actions={actions()} hideIneligible />);
+    const { container } = render(
+      <EntryCell
+        athleteId="a1"
+        name="Иванова Анна"
+        event={free50}
+        eligibility={{ eligible: false }}
+        actions={actions()}
+        hideIneligible
+      />,
+    );
     expect(container.textContent).toBe("");
   });
 });

@@ -30,7 +30,15 @@ export interface EntryCellProps {
 }
 
 /** The time field, remove button and status of an entry; "Заявить"; or the not-eligible text. */
-export const EntryCell = memo(function EntryCell({ athleteId, name, event, entry, eligibility, actions, hideIneligible }: EntryCellProps) {
+export const EntryCell = memo(function EntryCell({
+  athleteId,
+  name,
+  event,
+  entry,
+  eligibility,
+  actions,
+  hideIneligible,
+}: EntryCellProps) {
   const race = `${event.distance} м ${strokeLabel(event)}`;
   if (entry) {
     return (

@@ -27,14 +27,31 @@ const groups: ProgrammeGroup[] = [
 describe("toolbar and top row", () => {
   it("names its filters and reports the fields each choice changes", () => {
     const onView = vi.fn();
-    render(<Toolbar sessions={sessions} distances={[50, 100]} sessionFilter="all" distanceFilter="all" eventQuery="" onView={onView} />);
+    render(
+      <Toolbar
+        sessions={sessions}
+        distances={[50, 100]}
+        sessionFilter="all"
+        distanceFilter="all"
+        eventQuery=""
+        onView={onView}
+      />,
+    );
     const bar = screen.getByRole("region", { name: "Фильтры стартового листа" });
     const session = within(bar).getByRole("combobox", { name: "Сессия" });
-    expect(within(session).getAllByRole("option").map((o) => o.textContent)).toEqual(["Все сессии", "Утро", "Часть 2"]);
+    expect(
+      within(session)
+        .getAllByRole("option")
+        .map((o) => o.textContent),
+    ).toEqual(["Все сессии", "Утро", "Часть 2"]);
     fireEvent.change(session, { target: { value: "s1" } });
     expect(onView).toHaveBeenLastCalledWith({ sessionFilter: "s1", currentEventId: "", day: "2026-12-19" });
     const distance = within(bar).getByRole("combobox", { name: "Длина дистанции" });
-    expect(within(distance).getAllByRole("option").map((o) => o.textContent)).toEqual(["Все", "50 м", "100 м"]);
+    expect(
+      within(distance)
+        .getAllByRole("option")
+        .map((o) => o.textContent),
+    ).toEqual(["Все", "50 м", "100 м"]);
     fireEvent.change(distance, { target: { value: "100" } });
     expect(onView).toHaveBeenLastCalledWith({ distanceFilter: "100" });
     const search = within(bar).getByRole("searchbox", { name: "Поиск дистанции" });
@@ -46,7 +63,16 @@ describe("toolbar and top row", () => {
   it("switches the mode, also to the current one, emptying the athlete search", () => {
     const onView = vi.fn();
     const onNewAthlete = vi.fn();
-    render(<ToolbarWorkRow mode="program" eventCount={21} entryCount={2} hasClub={false} onView={onView} onNewAthlete={onNewAthlete} />);
+    render(
+      <ToolbarWorkRow
+        mode="program"
+        eventCount={21}
+        entryCount={2}
+        hasClub={false}
+        onView={onView}
+        onNewAthlete={onNewAthlete}
+      />,
+    );
     expect(screen.getByRole("heading").textContent).toBe("Программа соревнований");
     expect(screen.getByText("21 дистанция · 2 заявки")).toBeTruthy();
     const group = screen.getByRole("group", { name: "Режим работы" });
@@ -66,7 +92,11 @@ describe("the day strip", () => {
   it("numbers the days, adds Все дни for two or more, and resets session and event", () => {
     const onView = vi.fn();
     render(<DayStrip days={["2026-12-20", "2026-12-19"]} day="2026-12-19" onView={onView} />);
-    expect(screen.getAllByRole("button").map((b) => b.textContent)).toEqual(["День 120.12.2026", "День 219.12.2026", "Все дни"]);
+    expect(screen.getAllByRole("button").map((b) => b.textContent)).toEqual([
+      "День 120.12.2026",
+      "День 219.12.2026",
+      "Все дни",
+    ]);
     expect(pressed()).toEqual(["День 219.12.2026"]);
     fireEvent.click(screen.getByRole("button", { name: "Все дни" }));
     expect(onView).toHaveBeenLastCalledWith({ day: "all", sessionFilter: "all", currentEventId: "" });
@@ -85,7 +115,15 @@ describe("the day strip", () => {
 describe("the programme list", () => {
   it("lists the groups with their events, marks the current one and counts entries", () => {
     const onView = vi.fn();
-    render(<Programme groups={groups} eventCount={2} currentEventId="e2" entryCounts={new Map([["e1", 3]])} onView={onView} />);
+    render(
+      <Programme
+        groups={groups}
+        eventCount={2}
+        currentEventId="e2"
+        entryCounts={new Map([["e1", 3]])}
+        onView={onView}
+      />,
+    );
     const nav = screen.getByRole("navigation", { name: "Выбор дистанции" });
     expect(within(nav).getByText("2 дистанции")).toBeTruthy();
     const [first, second] = within(nav).getAllByRole("button");
@@ -102,7 +140,12 @@ describe("the programme list", () => {
     render(<Programme groups={[]} eventCount={0} currentEventId="" entryCounts={new Map()} onView={onView} />);
     expect(screen.getByText("По фильтрам дистанций не найдено.")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Сбросить фильтры" }));
-    expect(onView).toHaveBeenLastCalledWith({ sessionFilter: "all", distanceFilter: "all", day: "all", eventQuery: "" });
+    expect(onView).toHaveBeenLastCalledWith({
+      sessionFilter: "all",
+      distanceFilter: "all",
+      day: "all",
+      eventQuery: "",
+    });
   });
 });
 
@@ -157,16 +200,19 @@ describe("the event detail", () => {
     render(<EventDetail {...p} />);
     const select = screen.getByRole("combobox", { name: "Выбрать дистанцию" });
     expect([...select.querySelectorAll("optgroup")].map((g) => g.label)).toEqual(["Утро", "Сессия 2"]);
-    expect(within(select).getAllByRole("option").map((o) => o.textContent)).toEqual([
-      "№1 · 50 м · Вольный стиль · Девушки",
-      "№2 · 100 м · На спине · Юноши",
-    ]);
+    expect(
+      within(select)
+        .getAllByRole("option")
+        .map((o) => o.textContent),
+    ).toEqual(["№1 · 50 м · Вольный стиль · Девушки", "№2 · 100 м · На спине · Юноши"]);
     fireEvent.change(select, { target: { value: "e2" } });
     expect(p.onView).toHaveBeenLastCalledWith({ currentEventId: "e2" });
   });
 
   it("writes a missing number, session name and date the way the sheet does", () => {
-    render(<EventDetail {...props({ event: { ...free50, number: "" }, session: undefined, date: "", entryCount: 5 })} />);
+    render(
+      <EventDetail {...props({ event: { ...free50, number: "" }, session: undefined, date: "", entryCount: 5 })} />,
+    );
     expect(screen.getByText("№ — · Сессия · Девушки · Дата не указана · 5 заявок")).toBeTruthy();
   });
 
@@ -175,15 +221,32 @@ describe("the event detail", () => {
     render(<EventDetail {...p} />);
     expect(screen.getByText("Выберите день или измените фильтры программы.")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Показать всю программу" }));
-    expect(p.onView).toHaveBeenLastCalledWith({ sessionFilter: "all", distanceFilter: "all", day: "all", eventQuery: "" });
+    expect(p.onView).toHaveBeenLastCalledWith({
+      sessionFilter: "all",
+      distanceFilter: "all",
+      day: "all",
+      eventQuery: "",
+    });
   });
 
   it.each([
     ["noClub", "Чтобы заявить спортсменов, сначала создайте команду.", "Создать команду", "onNewClub", undefined],
     ["noAthletes", "В команде пока нет спортсменов.", "Добавить спортсмена", "onNewAthlete", undefined],
     ["notFound", "По запросу «Иван» спортсменов не найдено.", "Очистить поиск", "onView", { athleteQuery: "" }],
-    ["noneEntered", "На эту дистанцию пока никто не заявлен.", "Показать доступных спортсменов", "onView", { scope: "available" }],
-    ["noneAvailable", "Нет спортсменов, подходящих по полу и возрасту для этой дистанции.", "Показать весь состав", "onView", { scope: "all", athleteQuery: "" }],
+    [
+      "noneEntered",
+      "На эту дистанцию пока никто не заявлен.",
+      "Показать доступных спортсменов",
+      "onView",
+      { scope: "available" },
+    ],
+    [
+      "noneAvailable",
+      "Нет спортсменов, подходящих по полу и возрасту для этой дистанции.",
+      "Показать весь состав",
+      "onView",
+      { scope: "all", athleteQuery: "" },
+    ],
   ] as const)("with no rows for %s says %j and %s", (empty, message, label, callback, change) => {
     const p = props({ rows: [], empty: empty as EventRowsEmpty, athleteQuery: " Иван " });
     render(<EventDetail {...p} />);

@@ -15,7 +15,12 @@ export function Footer({ showLinks }: { showLinks: boolean }) {
       )}
       <p className="sg-credit">
         Разработано{" "}
-        <a href={publisherUrl} target="_blank" rel="noopener" aria-label="Morvel — сайт разработчика, откроется в новой вкладке">
+        <a
+          href={publisherUrl}
+          target="_blank"
+          rel="noopener"
+          aria-label="Morvel — сайт разработчика, откроется в новой вкладке"
+        >
           Morvel
         </a>
       </p>

@@ -17,7 +17,16 @@ export interface HeaderProps {
   onExport: () => void;
 }
 
-export function Header({ showMark, showInstaller, meetName, practiceKind, busy, onOpen, onReset, onExport }: HeaderProps) {
+export function Header({
+  showMark,
+  showInstaller,
+  meetName,
+  practiceKind,
+  busy,
+  onOpen,
+  onReset,
+  onExport,
+}: HeaderProps) {
   return (
     <header className="sg-header">
       {showMark && <img className="sg-mark" src="/brand-mark.svg" alt="" width="30" height="30" />}
@@ -59,7 +68,12 @@ export function Header({ showMark, showInstaller, meetName, practiceKind, busy, 
                 <span className="sg-label">{busy ? "Открываем…" : "Открыть файл"}</span>
               </button>
             )}
-            <button type="button" className="kv-button kv-button-primary sg-export" aria-label="Скачать заявку LENEX" onClick={onExport}>
+            <button
+              type="button"
+              className="kv-button kv-button-primary sg-export"
+              aria-label="Скачать заявку LENEX"
+              onClick={onExport}
+            >
               <Download size={16} aria-hidden="true" />
               <span className="sg-label">{practiceKind !== null ? `Скачать .${practiceKind}` : "Скачать"}</span>
             </button>

@@ -25,7 +25,13 @@ export interface ProgrammeProps {
 }
 
 /** The day's programme by session, with the entered count of each event. */
-export const Programme = memo(function Programme({ groups, eventCount, currentEventId, entryCounts, onView }: ProgrammeProps) {
+export const Programme = memo(function Programme({
+  groups,
+  eventCount,
+  currentEventId,
+  entryCounts,
+  onView,
+}: ProgrammeProps) {
   return (
     <nav className="sg-programme" aria-label="Выбор дистанции">
       <div className="sg-programme-head">

@@ -35,7 +35,13 @@ export const Roster = memo(function Roster({ roster, found, currentAthleteId, at
         <p className="sg-empty-line">{roster.length > 0 ? "Никого не найдено" : "В команде пока нет спортсменов"}</p>
       ) : (
         found.map((athlete, i) => (
-          <RosterItem key={athlete.id} athlete={athlete} position={i + 1} current={athlete.id === currentAthleteId} onView={onView} />
+          <RosterItem
+            key={athlete.id}
+            athlete={athlete}
+            position={i + 1}
+            current={athlete.id === currentAthleteId}
+            onView={onView}
+          />
         ))
       )}
     </nav>

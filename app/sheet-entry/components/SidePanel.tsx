@@ -1,7 +1,8 @@
 import { ArrowLeft, X } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, type ReactNode } from "react";
 
-const focusable = 'button:not(:disabled), input:not(:disabled), select:not(:disabled), textarea:not(:disabled), a[href], [tabindex]:not([tabindex="-1"])';
+const focusable =
+  'button:not(:disabled), input:not(:disabled), select:not(:disabled), textarea:not(:disabled), a[href], [tabindex]:not([tabindex="-1"])';
 
 export interface SidePanelProps {
   label: string;
@@ -28,7 +29,8 @@ export function SidePanel({ label, suspended, onClose, children }: SidePanelProp
   useLayoutEffect(() => {
     if (suspended) return;
     const active = document.activeElement;
-    if (active instanceof HTMLElement && active !== document.body && !panel.current!.contains(active)) remembered.current = active;
+    if (active instanceof HTMLElement && active !== document.body && !panel.current!.contains(active))
+      remembered.current = active;
   }, [suspended]);
 
   useEffect(() => {
@@ -50,14 +52,19 @@ export function SidePanel({ label, suspended, onClose, children }: SidePanelProp
         return;
       }
       if (event.key !== "Tab") return;
-      const items = [...panel.current!.querySelectorAll<HTMLElement>(focusable)].filter((item) => item.getClientRects().length > 0);
+      const items = [...panel.current!.querySelectorAll<HTMLElement>(focusable)].filter(
+        (item) => item.getClientRects().length > 0,
+      );
       const first = items[0];
       const last = items[items.length - 1];
       if (!first) return;
       if (event.shiftKey && (document.activeElement === first || !panel.current!.contains(document.activeElement))) {
         event.preventDefault();
         last.focus();
-      } else if (!event.shiftKey && (document.activeElement === last || !panel.current!.contains(document.activeElement))) {
+      } else if (
+        !event.shiftKey &&
+        (document.activeElement === last || !panel.current!.contains(document.activeElement))
+      ) {
         event.preventDefault();
         first.focus();
       }

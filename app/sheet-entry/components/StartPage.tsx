@@ -40,7 +40,12 @@ export function StartPage({ desktop, busy, dragOver, onChoose, onDragOver, onDro
             ? "Приглашение откроется в заявочном листе. Если в файле есть результаты, вы сможете выбрать, чьи старты сохранить."
             : "Готовите заявку на соревнования по плаванию? Откройте приглашение LENEX — программа и дистанции появятся автоматически. Затем добавьте команду и спортсменов."}
         </p>
-        <button type="button" className="kv-button kv-button-primary sg-start-button" disabled={busy} onClick={onChoose}>
+        <button
+          type="button"
+          className="kv-button kv-button-primary sg-start-button"
+          disabled={busy}
+          onClick={onChoose}
+        >
           <FileUp size={18} aria-hidden="true" />
           {desktop ? (busy ? "Читаем файл…" : "Выбрать файл") : busy ? "Загрузка…" : "Открыть приглашение"}
           {!desktop && <ArrowRight size={18} aria-hidden="true" />}

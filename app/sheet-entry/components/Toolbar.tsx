@@ -12,14 +12,25 @@ export interface ToolbarProps extends ProgrammeFilters {
 }
 
 /** Session, distance and search filters above the work area. */
-export const Toolbar = memo(function Toolbar({ sessions, distances, sessionFilter, distanceFilter, eventQuery, onView }: ToolbarProps) {
+export const Toolbar = memo(function Toolbar({
+  sessions,
+  distances,
+  sessionFilter,
+  distanceFilter,
+  eventQuery,
+  onView,
+}: ToolbarProps) {
   return (
     <section className="sg-toolbar" aria-label="Фильтры стартового листа">
       <h2 className="sg-toolbar-title">Заявки на соревнования</h2>
       <div className="sg-filters">
         <label className="sg-filter">
           <span className="sg-caption">Сессия</span>
-          <select aria-label="Сессия" value={sessionFilter} onChange={(e) => onView(chooseSession(sessions, e.currentTarget.value))}>
+          <select
+            aria-label="Сессия"
+            value={sessionFilter}
+            onChange={(e) => onView(chooseSession(sessions, e.currentTarget.value))}
+          >
             <option value="all">Все сессии</option>
             {sessions.map((session) => (
               <option key={session.id} value={session.id}>

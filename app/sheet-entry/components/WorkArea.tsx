@@ -36,9 +36,20 @@ const Kept = memo(
 );
 
 /** The toolbar and the work area of the mode in use. */
-export function WorkArea({ sheet, view, showToolbar, actions, onView, onNewClub, onNewAthlete, onEditAthlete }: WorkAreaProps) {
+export function WorkArea({
+  sheet,
+  view,
+  showToolbar,
+  actions,
+  onView,
+  onNewClub,
+  onNewAthlete,
+  onEditAthlete,
+}: WorkAreaProps) {
   const hasClub = sheet.club !== undefined;
-  const last = useRef<{ program?: Extract<Sheet, { mode: "program" }>; athlete?: Extract<Sheet, { mode: "athlete" }> }>({});
+  const last = useRef<{ program?: Extract<Sheet, { mode: "program" }>; athlete?: Extract<Sheet, { mode: "athlete" }> }>(
+    {},
+  );
   if (sheet.mode === "program") last.current.program = sheet;
   else last.current.athlete = sheet;
   const { program, athlete } = last.current;

@@ -3,12 +3,16 @@ SHELL := /bin/bash
 NATIVE := build/native
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build native wasm site host run desktop test test-native test-unit test-e2e test-desktop bench fuzz clean
+.PHONY: all deps deps-windows build native wasm site host run desktop test test-native test-unit test-e2e test-desktop test-windows windows bench fuzz clean
 
 all: build
 
 deps:
 	@bash scripts/install-deps
+
+# What the Windows build adds: mingw-w64, wine and the libraries' sources.
+deps-windows:
+	@bash scripts/install-deps --windows
 
 $(NATIVE)/build.ninja: CMakeLists.txt
 	cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -37,8 +41,8 @@ run: build
 desktop: build
 	build/bin/kvilta
 
-test: build
-	$(MAKE) --no-print-directory test-native test-unit test-e2e test-desktop
+test: deps-windows build
+	$(MAKE) --no-print-directory test-native test-unit test-e2e test-desktop test-windows
 
 test-native:
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS) $(CTEST_ARGS)
@@ -57,7 +61,11 @@ test-desktop:
 bench: build
 	@bash scripts/bench
 
+# The Windows build and its tests under wine; test-windows takes the native build as it is.
 windows: build
+	@bash scripts/build-windows
+
+test-windows:
 	@bash scripts/build-windows
 
 fuzz: deps

@@ -1,13 +1,4 @@
 // lenex: reads, checks and writes LENEX files through the core, as the editors do.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cctype>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <new>
@@ -15,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "files.hpp"
 #include "lenex/error.hpp"
 #include "lenex/intake.hpp"
 #include "lenex/json.hpp"
 #include "lenex/reader.hpp"
+#include "lenex/utf8_path.hpp"
 #include "lenex/writer.hpp"
 
 namespace {
@@ -46,108 +39,6 @@ std::string lowerAscii(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
-}
-
-// A regular file of at most `limit` bytes; anything else (a device, a FIFO) is refused unread.
-std::string readRegularFile(const std::filesystem::path& path, std::uint64_t limit) {
-    const std::string name = path.filename().string();
-    const std::string failure = "Не удалось прочитать файл «" + name + "».";
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) throw lenex::LenexError(failure);
-    struct stat st {};
-    std::string bytes;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    while (ok && bytes.size() <= limit) {
-        std::size_t at = bytes.size();
-        bytes.resize(at + (1 << 20));
-        ssize_t n = ::read(fd, bytes.data() + at, bytes.size() - at);
-        bytes.resize(at + static_cast<std::size_t>(n > 0 ? n : 0));
-        if (n <= 0) ok = n == 0;
-        if (n == 0) break;
-    }
-    ::close(fd);
-    if (!ok) throw lenex::LenexError(failure);
-    if (bytes.size() > limit) throw lenex::LenexError("Файл «" + name + "» слишком большой (максимум 50 МБ).");
-    return bytes;
-}
-
-// Temporary files of writeWholeFile: short, so that any target name leaves room for them.
-constexpr std::string_view kTempPrefix = ".lenex-";
-constexpr std::string_view kTempSuffix = ".tmp";
-constexpr std::size_t kTempRandom = 6;
-
-bool isTempName(std::string_view name) {
-    if (name.size() != kTempPrefix.size() + kTempRandom + kTempSuffix.size() || !name.starts_with(kTempPrefix) ||
-        !name.ends_with(kTempSuffix))
-        return false;
-    for (char c : name.substr(kTempPrefix.size(), kTempRandom))
-        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-    return true;
-}
-
-// Removes the temporary files of writes that were killed: a write holds a lock on its file as
-// long as it runs, so a file nobody holds is a leftover.
-void removeLeftovers(const std::filesystem::path& dir) {
-    DIR* listing = ::opendir(dir.c_str());
-    if (!listing) return;
-    int dirFd = ::dirfd(listing);
-    while (const dirent* entry = ::readdir(listing)) {
-        if (!isTempName(entry->d_name)) continue;
-        int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) continue;
-        struct stat held {}, named {};
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino &&
-            named.st_dev == held.st_dev)
-            ::unlinkat(dirFd, entry->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(listing);
-}
-
-// A new temporary file in `dir`, locked; its path is put in `temp`.
-int createTemp(const std::filesystem::path& dir, std::string& temp) {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        temp = (dir / (std::string(kTempPrefix) + std::string(kTempRandom, 'X') + std::string(kTempSuffix))).string();
-        int fd = ::mkstemps(temp.data(), static_cast<int>(kTempSuffix.size()));
-        if (fd < 0) return -1;
-        struct stat st {};
-        // Between mkstemps and flock another write may take it for a leftover and remove it.
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
-        ::close(fd);
-    }
-    return -1;
-}
-
-// Writes `bytes` under a temporary name beside `path`, then renames it, so that a failure
-// never leaves a partial file. A file that is replaced keeps its permissions.
-void writeWholeFile(const std::filesystem::path& path, const std::string& bytes) {
-    const std::string failure = "Не удалось записать файл «" + path.filename().string() + "».";
-    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    removeLeftovers(dir);
-    std::string temp;
-    int fd = createTemp(dir, temp);
-    if (fd < 0) throw lenex::LenexError(failure);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    mode_t mode = 0;
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        mode = existing.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = done == bytes.size() && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    ::close(fd);  // the lock goes last, once the name is gone
-    if (!ok) throw lenex::LenexError(failure);
 }
 
 std::string summary(const lenex::Meet& meet) {
@@ -182,7 +73,7 @@ int readCommand(const std::vector<std::string>& args, bool check) {
         }
     }
     if (!file) throw UsageError{"не указан файл"};
-    lenex::Meet meet = lenex::openLenexFile(std::filesystem::path(*file), mode);
+    lenex::Meet meet = lenex::openLenexFile(lenex::pathFromUtf8(*file), mode);
     std::cout << (check ? summary(meet) : lenex::meetToJsonText(meet)) << '\n';
     return 0;
 }
@@ -201,23 +92,23 @@ int writeCommand(const std::vector<std::string>& args) {
         }
     }
     if (!meetFile || !out) throw UsageError{"нужны MEET.json и -o OUT"};
-    std::string outName = lowerAscii(std::filesystem::path(*out).filename().string());
+    std::string outName = lowerAscii(lenex::tool::nameOf(lenex::pathFromUtf8(*out)));
     bool archive = outName.ends_with(".lxf");
     if (!archive && !outName.ends_with(".lef") && !outName.ends_with(".xml"))
         throw UsageError{"OUT должен оканчиваться на .lxf, .lef или .xml"};
 
     std::optional<std::string> sourceXml;
-    if (source) sourceXml = lenex::loadLenexText(std::filesystem::path(*source));
-    lenex::Meet meet =
-        lenex::meetFromJsonText(readRegularFile(*meetFile, lenex::kMaxDocumentBytes), std::move(sourceXml));
-    writeWholeFile(*out, archive ? lenex::buildLxfArchive(meet, "entries.lef") : lenex::writeLenex(meet));
+    if (source) sourceXml = lenex::loadLenexText(lenex::pathFromUtf8(*source));
+    lenex::Meet meet = lenex::meetFromJsonText(
+        lenex::tool::readRegularFile(lenex::pathFromUtf8(*meetFile), lenex::kMaxDocumentBytes), std::move(sourceXml));
+    lenex::tool::writeWholeFile(lenex::pathFromUtf8(*out),
+                                archive ? lenex::buildLxfArchive(meet, "entries.lef") : lenex::writeLenex(meet));
     return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+int run(std::vector<std::string> args) {
     try {
         if (args.empty()) throw UsageError{"не указана команда"};
         std::string command = args.front();
@@ -245,3 +136,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 }
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+// Arguments in UTF-16, turned into UTF-8; output as bytes, with no CR added to line ends.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(lenex::utf8FromWide(argv[i]));
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    return run(std::move(args));
+}
+#else
+int main(int argc, char** argv) { return run(std::vector<std::string>(argv + 1, argv + argc)); }
+#endif

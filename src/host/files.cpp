@@ -1,5 +1,7 @@
 #include "host/files.hpp"
 
+#include "lenex/utf8_path.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -37,23 +39,10 @@ std::string lookup(int code, std::initializer_list<std::pair<int, std::string_vi
 
 }  // namespace
 
+std::filesystem::path from_utf8(std::string_view text) { return lenex::pathFromUtf8(text); }
+std::string to_utf8(const std::filesystem::path& path) { return lenex::utf8FromPath(path); }
+
 #ifdef _WIN32
-
-std::filesystem::path from_utf8(std::string_view text) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return std::filesystem::path(wide);
-}
-
-std::string to_utf8(const std::filesystem::path& path) {
-  const std::wstring& wide = path.native();
-  const int size =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr, nullptr);
-  return text;
-}
 
 Read read_regular(const std::filesystem::path& path, std::uint64_t limit) {
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -145,9 +134,6 @@ std::string message(int code) {
 int too_many_links() { return ERROR_CANT_RESOLVE_FILENAME; }
 
 #else
-
-std::filesystem::path from_utf8(std::string_view text) { return std::filesystem::path(std::string(text)); }
-std::string to_utf8(const std::filesystem::path& path) { return path.native(); }
 
 Read read_regular(const std::filesystem::path& path, std::uint64_t limit) {
   struct stat st;

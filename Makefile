@@ -3,7 +3,7 @@ SHELL := /bin/bash
 NATIVE := build/native
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-windows build native wasm site host run desktop test test-native test-unit test-e2e test-desktop test-windows windows bench fuzz clean
+.PHONY: all deps deps-windows build native wasm site host run desktop test test-native test-unit test-e2e test-desktop test-windows format-check windows bench fuzz clean
 
 all: build
 
@@ -42,7 +42,12 @@ desktop: build
 	build/bin/kvilta
 
 test: deps-windows build
-	$(MAKE) --no-print-directory test-native test-unit test-e2e test-desktop test-windows
+	$(MAKE) --no-print-directory format-check test-native test-unit test-e2e test-desktop test-windows
+
+# Every C++ file in clang-format's style, every TypeScript, JavaScript, CSS and JSON file in Prettier's.
+format-check:
+	git ls-files -z '*.cpp' '*.hpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+	git ls-files -z '*.ts' '*.tsx' '*.js' '*.mjs' '*.css' '*.json' | xargs -0 npx prettier --check --log-level warn
 
 test-native:
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS) $(CTEST_ARGS)

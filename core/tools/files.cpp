@@ -39,8 +39,12 @@ bool isTempName(std::string_view name) {
     return true;
 }
 
-std::string failedRead(const std::filesystem::path& path) { return "Не удалось прочитать файл «" + nameOf(path) + "»."; }
-std::string failedWrite(const std::filesystem::path& path) { return "Не удалось записать файл «" + nameOf(path) + "»."; }
+std::string failedRead(const std::filesystem::path& path) {
+    return "Не удалось прочитать файл «" + nameOf(path) + "».";
+}
+std::string failedWrite(const std::filesystem::path& path) {
+    return "Не удалось записать файл «" + nameOf(path) + "».";
+}
 std::string tooLarge(const std::filesystem::path& path) {
     return "Файл «" + nameOf(path) + "» слишком большой (максимум 50 МБ).";
 }
@@ -60,7 +64,8 @@ void removeLeftovers(const std::filesystem::path& dir) {
         if (!isTempName(entry->d_name)) continue;
         int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) continue;
-        struct stat held {}, named {};
+        struct stat held {
+        }, named{};
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino &&
             named.st_dev == held.st_dev)
@@ -130,8 +135,9 @@ void writeWholeFile(const std::filesystem::path& path, const std::string& bytes)
     std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD put = 0;
-        if (!WriteFile(file, bytes.data() + done, static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30)),
-                       &put, nullptr) || put == 0)
+        if (!WriteFile(file, bytes.data() + done,
+                       static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30)), &put, nullptr) ||
+            put == 0)
             break;
         done += put;
     }

@@ -14,9 +14,9 @@ std::filesystem::path from_utf8(std::string_view text);
 std::string to_utf8(const std::filesystem::path& path);
 
 struct Read {
-  enum Outcome { Bytes, NotRegular, TooLarge, Failed } outcome;
-  std::vector<std::uint8_t> bytes;
-  int code = 0;  // the system's, when Failed
+    enum Outcome { Bytes, NotRegular, TooLarge, Failed } outcome;
+    std::vector<std::uint8_t> bytes;
+    int code = 0;  // the system's, when Failed
 };
 
 // The file's bytes when, after links, it is a regular file of at most `limit` bytes. Reads

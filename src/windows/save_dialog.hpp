@@ -8,15 +8,15 @@
 namespace kvilta::windows {
 
 class SaveDialog final : public platform::SaveDialog {
- public:
-  explicit SaveDialog(HWND owner) : owner_(owner) {}
-  // Runs the dialog's own modal loop, which keeps the owner painting, then calls `done`.
-  void choose(const platform::SaveDialogOptions& options,
-              std::function<void(std::optional<std::filesystem::path>)> done) override;
-  void confirm_replace(const std::filesystem::path& path, std::function<void(bool)> done) override;
+public:
+    explicit SaveDialog(HWND owner) : owner_(owner) {}
+    // Runs the dialog's own modal loop, which keeps the owner painting, then calls `done`.
+    void choose(const platform::SaveDialogOptions& options,
+                std::function<void(std::optional<std::filesystem::path>)> done) override;
+    void confirm_replace(const std::filesystem::path& path, std::function<void(bool)> done) override;
 
- private:
-  HWND owner_;
+private:
+    HWND owner_;
 };
 
 }  // namespace kvilta::windows

@@ -1,4 +1,5 @@
 import { existsSync } from "node:fs";
+import { availableParallelism } from "node:os";
 import { defineConfig } from "@playwright/test";
 
 // Parallel checkouts on one machine can move the server with E2E_PORT.
@@ -11,9 +12,11 @@ const fixtures = existsSync(new URL("../../shared/fixtures/", import.meta.url))
 export default defineConfig({
   testDir: ".",
   testMatch: "*.spec.ts",
-  workers: 4,
+  // At most one browser a core: on a small machine more only makes every test slower.
+  workers: Math.min(4, availableParallelism()),
   reporter: "list",
-  timeout: 30_000,
+  // The longest tests walk every section through axe; a busy machine needs the room.
+  timeout: 60_000,
   use: {
     baseURL: `http://127.0.0.1:${port}`,
     browserName: "chromium",

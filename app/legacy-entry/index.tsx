@@ -2,6 +2,7 @@ import { useEffect, useMemo, useReducer, useRef, type ChangeEvent } from "react"
 import { openLenexFile, writeLenex } from "../core/index.ts";
 import { saveLenexFile } from "../core/nativeSave.ts";
 import { countLabel, eventNouns } from "../draft/names.ts";
+import { replacementPrompt } from "../draft/replacement.ts";
 import { browserStore, saveDraft } from "../draft/store.ts";
 import { ConfirmDialog } from "../ui/ConfirmDialog.tsx";
 import { Notice } from "../ui/Notice.tsx";
@@ -74,15 +75,7 @@ export function RootView() {
         });
       const { draft, isDemo } = latest.current;
       if (draft.clubs.length > 0 && !untouchedDemo(draft, isDemo)) {
-        dispatch({
-          type: "ask",
-          prompt: {
-            title: `Открыть «${meet.name}»?`,
-            body: `Новый файл заменит команды и заявки в листе «${draft.name}». Чтобы сохранить заявку, нажмите «Отмена», затем «Скачать».`,
-            action: "Заменить лист",
-            accept: replace,
-          },
-        });
+        dispatch({ type: "ask", prompt: replacementPrompt(meet, draft, replace) });
       } else {
         replace();
       }

@@ -1,5 +1,6 @@
 // The one way a file becomes the draft, whichever path it arrived by.
 import type { Meet, ReadMode } from "../core/index.ts";
+import { replacementPrompt } from "../draft/replacement.ts";
 import { hasMeet } from "./derive.ts";
 import type { Action, SheetState, StartConditions } from "./state.ts";
 
@@ -44,15 +45,7 @@ export async function openFile<F extends { readonly name: string }>(
     const current = getState().draft;
     const replace = () => dispatch({ type: "replaceDraft", draft: meet });
     if (hasMeet(current) && current.clubs.length > 0) {
-      dispatch({
-        type: "ask",
-        prompt: {
-          title: `Открыть «${meet.name}»?`,
-          body: `Новый файл заменит команды и заявки в листе «${current.name}». Чтобы сохранить заявку, нажмите «Отмена», затем «Скачать».`,
-          action: "Заменить лист",
-          accept: replace,
-        },
-      });
+      dispatch({ type: "ask", prompt: replacementPrompt(meet, current, replace) });
     } else {
       replace();
     }

@@ -196,3 +196,22 @@ test("the ordinary editor's stored draft is byte-for-byte unchanged after every 
   await expect(header(page)).toContainText(storedDraft.data.name);
   expect(await stored(page)).toBe(before);
 });
+
+// key, the page's heading, the rail's current item
+const teamLessons = [
+  ["roster", "Команда", "Команда"],
+  ["history", "Результаты", "Результаты"],
+  ["personal", "Соколова Анна", "Команда"],
+] as const;
+
+test.describe("every team lesson opens its page beside the rail, on the lesson team database", () => {
+  for (const [key, heading, current] of teamLessons) {
+    test(key, async ({ page }) => {
+      await page.goto(`/?lesson=${key}`);
+      const rail = page.getByRole("navigation", { name: "Разделы" });
+      await expect(rail.locator('[aria-current="page"]')).toHaveText(current);
+      await expect(page.getByRole("heading", { level: 1 })).toHaveText(heading);
+      await expect(page.locator(".sg-screen")).toHaveCount(0);
+    });
+  }
+});

@@ -82,20 +82,22 @@ export function athleteRowDetail(athlete: Athlete): string {
   return `${formatDate(athlete.birthDate)} · ${countLabel(athlete.entries.length, eventNouns)}`;
 }
 
-type SheetFields = Pick<
-  SheetState,
-  | "draft"
-  | "currentClubId"
-  | "currentAthleteId"
-  | "sessionFilter"
-  | "distanceFilter"
-  | "eventQuery"
-  | "athleteQuery"
-  | "mode"
-  | "scope"
-  | "day"
-  | "currentEventId"
->;
+/** The state fields the entry sheet is computed from; any other change reuses it. */
+export const entrySheetFields = [
+  "draft",
+  "currentClubId",
+  "currentAthleteId",
+  "sessionFilter",
+  "distanceFilter",
+  "eventQuery",
+  "athleteQuery",
+  "mode",
+  "scope",
+  "day",
+  "currentEventId",
+] as const satisfies readonly (keyof SheetState)[];
+
+type SheetFields = Pick<SheetState, (typeof entrySheetFields)[number]>;
 
 /**
  * Everything the toolbar and the work area show, in one pass over the draft and the filters.

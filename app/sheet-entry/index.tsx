@@ -23,6 +23,7 @@ import {
   currentAthlete,
   currentClub,
   entrySheet,
+  entrySheetFields,
   hasMeet,
   meetFacts,
   roster,
@@ -82,47 +83,9 @@ export function RootView() {
 
   // Computed once per change of the draft, the selections or the filters; a notice or a panel
   // opening reuses it, and eligibility answers are kept by the programme memo between changes.
-  const {
-    draft,
-    currentClubId,
-    currentAthleteId,
-    sessionFilter,
-    distanceFilter,
-    eventQuery,
-    athleteQuery,
-    mode,
-    scope,
-    day,
-    currentEventId,
-  } = state;
   const sheet = useMemo(
-    () =>
-      entrySheet({
-        draft,
-        currentClubId,
-        currentAthleteId,
-        sessionFilter,
-        distanceFilter,
-        eventQuery,
-        athleteQuery,
-        mode,
-        scope,
-        day,
-        currentEventId,
-      }),
-    [
-      draft,
-      currentClubId,
-      currentAthleteId,
-      sessionFilter,
-      distanceFilter,
-      eventQuery,
-      athleteQuery,
-      mode,
-      scope,
-      day,
-      currentEventId,
-    ],
+    () => entrySheet(state),
+    entrySheetFields.map((field) => state[field]),
   );
 
   const onExport = () => {

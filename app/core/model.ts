@@ -16,6 +16,9 @@ export interface Session {
   name: string;
   date: string;
   startTime?: string;
+  /** Entry limits of the session, when the invitation states them. */
+  maxEntriesAthlete?: number;
+  maxEntriesRelay?: number;
 }
 
 export interface AgeGroup {
@@ -38,6 +41,66 @@ export interface Event {
   ageGroups?: AgeGroup[];
   /** Swimmers per team; absent means 1. */
   relayCount?: number;
+  /** The time-standard lists the event refers to, in document order. */
+  timeStandardRefs?: TimeStandardRef[];
+  /** At most this many entries of one club on the event. */
+  maxEntries?: number;
+}
+
+export interface TimeStandardRef {
+  listId: string;
+  marker?: string;
+}
+
+export interface TimeStandard {
+  distance: number;
+  stroke: string;
+  relayCount?: number;
+  /** hh:mm:ss.cc as the document writes it. */
+  time: string;
+}
+
+export interface TimeStandardList {
+  id: string;
+  name: string;
+  code?: string;
+  course: string;
+  /** "M", "F" or "X". */
+  gender: string;
+  /** "DEFAULT", "MAXIMUM" (the default) or "MINIMUM". */
+  type: string;
+  /** The list's age group; absent bounds are open. */
+  minAge?: number;
+  maxAge?: number;
+  standards: TimeStandard[];
+}
+
+/** One swimmer of a relay entry: positions 1…relay count, -1 for a reserve. */
+export interface RelayPosition {
+  number: number;
+  athleteId: string;
+}
+
+export interface RelayEntry {
+  eventId: string;
+  entryTime: EntryTime;
+  status?: EntryStatus;
+  ageGroupId?: string;
+  entryCourse?: string;
+  positions: RelayPosition[];
+}
+
+export interface RelayTeam {
+  number: number;
+  name?: string;
+  /** "M", "F" or "X". */
+  gender: string;
+  /** Age bounds; -1 is no bound. */
+  ageMin: number;
+  ageMax: number;
+  ageTotalMin: number;
+  ageTotalMax: number;
+  entries: RelayEntry[];
 }
 
 export interface Entry {
@@ -86,6 +149,7 @@ export interface Club {
   nation?: string;
   code?: string;
   athletes: Athlete[];
+  relays?: RelayTeam[];
 }
 
 export interface Meet {
@@ -97,6 +161,11 @@ export interface Meet {
   sessions: Session[];
   events: Event[];
   clubs: Club[];
+  timeStandardLists?: TimeStandardList[];
+  maxEntriesAthlete?: number;
+  maxEntriesRelay?: number;
+  /** Entry deadline, yyyy-mm-dd, as the document writes it. */
+  deadline?: string;
   /** The complete text of the document the meet was read from. */
   sourceXml?: string;
 }

@@ -3,11 +3,15 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { expect, test, type Page } from "@playwright/test";
 import { loadCore } from "../build/wasm/lenex-core.mjs";
 import {
-  addAthleteByKeyboard,
+  byEvent,
   chooseFile,
-  createClubByKeyboard,
+  club,
+  download,
+  exportButton,
   invitePath,
   notice,
+  typeTime,
+  work,
   type NewAthlete,
 } from "./fixtures/sheet.ts";
 
@@ -21,44 +25,9 @@ const athletes: NewAthlete[] = [
   { lastName: "Орлов", firstName: "Павел", birthDigits: "10012005", gender: "Мужской" },
 ];
 
-const work = (page: Page) => page.getByRole("region", { name: "Заявочный лист" });
-const byEvent = (page: Page) => page.getByRole("region", { name: "Заявки на выбранную дистанцию" });
 const byAthlete = (page: Page) => page.getByRole("region", { name: "Дистанции выбранного спортсмена" });
 const mode = (page: Page, name: string) =>
   page.getByRole("group", { name: "Режим работы" }).getByRole("button", { name }).click();
-const exportButton = (page: Page) => page.getByRole("button", { name: "Скачать заявку LENEX" });
-
-async function club(page: Page, shortName: string, people: NewAthlete[]) {
-  await page.getByRole("button", { name: "Выбрать или изменить команду" }).click();
-  await page
-    .getByRole("dialog", { name: "Управление командами" })
-    .getByRole("button", { name: "Создать команду" })
-    .click();
-  await createClubByKeyboard(page, `${shortName} полное`, shortName);
-  await expect(notice(page)).toHaveText("Данные команды сохранены");
-  await page.keyboard.press("Escape");
-  for (const athlete of people) {
-    await work(page).getByRole("button", { name: "Спортсмен", exact: true }).click();
-    await addAthleteByKeyboard(page, athlete);
-    await expect(notice(page)).toHaveText("Данные спортсмена сохранены");
-    await page.keyboard.press("Escape");
-  }
-}
-
-async function typeTime(page: Page, name: string, keys: string) {
-  const field = page.getByRole("textbox", { name });
-  await field.click();
-  await page.keyboard.type(keys);
-  await page.keyboard.press("Tab");
-  return field;
-}
-
-async function download(page: Page) {
-  const saving = page.waitForEvent("download");
-  await exportButton(page).click();
-  const file = await saving;
-  return { name: file.suggestedFilename(), bytes: new Uint8Array(readFileSync(await file.path())) };
-}
 
 /** The names in a zip archive's central directory. */
 function archiveNames(bytes: Uint8Array): string[] {

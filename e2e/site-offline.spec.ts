@@ -11,7 +11,8 @@ import { extname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { expect, test, type Browser, type Page } from "@playwright/test";
 import { assets, waitForEditor } from "./fixtures/kvilta.ts";
-import { chooseFile, inviteLoaded, invitePath, notice } from "./fixtures/sheet.ts";
+import { loadCore } from "../build/wasm/lenex-core.mjs";
+import { byEvent, chooseFile, club, download, inviteLoaded, invitePath, notice, typeTime } from "./fixtures/sheet.ts";
 
 const builtSite = fileURLToPath(new URL("../build/e2e/site/", import.meta.url));
 const startTitle = "Квилта — онлайн-редактор заявок на соревнования по плаванию";
@@ -84,7 +85,7 @@ async function siteContext(browser: Browser, site: { url: string }) {
 const cacheNames = (page: Page) => page.evaluate(() => caches.keys());
 
 test.describe("offline cache worker", () => {
-  test("after one visit the editor, a lesson and the guide open offline, and a real invitation opens", async ({
+  test("after one visit the editor, a lesson and the guide open offline, and a real invitation opens and exports", async ({
     browser,
   }) => {
     const site = await serveSite(builtSite);
@@ -110,6 +111,17 @@ test.describe("offline cache worker", () => {
     await waitForEditor(page);
     await chooseFile(page, invitePath);
     await expect(notice(page)).toHaveText(inviteLoaded);
+    await club(page, "Дельфин", [
+      { lastName: "Соколова", firstName: "Анна", birthDigits: "12072014", gender: "Женский" },
+    ]);
+    await byEvent(page).getByRole("button", { name: "Заявить Соколова Анна на 50 м Баттерфляй №1" }).click();
+    await typeTime(page, "Время Соколова Анна 50 м Баттерфляй", "3421");
+    const saved = await download(page);
+    await expect(notice(page)).toHaveText("Файл заявки .lxf подготовлен");
+    const meet = await (await loadCore()).openLenexFile(saved, "entries");
+    expect(meet.clubs.map((c) => c.athletes.map((a) => [a.lastName, a.entries.map((e) => e.entryTime)]))).toEqual([
+      [["Соколова", ["00:34.21"]]],
+    ]);
     await context.close();
   });
 

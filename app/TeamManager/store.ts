@@ -8,7 +8,7 @@
 // hundred thousand objects. Version 1 held the database as it is; opening at version 2 packs such a
 // record once, and a copy of the program that still opens at version 1 is refused by the store
 // instead of reading a record it does not understand.
-import type { Athlete, Club } from "../core/index.ts";
+import type { Athlete, Club, SwimRecord } from "../core/index.ts";
 
 export interface TeamDatabase {
   /** 0 while nothing has been stored; each successful write stores the writer's revision plus 1. */
@@ -98,11 +98,62 @@ function packTeam(database: TeamDatabase, revision: number): StoredTeam {
   return { ...database, revision, clubs, swimColumns };
 }
 
+const swimFields = [
+  "meet",
+  "city",
+  "start",
+  "date",
+  "course",
+  "event",
+  "distance",
+  "stroke",
+  "label",
+  "time",
+  "status",
+] as const satisfies readonly (keyof SwimRecord)[];
+
+/**
+ * The swim of each row. When every swim has just the fields of a SwimRecord, each is made whole
+ * at once, which is several times faster than setting its fields one by one.
+ */
+function swimReader({ names, codes, values }: SwimColumns): (row: number) => Fields {
+  const whole =
+    names.length === swimFields.length &&
+    swimFields.every((field) => names.includes(field)) &&
+    codes.every((column) => !column.includes(0));
+  if (!whole)
+    return (row) => {
+      const swim: Fields = {};
+      for (let column = 0; column < names.length; column++) {
+        const code = codes[column][row];
+        if (code !== 0) swim[names[column]] = values[code - 1];
+      }
+      return swim;
+    };
+  const [meet, city, start, date, course, event, distance, stroke, label, time, status] = swimFields.map(
+    (field) => codes[names.indexOf(field)],
+  );
+  return (row) => ({
+    meet: values[meet[row] - 1],
+    city: values[city[row] - 1],
+    start: values[start[row] - 1],
+    date: values[date[row] - 1],
+    course: values[course[row] - 1],
+    event: values[event[row] - 1],
+    distance: values[distance[row] - 1],
+    stroke: values[stroke[row] - 1],
+    label: values[label[row] - 1],
+    time: values[time[row] - 1],
+    status: values[status[row] - 1],
+  });
+}
+
 /** The database a stored record holds; a record without `swimColumns` is one as version 1 stored it. */
 function unpackTeam(stored: StoredTeam): TeamDatabase {
   const { swimColumns, ...database } = stored;
   if (!swimColumns) return stored;
-  const { counts, names, codes, values } = swimColumns;
+  const { counts } = swimColumns;
+  const swimAt = swimReader(swimColumns);
   let place = 0;
   let row = 0;
   for (const club of database.clubs) {
@@ -110,14 +161,7 @@ function unpackTeam(stored: StoredTeam): TeamDatabase {
       const count = counts[place++];
       if (count < 0) continue;
       const swims = new Array<Fields>(count);
-      for (let index = 0; index < count; index++, row++) {
-        const swim: Fields = {};
-        for (let column = 0; column < names.length; column++) {
-          const code = codes[column][row];
-          if (code !== 0) swim[names[column]] = values[code - 1];
-        }
-        swims[index] = swim;
-      }
+      for (let index = 0; index < count; index++) swims[index] = swimAt(row++);
       athlete.swims = swims as unknown as Athlete["swims"];
     }
   }

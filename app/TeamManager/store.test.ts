@@ -147,12 +147,26 @@ describe("the stored shape", () => {
     expect(await readTeamDatabase()).toStrictEqual({ ...database, revision: 1 });
   });
 
-  it("packs swims apart from the roster: no athlete in the stored record holds its swims", async () => {
+  it("keeps swims apart from the roster: no athlete of the stored roster holds its swims", async () => {
     await storeRevision(1, [club("a"), club("b")]);
     const stored = await raw(2, (store) => store.get("current"));
     expect(
       stored.clubs.flatMap((stored: Club) => stored.athletes).map((athlete: object) => "swims" in athlete),
     ).toEqual([false, false]);
+  });
+
+  it("gives back a field of thousands of distinct values, some swims lacking it", async () => {
+    // Repeated times first, so the field starts as a list of distinct values and leaves it later.
+    const swims = Array.from({ length: 3000 }, (_, index) => {
+      const { time: _time, ...swim } = testSwim({ time: String(index < 100 ? index % 3 : index) });
+      return index % 7 === 0 ? swim : { ...swim, time: String(index < 100 ? index % 3 : index) };
+    }) as ReturnType<typeof testSwim>[];
+    const database: TeamDatabase = {
+      revision: 0,
+      clubs: [testClub({ athletes: [testAthlete({ swims }), testAthlete({ id: "b", swims: [testSwim()] })] })],
+    };
+    await writeTeamDatabase(database);
+    expect(await readTeamDatabase()).toStrictEqual({ ...database, revision: 1 });
   });
 
   it("reads a record stored at version 1, packs it once and keeps its revision for the compare", async () => {
@@ -162,8 +176,8 @@ describe("the stored shape", () => {
     };
     await raw(1, (store) => store.put(old, "current"));
     expect(await readTeamDatabase()).toStrictEqual(old);
-    const packed = await raw(2, (store) => store.get("current"));
-    expect(packed).toMatchObject({ revision: 7, swimColumns: expect.anything() });
+    expect(await raw(2, (store) => store.get("current"))).toMatchObject({ revision: 7 });
+    expect(await raw(2, (store) => store.get("swims"))).toMatchObject({ columns: expect.any(Array) });
     await expect(writeTeamDatabase({ ...old, revision: 6 })).rejects.toMatchObject({ message: conflictText });
     expect(await writeTeamDatabase({ ...old, clubs: [club("new")] })).toMatchObject({ revision: 8 });
     expect(await readTeamDatabase()).toStrictEqual({ revision: 8, clubs: [club("new")] });

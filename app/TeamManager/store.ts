@@ -1,13 +1,13 @@
-// The team database: one record under one key of IndexedDB, shared by every window of the user.
-// Each read or write opens the database and closes it when its transaction ends; a write compares
-// revisions and puts inside one read-write transaction, so two writers from the same revision can
-// never both succeed.
+// The team database in IndexedDB, shared by every window of the user. Each read or write opens the
+// database and closes it when its transaction ends; a write compares revisions and puts inside one
+// read-write transaction, so two writers from the same revision can never both succeed.
 //
-// The record keeps the roster as it is and every athlete's swims apart from it, packed in columns:
-// a hundred thousand swims clone as a few typed arrays and one list of distinct values instead of a
-// hundred thousand objects. Version 1 held the database as it is; opening at version 2 packs such a
-// record once, and a copy of the program that still opens at version 1 is refused by the store
-// instead of reading a record it does not understand.
+// Two records under two keys: "current" holds the roster and the revision, "swims" every athlete's
+// swims packed in columns, so a hundred thousand swims clone as a few typed arrays and lists of
+// values instead of a hundred thousand objects, and the compare of a write reads the roster alone.
+// Version 1 held the whole database under "current"; opening at version 2 packs such a record
+// once, and a copy of the program that still opens at version 1 is refused by the store instead of
+// reading records it does not understand.
 import type { Athlete, Club, SwimRecord } from "../core/index.ts";
 
 export interface TeamDatabase {
@@ -21,21 +21,25 @@ export const conflictText = "База изменилась в другом ок�
 const databaseName = "lenex-team";
 const databaseVersion = 2;
 const storeName = "team";
-const recordKey = "current";
+const rosterKey = "current";
+const swimsKey = "swims";
 
-/** The swims of the roster's athletes, one after another, as columns. */
-interface SwimColumns {
-  /** Per athlete, clubs in order: how many swims are packed, or -1 when its record keeps its own. */
-  counts: Int32Array;
-  /** Per field: its name and, per swim, 1 + its value's place in `values`, 0 where the swim has none. */
-  names: string[];
-  codes: Uint32Array[];
+/**
+ * One field of every packed swim, one after another: per swim 0 where it lacks the field, else 1 +
+ * the place of its value in `values`. A field of few distinct values lists each once; one of many
+ * lists every swim's value at the swim's own place.
+ */
+interface SwimColumn {
+  name: string;
+  codes: Uint32Array;
   values: unknown[];
 }
 
-/** What is stored: the database with the swims of its athletes taken out into `swimColumns`. */
-interface StoredTeam extends TeamDatabase {
-  swimColumns?: SwimColumns;
+/** The swims of the roster's athletes, clubs in order. */
+interface SwimColumns {
+  /** Per athlete: how many swims are packed, or -1 when its record in the roster keeps its own. */
+  counts: Int32Array;
+  columns: SwimColumn[];
 }
 
 export function emptyTeamDatabase(): TeamDatabase {
@@ -56,7 +60,66 @@ function packableSwims(athlete: unknown): Fields[] | null {
   return swims as Fields[];
 }
 
-function packTeam(database: TeamDatabase, revision: number): StoredTeam {
+/** Past this many distinct values a column stops listing each once when they are most of its values. */
+const fewValues = 1024;
+
+class ColumnPacker {
+  readonly codes: Uint32Array;
+  values: unknown[] = [];
+  private places: Map<unknown, number> | null = new Map();
+  private seen = 0;
+  private last: unknown;
+  private lastCode: number | undefined;
+
+  constructor(
+    readonly name: string,
+    total: number,
+  ) {
+    this.codes = new Uint32Array(total);
+  }
+
+  add(row: number, value: unknown): void {
+    this.seen++;
+    if (this.places) {
+      // Swims of one meet follow each other: the value of the swim before is worth a look first.
+      let code = value === this.last ? this.lastCode : this.places.get(value);
+      if (code === undefined) {
+        code = this.values.push(value);
+        this.places.set(value, code);
+        if (code > fewValues && code * 2 > this.seen) return this.listEveryValue(row);
+      }
+      this.codes[row] = code;
+      this.last = value;
+      this.lastCode = code;
+      return;
+    }
+    while (this.values.length < row) this.values.push(undefined);
+    this.values.push(value);
+    this.codes[row] = row + 1;
+  }
+
+  /** From `row` on every swim's value stands at its own place, and those before move there too. */
+  private listEveryValue(row: number): void {
+    const distinct = this.values;
+    this.values = [];
+    for (let before = 0; before < row; before++) {
+      const code = this.codes[before];
+      this.values.push(code === 0 ? undefined : distinct[code - 1]);
+      if (code !== 0) this.codes[before] = before + 1;
+    }
+    this.places = null;
+    this.values.push(distinct[distinct.length - 1]);
+    this.codes[row] = row + 1;
+  }
+}
+
+interface PackedTeam {
+  roster: TeamDatabase;
+  swims: SwimColumns;
+}
+
+/** The roster without the swims that can be packed, and those swims in columns. */
+function packTeam(database: TeamDatabase, revision: number): PackedTeam {
   const counts: number[] = [];
   const lists: Fields[][] = [];
   let total = 0;
@@ -72,30 +135,20 @@ function packTeam(database: TeamDatabase, revision: number): StoredTeam {
       return rest as Athlete;
     }),
   }));
-  const columns = new Map<string, Uint32Array>();
-  const places = new Map<unknown, number>();
-  const values: unknown[] = [];
+  const columns = new Map<string, ColumnPacker>();
   let row = 0;
   for (const swims of lists) {
     for (const swim of swims) {
       for (const name in swim) {
-        let codes = columns.get(name);
-        if (!codes) columns.set(name, (codes = new Uint32Array(total)));
-        const value = swim[name];
-        let code = places.get(value);
-        if (code === undefined) places.set(value, (code = values.push(value)));
-        codes[row] = code;
+        let column = columns.get(name);
+        if (!column) columns.set(name, (column = new ColumnPacker(name, total)));
+        column.add(row, swim[name]);
       }
       row++;
     }
   }
-  const swimColumns = {
-    counts: Int32Array.from(counts),
-    names: [...columns.keys()],
-    codes: [...columns.values()],
-    values,
-  };
-  return { ...database, revision, clubs, swimColumns };
+  const packed = [...columns.values()].map(({ name, codes, values }) => ({ name, codes, values }));
+  return { roster: { ...database, revision, clubs }, swims: { counts: Int32Array.from(counts), columns: packed } };
 }
 
 const swimFields = [
@@ -116,59 +169,66 @@ const swimFields = [
  * The swim of each row. When every swim has just the fields of a SwimRecord, each is made whole
  * at once, which is several times faster than setting its fields one by one.
  */
-function swimReader({ names, codes, values }: SwimColumns): (row: number) => Fields {
+function swimReader(columns: SwimColumn[]): (row: number) => Fields {
+  const names = columns.map((column) => column.name);
   const whole =
     names.length === swimFields.length &&
     swimFields.every((field) => names.includes(field)) &&
-    codes.every((column) => !column.includes(0));
+    columns.every((column) => !column.codes.includes(0));
   if (!whole)
     return (row) => {
       const swim: Fields = {};
-      for (let column = 0; column < names.length; column++) {
-        const code = codes[column][row];
-        if (code !== 0) swim[names[column]] = values[code - 1];
-      }
+      for (const { name, codes, values } of columns) if (codes[row] !== 0) swim[name] = values[codes[row] - 1];
       return swim;
     };
   const [meet, city, start, date, course, event, distance, stroke, label, time, status] = swimFields.map(
-    (field) => codes[names.indexOf(field)],
+    (field) => columns[names.indexOf(field)],
   );
+  const value = (column: SwimColumn, row: number) => column.values[column.codes[row] - 1];
   return (row) => ({
-    meet: values[meet[row] - 1],
-    city: values[city[row] - 1],
-    start: values[start[row] - 1],
-    date: values[date[row] - 1],
-    course: values[course[row] - 1],
-    event: values[event[row] - 1],
-    distance: values[distance[row] - 1],
-    stroke: values[stroke[row] - 1],
-    label: values[label[row] - 1],
-    time: values[time[row] - 1],
-    status: values[status[row] - 1],
+    meet: value(meet, row),
+    city: value(city, row),
+    start: value(start, row),
+    date: value(date, row),
+    course: value(course, row),
+    event: value(event, row),
+    distance: value(distance, row),
+    stroke: value(stroke, row),
+    label: value(label, row),
+    time: value(time, row),
+    status: value(status, row),
   });
 }
 
-/** The database a stored record holds; a record without `swimColumns` is one as version 1 stored it. */
-function unpackTeam(stored: StoredTeam): TeamDatabase {
-  const { swimColumns, ...database } = stored;
-  if (!swimColumns) return stored;
-  const { counts } = swimColumns;
-  const swimAt = swimReader(swimColumns);
+/** The database of the stored roster and swims; without packed swims the roster is the whole of it. */
+function unpackTeam(roster: TeamDatabase, packed: SwimColumns | undefined): TeamDatabase {
+  if (!packed) return roster;
+  const swimAt = swimReader(packed.columns);
   let place = 0;
   let row = 0;
-  for (const club of database.clubs) {
+  for (const club of roster.clubs) {
     for (const athlete of club.athletes) {
-      const count = counts[place++];
+      const count = packed.counts[place++];
       if (count < 0) continue;
       const swims = new Array<Fields>(count);
       for (let index = 0; index < count; index++) swims[index] = swimAt(row++);
       athlete.swims = swims as unknown as Athlete["swims"];
     }
   }
-  return database;
+  return roster;
 }
 
-/** Opens the database; from nothing it creates the store, from version 1 it packs the stored record. */
+/** Puts both records; a put that throws aborts the transaction through `fail`. */
+function putTeam(store: IDBObjectStore, { roster, swims }: PackedTeam, fail: (error: unknown) => void): void {
+  try {
+    store.put(roster, rosterKey);
+    store.put(swims, swimsKey);
+  } catch (error) {
+    fail(error);
+  }
+}
+
+/** Opens the database; from nothing it creates the store, from version 1 it packs the stored database. */
 function openDatabase(): Promise<IDBDatabase> {
   return new Promise((resolve, reject) => {
     const request = indexedDB.open(databaseName, databaseVersion);
@@ -177,11 +237,12 @@ function openDatabase(): Promise<IDBDatabase> {
         request.result.createObjectStore(storeName);
         return;
       }
-      const store = request.transaction!.objectStore(storeName);
-      const reading = store.get(recordKey);
+      const upgrade = request.transaction!;
+      const store = upgrade.objectStore(storeName);
+      const reading = store.get(rosterKey);
       reading.onsuccess = () => {
-        const stored = reading.result as StoredTeam | undefined;
-        if (stored && !stored.swimColumns) store.put(packTeam(stored, stored.revision), recordKey);
+        const stored = reading.result as TeamDatabase | undefined;
+        if (stored) putTeam(store, packTeam(stored, stored.revision), () => upgrade.abort());
       };
     };
     request.onsuccess = () => resolve(request.result);
@@ -227,10 +288,11 @@ async function inTransaction<T>(
 
 export function readTeamDatabase(): Promise<TeamDatabase> {
   return inTransaction("readonly", (store) => {
-    const request = store.get(recordKey);
+    const roster = store.get(rosterKey);
+    const swims = store.get(swimsKey);
     return () => {
-      const stored = request.result as StoredTeam | undefined;
-      return stored ? unpackTeam(stored) : emptyTeamDatabase();
+      const stored = roster.result as TeamDatabase | undefined;
+      return stored ? unpackTeam(stored, swims.result as SwimColumns | undefined) : emptyTeamDatabase();
     };
   });
 }
@@ -243,18 +305,11 @@ export async function writeTeamDatabase(database: TeamDatabase): Promise<TeamDat
   const revision = database.revision + 1;
   const packed = packTeam(database, revision);
   return inTransaction("readwrite", (store, fail) => {
-    const request = store.get(recordKey);
+    const request = store.get(rosterKey);
     request.onsuccess = () => {
-      const current = (request.result as StoredTeam | undefined)?.revision ?? 0;
-      if (current !== database.revision) {
-        fail(new Error(conflictText));
-        return;
-      }
-      try {
-        store.put(packed, recordKey);
-      } catch (error) {
-        fail(error);
-      }
+      const current = (request.result as TeamDatabase | undefined)?.revision ?? 0;
+      if (current !== database.revision) fail(new Error(conflictText));
+      else putTeam(store, packed, fail);
     };
     return () => ({ ...database, revision });
   });

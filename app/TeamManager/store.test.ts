@@ -2,8 +2,15 @@ import { IDBFactory, IDBObjectStore } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Club } from "../core/index.ts";
 import { conflictText, readTeamDatabase, writeTeamDatabase, type TeamDatabase } from "./store.ts";
+import { testAthlete, testClub, testSwim } from "./testRecords.ts";
 
-const club = (id: string): Club => ({ id, name: `Клуб ${id}`, athletes: [] });
+/** A club whose one athlete has two swims, so every write packs some. */
+const club = (id: string): Club =>
+  testClub({
+    id,
+    name: `Клуб ${id}`,
+    athletes: [testAthlete({ id: `${id}-1`, swims: [testSwim(), testSwim({ meet: id, distance: 100 })] })],
+  });
 
 beforeEach(() => {
   globalThis.indexedDB = new IDBFactory();
@@ -99,5 +106,97 @@ describe("readTeamDatabase and writeTeamDatabase", () => {
     await writeTeamDatabase({ revision: 0, clubs: [] });
     await writeTeamDatabase({ revision: 0, clubs: [] }).catch(() => undefined);
     expect(await deleteWithoutBlocking()).toBe(true);
+  });
+});
+
+/** Runs `work` on the store through a connection of the given version and closes it. */
+function raw<T>(version: number, work: (store: IDBObjectStore) => IDBRequest<T>): Promise<T> {
+  return new Promise((resolve, reject) => {
+    const open = indexedDB.open("lenex-team", version);
+    open.onupgradeneeded = () => open.result.createObjectStore("team");
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const request = work(open.result.transaction("team", "readwrite").objectStore("team"));
+      request.transaction!.oncomplete = () => {
+        open.result.close();
+        resolve(request.result);
+      };
+      request.transaction!.onabort = () => {
+        open.result.close();
+        reject(request.transaction!.error);
+      };
+    };
+  });
+}
+
+describe("the stored shape", () => {
+  it("gives back every athlete and swim as written, whatever fields they hold", async () => {
+    const odd = { ...testSwim(), extra: { note: "x" }, time: undefined } as unknown as ReturnType<typeof testSwim>;
+    const { status: _status, ...noStatus } = testSwim({ time: "01:02.03" });
+    const athletes = [
+      testAthlete({ id: "by-hand" }),
+      testAthlete({ id: "empty", swims: [] }),
+      testAthlete({ id: "mixed", swims: [testSwim({ distance: 200 }), odd, noStatus as ReturnType<typeof testSwim>] }),
+      testAthlete({ id: "same", swims: [testSwim(), testSwim()] }),
+    ];
+    const database: TeamDatabase = {
+      revision: 0,
+      clubs: [testClub({ athletes }), testClub({ id: "none" }), club("b")],
+    };
+    await writeTeamDatabase(database);
+    expect(await readTeamDatabase()).toStrictEqual({ ...database, revision: 1 });
+  });
+
+  it("keeps swims apart from the roster: no athlete of the stored roster holds its swims", async () => {
+    await storeRevision(1, [club("a"), club("b")]);
+    const stored = await raw(2, (store) => store.get("current"));
+    expect(
+      stored.clubs.flatMap((stored: Club) => stored.athletes).map((athlete: object) => "swims" in athlete),
+    ).toEqual([false, false]);
+  });
+
+  it("gives back a field of thousands of distinct values, some swims lacking it", async () => {
+    // Repeated times first, so the field starts as a list of distinct values and leaves it later.
+    const swims = Array.from({ length: 3000 }, (_, index) => {
+      const { time: _time, ...swim } = testSwim({ time: String(index < 100 ? index % 3 : index) });
+      return index % 7 === 0 ? swim : { ...swim, time: String(index < 100 ? index % 3 : index) };
+    }) as ReturnType<typeof testSwim>[];
+    const database: TeamDatabase = {
+      revision: 0,
+      clubs: [testClub({ athletes: [testAthlete({ swims }), testAthlete({ id: "b", swims: [testSwim()] })] })],
+    };
+    await writeTeamDatabase(database);
+    expect(await readTeamDatabase()).toStrictEqual({ ...database, revision: 1 });
+  });
+
+  it("reads a record stored at version 1, packs it once and keeps its revision for the compare", async () => {
+    const old: TeamDatabase = {
+      revision: 7,
+      clubs: [club("old"), testClub({ id: "hand", athletes: [testAthlete()] })],
+    };
+    await raw(1, (store) => store.put(old, "current"));
+    expect(await readTeamDatabase()).toStrictEqual(old);
+    expect(await raw(2, (store) => store.get("current"))).toMatchObject({ revision: 7 });
+    expect(await raw(2, (store) => store.get("swims"))).toMatchObject({ columns: expect.any(Array) });
+    await expect(writeTeamDatabase({ ...old, revision: 6 })).rejects.toMatchObject({ message: conflictText });
+    expect(await writeTeamDatabase({ ...old, clubs: [club("new")] })).toMatchObject({ revision: 8 });
+    expect(await readTeamDatabase()).toStrictEqual({ revision: 8, clubs: [club("new")] });
+  });
+
+  it("refuses a copy that still opens version 1 once the record is packed", async () => {
+    await storeRevision(1, [club("a")]);
+    await expect(raw(1, (store) => store.get("current"))).rejects.toMatchObject({ name: "VersionError" });
+  });
+
+  it("keeps version 1 and its record when packing it fails", async () => {
+    const old: TeamDatabase = { revision: 3, clubs: [club("old")] };
+    await raw(1, (store) => store.put(old, "current"));
+    const quota = new DOMException("", "QuotaExceededError");
+    vi.spyOn(IDBObjectStore.prototype, "put").mockImplementation(() => {
+      throw quota;
+    });
+    await expect(readTeamDatabase()).rejects.toBeTruthy();
+    vi.restoreAllMocks();
+    expect(await raw(1, (store) => store.get("current"))).toStrictEqual(old);
   });
 });

@@ -2,7 +2,9 @@
 // importing the swims of 300 chosen athletes into a database of 500 athletes with 100,000 swims
 // (reading, matching, merging and the commit to IndexedDB) against readLenex of the same document
 // alone, same page load; and the opening of a card with 1,000 swims, then its table of every start. Best of
-// several runs each. Needs `make build`.
+// several runs each. Then readTeamDatabase and writeTeamDatabase of 500 athletes with 100,000 swims
+// against a plain IndexedDB get and put of the same database, and matchImportRows of 1,000 against
+// 5,000 file athletes. Needs `make build`.
 import { spawnSync } from "node:child_process";
 import { createReadStream, existsSync, mkdirSync, statSync } from "node:fs";
 import { createServer } from "node:http";
@@ -14,7 +16,7 @@ import { build } from "vite";
 
 const top = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const runs = 3;
-const bars = { importOverRead: 2.5, openCardMs: 100 };
+const bars = { importOverRead: 2.5, openCardMs: 100, storeMs: 300, matchingGrowth: 6 };
 const readBench = join(top, "build/bin/read_bench");
 if (!existsSync(readBench)) {
   console.error("team-bench: build/bin/read_bench is missing (make build)");
@@ -63,6 +65,8 @@ const browser = await chromium.launch({
   args: ["--disable-background-networking", "--disable-component-update", "--no-first-run"],
 });
 let times;
+let store;
+let matching;
 try {
   const page = await browser.newPage();
   const failures = [];
@@ -70,6 +74,8 @@ try {
   await page.goto(`http://127.0.0.1:${server.address().port}/bench.html`);
   await page.waitForFunction(() => "measure" in window);
   times = await page.evaluate(([address, count]) => window.measure(address, count), ["/document.lef", runs]);
+  store = await page.evaluate((count) => window.measureStore(count), runs);
+  matching = await page.evaluate((count) => window.measureMatching(count), runs);
   if (failures.length > 0) throw new Error(failures.join("\n"));
 } finally {
   await browser.close();
@@ -96,3 +102,24 @@ console.log(
   `card with 1,000 swims opened: ${ms(card)} (bar <= ${bars.openCardMs} ms) ${verdict(card <= bars.openCardMs)}`,
 );
 console.log(`its "Все старты" shown (1,000 rows): ${ms(allStarts)}`);
+
+const storeRead = best(store.read);
+const storeWrite = best(store.write);
+const get = best(store.plainGet);
+const put = best(store.plainPut);
+console.log(`store: 500 athletes, ${store.swims} swims`);
+console.log(`plain get / put of the same value: ${ms(get)} / ${ms(put)}`);
+console.log(
+  `readTeamDatabase:  ${ms(storeRead)} (bar <= ${bars.storeMs} ms) ${verdict(storeRead <= bars.storeMs)}; over the plain get ${(storeRead / get).toFixed(2)}`,
+);
+console.log(
+  `writeTeamDatabase: ${ms(storeWrite)} (bar <= ${bars.storeMs} ms) ${verdict(storeWrite <= bars.storeMs)}; over the plain put ${(storeWrite / put).toFixed(2)}`,
+);
+const small = best(matching.small);
+const large = best(matching.large);
+console.log(
+  `matchImportRows against 500 cards: 1,000 file athletes ${small.toFixed(2)} ms, 5,000 ${large.toFixed(2)} ms`,
+);
+console.log(
+  `5,000 / 1,000: ${(large / small).toFixed(2)} (bar <= ${bars.matchingGrowth}) ${verdict(large / small <= bars.matchingGrowth)}`,
+);

@@ -1,10 +1,12 @@
 // Times, in this page, on one generated results document: readLenex alone against the whole import
 // of 300 chosen athletes into a database of 500 (read, match, merge, commit to IndexedDB); and the
-// opening of a card with 1,000 swims. e2e/bench/team-bench.mjs drives it.
+// opening of a card with 1,000 swims. Then the store alone against a plain put and get of the same
+// database, and matching of 1,000 and 5,000 file athletes. e2e/bench/team-bench.mjs drives it.
 import { createRoot } from "react-dom/client";
 import type { Athlete, Club, SwimRecord } from "../../../app/core/index.ts";
 import { loadCore, readLenex } from "../../../app/core/index.ts";
 import { importRows, mergeImportIntoTeam } from "../../../app/TeamManager/importing.ts";
+import { matchImportRows } from "../../../app/TeamManager/matching.ts";
 import { TeamSection } from "../../../app/TeamManager/index.tsx";
 import { readTeamDatabase, writeTeamDatabase, type TeamDatabase } from "../../../app/TeamManager/store.ts";
 import "../../../app/theme/tokens.css";
@@ -155,4 +157,113 @@ async function openCards(runs: number): Promise<{ open: number[]; allStarts: num
   return times;
 }
 
-Object.assign(window, { measure });
+/** 500 athletes of 200 swims in 10 clubs; every swim's time differs, as in a long history. */
+function bigDatabase(): TeamDatabase {
+  const clubs: Club[] = Array.from({ length: 10 }, (_, club) => ({
+    id: `club-${club}`,
+    name: `Клуб ${club}`,
+    city: "Тула",
+    athletes: Array.from({ length: 50 }, (_, index): Athlete => {
+      const number = club * 50 + index;
+      return {
+        id: `card-${number}`,
+        lastName: `Фамилия${number}`,
+        firstName: ["Анна", "Пётр", "Мария", "Иван"][number % 4],
+        birthDate: `20${10 + (number % 6)}-0${1 + (number % 9)}-1${number % 10}`,
+        gender: number % 2 ? "M" : "F",
+        entries: [],
+        swims: Array.from({ length: 200 }, (_, swim) => {
+          const record = oldSwim(swim + number);
+          const hundredths = 3000 + (((number * 200 + swim) * 7919) % 100000);
+          const seconds = Math.floor(hundredths / 100);
+          record.time = `${String(Math.floor(seconds / 60)).padStart(2, "0")}:${String(seconds % 60).padStart(2, "0")}.${String(hundredths % 100).padStart(2, "0")}`;
+          return record;
+        }),
+      };
+    }),
+  }));
+  return { revision: 0, clubs };
+}
+
+function onePlainRecord(mode: IDBTransactionMode, work: (store: IDBObjectStore) => IDBRequest): Promise<unknown> {
+  return new Promise((resolve, reject) => {
+    const open = indexedDB.open("team-bench-reference", 1);
+    open.onupgradeneeded = () => open.result.createObjectStore("team");
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const request = work(open.result.transaction("team", mode).objectStore("team"));
+      request.transaction!.oncomplete = () => {
+        open.result.close();
+        resolve(request.result);
+      };
+      request.transaction!.onabort = () => reject(request.transaction!.error);
+    };
+  });
+}
+
+export interface StoreTimes {
+  read: number[];
+  write: number[];
+  plainGet: number[];
+  plainPut: number[];
+  swims: number;
+}
+
+/** writeTeamDatabase and readTeamDatabase against a put and a get of the same database as one plain value. */
+async function measureStore(runs: number): Promise<StoreTimes> {
+  const database = bigDatabase();
+  const times: StoreTimes = { read: [], write: [], plainGet: [], plainPut: [], swims: 500 * 200 };
+  let revision = (await readTeamDatabase()).revision;
+  for (let run = 0; run < runs; run++) {
+    let start = performance.now();
+    revision = (await writeTeamDatabase({ ...database, revision })).revision;
+    times.write.push(performance.now() - start);
+    start = performance.now();
+    const read = await readTeamDatabase();
+    times.read.push(performance.now() - start);
+    if (read.clubs.reduce((n, club) => n + club.athletes.reduce((m, a) => m + a.swims!.length, 0), 0) !== times.swims)
+      throw new Error("the store lost swims");
+    start = performance.now();
+    await onePlainRecord("readwrite", (store) => store.put(database, "current"));
+    times.plainPut.push(performance.now() - start);
+    start = performance.now();
+    await onePlainRecord("readonly", (store) => store.get("current"));
+    times.plainGet.push(performance.now() - start);
+  }
+  return times;
+}
+
+/** A file of `count` athletes in clubs of 50; every tenth has a card among the 500. */
+function fileClubs(count: number, cards: Athlete[]): Club[] {
+  return Array.from({ length: count / 50 }, (_, club) => ({
+    id: `file-${club}`,
+    name: `Клуб файла ${club}`,
+    athletes: Array.from({ length: 50 }, (_, index): Athlete => {
+      const number = club * 50 + index;
+      const card = cards[number % cards.length];
+      return number % 10 === 0
+        ? { ...card, id: `file-athlete-${number}`, swims: [] }
+        : { ...card, id: `file-athlete-${number}`, lastName: `Новый${number}`, swims: [] };
+    }),
+  }));
+}
+
+/** matchImportRows of 1,000 and of 5,000 file athletes against the 500 cards, each repeated 20 times. */
+function measureMatching(runs: number): { small: number[]; large: number[] } {
+  const cards = bigDatabase().clubs.flatMap((club) => club.athletes);
+  const small = fileClubs(1000, cards);
+  const large = fileClubs(5000, cards);
+  const times = { small: [] as number[], large: [] as number[] };
+  const time = (clubs: Club[]) => {
+    const start = performance.now();
+    for (let repeat = 0; repeat < 20; repeat++) matchImportRows(clubs, cards);
+    return (performance.now() - start) / 20;
+  };
+  for (let run = 0; run < runs; run++) {
+    times.small.push(time(small));
+    times.large.push(time(large));
+  }
+  return times;
+}
+
+Object.assign(window, { measure, measureStore, measureMatching });

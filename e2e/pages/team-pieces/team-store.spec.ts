@@ -52,3 +52,38 @@ test("two windows from revision 5: the second write fails with the sentence and 
   await waitForEditor(second);
   expect(await store(second, "read")).toEqual({ revision: 6, clubs: [club("first")] });
 });
+
+test("a database stored at version 1 reads whole, and a copy still opening version 1 is refused after", async ({
+  page,
+}) => {
+  await open(page);
+  const swim = { meet: "Кубок", city: "Тула", start: "2025-01-10", date: "2025-01-10", course: "SCM" };
+  const old = {
+    revision: 3,
+    clubs: [
+      { ...club("old"), athletes: [{ id: "a", lastName: "Иванова", swims: [swim, { ...swim, time: "00:31.20" }] }] },
+    ],
+  };
+  // Opens the database at version 1 as an older copy does; puts `record` when given, else reads.
+  const olderCopy = (record?: typeof old) =>
+    page.evaluate(
+      (record) =>
+        new Promise((resolve) => {
+          const request = indexedDB.open("lenex-team", 1);
+          request.onupgradeneeded = () => request.result.createObjectStore("team");
+          request.onerror = () => resolve(request.error!.name);
+          request.onsuccess = () => {
+            const transaction = request.result.transaction("team", "readwrite");
+            const done = record ? transaction.objectStore("team").put(record, "current") : null;
+            transaction.oncomplete = () => resolve(done ? "stored" : "opened");
+            request.result.close();
+          };
+        }),
+      record,
+    );
+  expect(await olderCopy(old)).toBe("stored");
+  expect(await store(page, "read")).toEqual(old);
+  expect(await olderCopy()).toBe("VersionError");
+  expect(await store(page, "write", old as unknown as Database)).toEqual({ ...old, revision: 4 });
+  expect(await store(page, "read")).toEqual({ ...old, revision: 4 });
+});

@@ -3,9 +3,8 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { expect, test, type Page } from "@playwright/test";
 import { loadCore } from "../build/wasm/lenex-core.mjs";
 import {
-  addAthleteByKeyboard,
   chooseFile,
-  createClubByKeyboard,
+  createClubWithAthletes,
   invitePath,
   notice,
   type NewAthlete,
@@ -27,23 +26,6 @@ const byAthlete = (page: Page) => page.getByRole("region", { name: "Дистан
 const mode = (page: Page, name: string) =>
   page.getByRole("group", { name: "Режим работы" }).getByRole("button", { name }).click();
 const exportButton = (page: Page) => page.getByRole("button", { name: "Скачать заявку LENEX" });
-
-async function club(page: Page, shortName: string, people: NewAthlete[]) {
-  await page.getByRole("button", { name: "Выбрать или изменить команду" }).click();
-  await page
-    .getByRole("dialog", { name: "Управление командами" })
-    .getByRole("button", { name: "Создать команду" })
-    .click();
-  await createClubByKeyboard(page, `${shortName} полное`, shortName);
-  await expect(notice(page)).toHaveText("Данные команды сохранены");
-  await page.keyboard.press("Escape");
-  for (const athlete of people) {
-    await work(page).getByRole("button", { name: "Спортсмен", exact: true }).click();
-    await addAthleteByKeyboard(page, athlete);
-    await expect(notice(page)).toHaveText("Данные спортсмена сохранены");
-    await page.keyboard.press("Escape");
-  }
-}
 
 async function typeTime(page: Page, name: string, keys: string) {
   const field = page.getByRole("textbox", { name });
@@ -78,9 +60,9 @@ function archiveNames(bytes: Uint8Array): string[] {
 test("invitation, club, athletes, entries in both modes, export, read back", async ({ page }) => {
   await page.goto("/");
   await chooseFile(page, invitePath);
-  await club(page, "Другая школа", [athletes[0]]);
+  await createClubWithAthletes(page, "Другая школа", [athletes[0]]);
   await byEvent(page).getByRole("button", { name: "Заявить Соколова Анна на 50 м Баттерфляй №1" }).click();
-  await club(page, "СШ «Олимп»/Юниор", athletes);
+  await createClubWithAthletes(page, "СШ «Олимп»/Юниор", athletes);
 
   // By event: the girl of 12 on the girls' 50 m butterfly with a typed time, the boy on the boys' with NT.
   await byEvent(page).getByRole("button", { name: "Заявить Соколова Анна на 50 м Баттерфляй №1" }).click();
@@ -160,7 +142,7 @@ test("refusals: no club, no entries, the mark H, an athlete no longer eligible; 
   await chooseFile(page, invitePath);
   await exportButton(page).click();
   await expect(notice(page)).toHaveText("Не удалось скачать заявку. Сначала создайте или выберите команду.");
-  await club(page, "Олимп", athletes.slice(0, 2));
+  await createClubWithAthletes(page, "Олимп", athletes.slice(0, 2));
   await exportButton(page).click();
   await expect(notice(page)).toHaveText(
     "Не удалось скачать заявку. Нет заявленных дистанций. Добавьте хотя бы один старт и повторите скачивание.",

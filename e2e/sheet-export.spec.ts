@@ -2,13 +2,7 @@ import { spawnSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { expect, test, type Page } from "@playwright/test";
 import { loadCore } from "../build/wasm/lenex-core.mjs";
-import {
-  chooseFile,
-  createClubWithAthletes,
-  invitePath,
-  notice,
-  type NewAthlete,
-} from "./fixtures/sheet.ts";
+import { chooseFile, createClubWithAthletes, invitePath, notice, type NewAthlete } from "./fixtures/sheet.ts";
 
 // The whole job in the web edition: the organiser's invitation in, the club's entries file out,
 // read back through the core.

@@ -1,7 +1,7 @@
 // The face of the core through its Node build, against the real WebAssembly module: every
 // function is wired, answers cross intact, and failures arrive as LenexError with the sentence.
 import { describe, expect, it } from "vitest";
-import { LenexError, loadCore, type Meet } from "../../build/wasm/lenex-core.mjs";
+import { LenexError, loadCore, type Meet, type RelayTeam } from "../../build/wasm/lenex-core.mjs";
 
 const core = await loadCore();
 
@@ -209,6 +209,51 @@ describe("age reckoning and eligibility", () => {
       // The settings of a sound meet are still used once known.
       expect(core.checkEligibility(meet, petrov, event)).toEqual({ eligible: true, age: 11, ageGroupId: "11" });
     });
+  });
+});
+
+describe("relay teams", () => {
+  const meet = core.readLenex(invitation, "entries");
+  const [event, relay] = meet.events;
+  const club = meet.clubs[0];
+  const petrov = club.athletes[0];
+  const team = (number: number, gender: string, athleteId?: string): RelayTeam => ({
+    number,
+    gender,
+    ageMin: -1,
+    ageMax: -1,
+    ageTotalMin: -1,
+    ageTotalMax: -1,
+    entries: athleteId ? [{ eventId: relay.id, entryTime: "NT", positions: [{ number: 1, athleteId }] }] : [],
+  });
+
+  it.each([
+    ["a mixed team", team(1, "X"), relay, null],
+    ["a women's team", team(1, "F"), relay, "Спортсмен Петров Иван не подходит команде по полу."],
+    ["an individual event", team(1, "X"), event, "Дистанция не эстафетная."],
+    [
+      "a team of younger swimmers",
+      { ...team(1, "M"), ageMax: 10 },
+      relay,
+      "Возраст спортсмена Петров Иван вне возрастных границ команды.",
+    ],
+  ])("answers for %s", (_case, target, on, expected) => {
+    expect(core.relaySwimmerReason(meet, { ...club, relays: [target] }, target, on, petrov)).toBe(expected);
+  });
+
+  it("names the other team of the event the swimmer is in", () => {
+    const other = team(1, "X", petrov.id);
+    const mine = team(2, "M");
+    expect(core.relaySwimmerReason(meet, { ...club, relays: [other, mine] }, mine, relay, petrov)).toBe(
+      "Спортсмен Петров Иван уже заявлен в эстафете №1 на эту дистанцию.",
+    );
+  });
+
+  it("refuses an incomplete team on export with the check's sentence", () => {
+    const written = { ...meet, clubs: [{ ...club, relays: [team(1, "X", petrov.id)] }] };
+    expect(sentenceOf(() => core.writeLenex(written))).toBe(
+      "Недопустимая заявка эстафеты №1 клуба Дельфин на дистанцию №2: Этапов заполнено: 1 из 4.",
+    );
   });
 });
 

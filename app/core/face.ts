@@ -1,7 +1,18 @@
 // The typed face of the WebAssembly core: every call is synchronous once the module is attached,
 // except opening a file, which must first read its bytes.
 import { LenexError } from "./error";
-import type { Athlete, Eligibility, Event, Meet, ReadMode, ReckoningSettings, StrokeName, SwimRecord } from "./model";
+import type {
+  Athlete,
+  Club,
+  Eligibility,
+  Event,
+  Meet,
+  ReadMode,
+  ReckoningSettings,
+  RelayTeam,
+  StrokeName,
+  SwimRecord,
+} from "./model";
 
 /** A binding's answer: status 0 done (`text` is the result), 1 the core's sentence, 2 any other failure. */
 interface Answer {
@@ -36,6 +47,7 @@ export interface LenexModule {
   reckoningSettings(hasSource: boolean, sourceXml: NativeBytes, startDate: string): Answer;
   ageOnReckoningDate(type: string, date: string, athlete: string): Answer;
   checkEligibility(type: string, date: string, athlete: string, event: string): Answer;
+  relaySwimmerReason(type: string, date: string, club: string, team: string, event: string, athlete: string): Answer;
   writeLenex(meet: NativeBytes, hasSource: boolean, sourceXml: NativeBytes, out: NativeBytes): Answer;
   buildLxfArchive(
     meet: NativeBytes,
@@ -287,6 +299,32 @@ export function checkEligibility(meet: Meet, athlete: Athlete, event: Event): El
   return early.age === undefined ? early : eligibilityWith(reckoningSettings(meet), athleteJson, eventJson);
 }
 
+/**
+ * Why the athlete may not swim for the team on the relay event, as one sentence (gender, age,
+ * already in another team of the event); null when they may. The rules are the export's.
+ */
+export function relaySwimmerReason(
+  meet: Meet,
+  club: Club,
+  team: RelayTeam,
+  event: Event,
+  athlete: Athlete,
+): string | null {
+  const settings = reckoningSettings(meet);
+  // Only the club's teams and the athlete's own fields count: roster and swims stay behind.
+  const clubJson = JSON.stringify({ ...club, athletes: [] });
+  const athleteJson = JSON.stringify({ ...athlete, entries: [], swims: undefined });
+  const answer = wasm().relaySwimmerReason(
+    settings.type,
+    settings.date,
+    clubJson,
+    JSON.stringify(team),
+    JSON.stringify(event),
+    athleteJson,
+  );
+  return JSON.parse(settle(answer)) as string | null;
+}
+
 export function writeLenex(meet: Meet): string {
   return transfer((t, m) => {
     const out = t.out();
@@ -344,6 +382,7 @@ export const coreFunctions = {
   reckoningSettings,
   ageOnReckoningDate,
   checkEligibility,
+  relaySwimmerReason,
   writeLenex,
   buildLxfArchive,
   normalizeEntryTime,

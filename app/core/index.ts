@@ -19,6 +19,7 @@ export {
   normalizeEntryTime,
   readLenex,
   reckoningSettings,
+  relaySwimmerReason,
   strokeName,
   strokeNames,
   toDisplayTime,

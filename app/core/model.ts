@@ -27,6 +27,8 @@ export interface AgeGroup {
   maxAge?: number;
   name?: string;
   gender?: string;
+  /** Relay events: "TOTAL" when the swimmers' total age counts, else each swimmer's age. */
+  calculate?: string;
 }
 
 export interface Event {

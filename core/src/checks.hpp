@@ -18,4 +18,8 @@ Meet readSchedule(pugi::xml_node meet);
 [[noreturn]] void failEntryForMissingEvent(std::string_view athlete, std::string_view eventId);
 [[noreturn]] void failRepeatedEntry(std::string_view athlete, std::string_view eventId);
 
+// The same two for a relay team, named by its number and its club's name.
+[[noreturn]] void failRelayEntryForMissingEvent(int team, std::string_view club, std::string_view eventId);
+[[noreturn]] void failRepeatedRelayEntry(int team, std::string_view club, std::string_view eventId);
+
 }  // namespace lenex

@@ -34,6 +34,12 @@ template <class Out, Of<Athlete> S>
 void fields(Out& o, S& a);
 template <class Out, Of<Club> S>
 void fields(Out& o, S& c);
+template <class Out, Of<RelayPosition> S>
+void fields(Out& o, S& p);
+template <class Out, Of<RelayEntry> S>
+void fields(Out& o, S& e);
+template <class Out, Of<RelayTeam> S>
+void fields(Out& o, S& t);
 template <class Out, Of<Meet> S>
 void fields(Out& o, S& m);
 
@@ -56,6 +62,8 @@ struct JsonTree {
     void field(const char* name, const std::optional<int>& value) {
         if (value) out[name] = *value;
     }
+    void field(const char* name, int value) { out[name] = value; }
+    void bound(const char* name, int value) { field(name, value); }
     void nullable(const char* name, const std::optional<std::string>& value) { field(name, value); }
     void distance(double value) { out["distance"] = number(value); }
     template <class T>
@@ -104,6 +112,11 @@ public:
         key(name);
         integer(*value);
     }
+    void field(std::string_view name, int value) {
+        key(name);
+        integer(value);
+    }
+    void bound(std::string_view name, int value) { field(name, value); }
     void nullable(std::string_view name, const std::optional<std::string>& value) { field(name, value); }
     // Whole distances as integers, as number() makes them; anything else as the library writes it.
     void distance(double value) {
@@ -216,6 +229,7 @@ void fields(Out& o, S& s) {
 
 template <class Out, Of<AgeGroup> S>
 void fields(Out& o, S& g) {
+    o.field("calculate", g.calculate);
     o.field("gender", g.gender);
     o.field("id", g.id);
     o.field("maxAge", g.maxAge);
@@ -284,7 +298,38 @@ void fields(Out& o, S& c) {
     o.field("name", c.name);
     o.field("nation", c.nation);
     o.field("region", c.region);
+    o.optList("relays", c.relays);
     o.field("shortName", c.shortName);
+}
+
+// Relay teams: drafts and team databases from before have none; age bounds left out read as
+// -1 (no bound).
+template <class Out, Of<RelayPosition> S>
+void fields(Out& o, S& p) {
+    o.field("athleteId", p.athleteId);
+    o.field("number", p.number);
+}
+
+template <class Out, Of<RelayEntry> S>
+void fields(Out& o, S& e) {
+    o.field("ageGroupId", e.ageGroupId);
+    o.field("entryCourse", e.entryCourse);
+    o.field("entryTime", e.entryTime);
+    o.field("eventId", e.eventId);
+    o.list("positions", e.positions);
+    o.field("status", e.status);
+}
+
+template <class Out, Of<RelayTeam> S>
+void fields(Out& o, S& t) {
+    o.bound("ageMax", t.ageMax);
+    o.bound("ageMin", t.ageMin);
+    o.bound("ageTotalMax", t.ageTotalMax);
+    o.bound("ageTotalMin", t.ageTotalMin);
+    o.list("entries", t.entries);
+    o.field("gender", t.gender);
+    o.field("name", t.name);
+    o.field("number", t.number);
 }
 
 template <class Out, Of<Meet> S>
@@ -363,6 +408,11 @@ public:
         return static_cast<int>(d);
     }
 
+    int whole(const char* key) const {
+        need(key);
+        return *optWhole(key);
+    }
+
     template <class T>
     std::vector<T> list(const char* key) const {
         const json& v = need(key);
@@ -415,6 +465,8 @@ struct JsonReader {
     void field(const char* name, std::string& value) { value = o.text(name); }
     void field(const char* name, std::optional<std::string>& value) { value = o.optText(name); }
     void field(const char* name, std::optional<int>& value) { value = o.optWhole(name); }
+    void field(const char* name, int& value) { value = o.whole(name); }
+    void bound(const char* name, int& value) { value = o.optWhole(name).value_or(kNoAgeBound); }
     void nullable(const char* name, std::optional<std::string>& value) { value = o.nullableText(name); }
     void distance(double& value) { value = o.positiveNumber("distance"); }
     template <class T>
@@ -453,6 +505,8 @@ json toJson(const Eligibility& e) {
 Meet meetFromJson(const json& value) { return Object(value, {}).read<Meet>(); }
 Athlete athleteFromJson(const json& value) { return Object(value, {}).read<Athlete>(); }
 Event eventFromJson(const json& value) { return Object(value, {}).read<Event>(); }
+Club clubFromJson(const json& value) { return Object(value, {}).read<Club>(); }
+RelayTeam relayTeamFromJson(const json& value) { return Object(value, {}).read<RelayTeam>(); }
 
 std::string meetToJsonText(const Meet& meet) {
     JsonText writer;

@@ -24,7 +24,8 @@ const json kDraft = json::parse(R"({
   "events": [
     {"id": "11", "number": "1", "name": "50 м — Вольный стиль", "distance": 50, "stroke": "FREE",
      "gender": "X", "sessionId": "1",
-     "ageGroups": [{"id": "101", "minAge": 9, "maxAge": 12, "name": "9–12", "gender": "A"}, {}]},
+     "ageGroups": [{"id": "101", "minAge": 9, "maxAge": 12, "name": "9–12", "gender": "A",
+                    "calculate": "TOTAL"}, {}]},
     {"id": "12", "number": "2", "name": "4 × 12.5 м — Брасс", "distance": 12.5, "stroke": "BREAST",
      "gender": "F", "sessionId": "session-2", "relayCount": 4}
   ],
@@ -43,6 +44,15 @@ const json kDraft = json::parse(R"({
        {"id": "a-2", "firstName": "Б", "lastName": "В", "birthDate": "2013-01-01", "gender": "M",
         "entries": [{"eventId": "11", "entryTime": "NT"}], "swims": []},
        {"id": "a-3", "firstName": "Г", "lastName": "Д", "birthDate": "2013-01-01", "gender": "N",
+        "entries": []}
+     ],
+     "relays": [
+       {"number": 2, "name": "Дельфин-2", "gender": "X", "ageMin": 9, "ageMax": -1, "ageTotalMin": -1,
+        "ageTotalMax": 60,
+        "entries": [{"eventId": "12", "entryTime": "02:10.00", "status": "WDR", "ageGroupId": "7",
+                     "entryCourse": "LCM",
+                     "positions": [{"number": 1, "athleteId": "5"}, {"number": -1, "athleteId": "a-2"}]}]},
+       {"number": 1, "gender": "F", "ageMin": -1, "ageMax": -1, "ageTotalMin": -1, "ageTotalMax": -1,
         "entries": []}
      ]}
   ]
@@ -68,6 +78,22 @@ TEST(MeetJson, ReadsEveryFieldAndWritesTheSameForm) {
 
     EXPECT_EQ(toJson(meet), kDraft);
     EXPECT_TRUE(toJson(meet)["events"][0]["distance"].is_number_integer());
+}
+
+TEST(MeetJson, DraftsWithoutRelayTeamsOrAgeBoundsStillLoad) {
+    json draft = kDraft;
+    draft["clubs"][0].erase("relays");
+    Meet meet = meetFromJson(draft);
+    EXPECT_FALSE(meet.clubs[0].relays);
+    EXPECT_FALSE(toJson(meet)["clubs"][0].contains("relays"));
+
+    draft = kDraft;
+    for (const char* bound : {"ageMin", "ageMax", "ageTotalMin", "ageTotalMax"})
+        draft["clubs"][0]["relays"][0].erase(bound);
+    const RelayTeam team = meetFromJson(draft).clubs[0].relays->at(0);
+    EXPECT_EQ(std::vector<int>({team.ageMin, team.ageMax, team.ageTotalMin, team.ageTotalMax}),
+              std::vector<int>({-1, -1, -1, -1}));
+    EXPECT_EQ(team.entries.at(0).positions.at(1).number, -1);
 }
 
 TEST(MeetJson, SpecialNullReadsAsNoMark) {
@@ -115,6 +141,16 @@ TEST(MeetJson, WrongShapesAreRefusedWithThePlace) {
          p + "нет поля «clubs[0].athletes[0].swims[0].distance»."},
         {json::json_pointer("/clubs/0/athletes/2/teamId"), false,
          p + "поле «clubs[0].athletes[2].teamId» должно быть строкой."},
+        {json::json_pointer("/clubs/0/relays/0/number"), nullptr, p + "нет поля «clubs[0].relays[0].number»."},
+        {json::json_pointer("/clubs/0/relays/0/ageMin"), 9.5,
+         p + "поле «clubs[0].relays[0].ageMin» должно быть целым числом."},
+        {json::json_pointer("/clubs/0/relays/1/gender"), nullptr, p + "нет поля «clubs[0].relays[1].gender»."},
+        {json::json_pointer("/clubs/0/relays/0/entries/0/positions"), nullptr,
+         p + "нет поля «clubs[0].relays[0].entries[0].positions»."},
+        {json::json_pointer("/clubs/0/relays/0/entries/0/positions/1/number"), "-1",
+         p + "поле «clubs[0].relays[0].entries[0].positions[1].number» должно быть целым числом."},
+        {json::json_pointer("/clubs/0/relays/0/entries/0/positions/0/athleteId"), 5,
+         p + "поле «clubs[0].relays[0].entries[0].positions[0].athleteId» должно быть строкой."},
     };
     for (const auto& c : cases) {
         json draft = kDraft;
@@ -195,7 +231,8 @@ TEST(MeetJsonText, EqualsTheTreeDumpForEveryFieldAndAwkwardText) {
     meet.clubs[0].athletes[0].swims->push_back(meet.clubs[0].athletes[0].swims->at(0));
     meet.clubs[0].athletes[0].swims->back().distance = std::nan("");
     (*meet.events[0].ageGroups)[0].maxAge = -1;
-    meet.clubs.push_back(Club{"c2", "", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}});
+    meet.clubs.push_back(
+        Club{"c2", "", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, std::nullopt});
     EXPECT_EQ(meetToJsonText(meet), dumped(meet));
 
     EXPECT_EQ(meetToJsonText(Meet{}), dumped(Meet{}));

@@ -248,6 +248,8 @@ private:
         group.name = orAbsent(node, "name");
         std::string gender = ascii::upper(node.attribute("gender").value());
         if (isEventGender(gender)) group.gender = gender;
+        std::string calculate = ascii::upper(ascii::trim(node.attribute("calculate").value()));
+        if (!calculate.empty()) group.calculate = std::move(calculate);
         return group;
     }
 
@@ -282,6 +284,9 @@ private:
         size_t position = 0;
         xml::forEachChild(clubs, "CLUB",
                           [&](pugi::xml_node node) { readClub(node, position++, meet_.clubs.emplace_back()); });
+        // Relay teams once every athlete is read: a document's athletes are refused first.
+        position = 0;
+        xml::forEachChild(clubs, "CLUB", [&](pugi::xml_node node) { readRelays(node, meet_.clubs[position++]); });
     }
 
     void readClub(pugi::xml_node node, size_t position, Club& club) {
@@ -356,10 +361,85 @@ private:
         else if (status == "EXH" || status == "X" || upperTime == "X")
             entry.special = "X";
 
-        entry.entryTime = isMarkLetter(time) || isZeroEntryTime(time) ? "NT" : toMinutesForm(time);
+        entry.entryTime = entryTimeOf(time);
         if (isEntryStatus(status)) entry.status = std::move(status);
         entry.ageGroupId = orAbsent(node, "agegroupid");
         entry.entryCourse = orAbsent(node, "entrycourse");
+    }
+
+    static std::string entryTimeOf(std::string_view time) {
+        return isMarkLetter(time) || isZeroEntryTime(time) ? "NT" : toMinutesForm(time);
+    }
+
+    // ---- relay teams, read in both modes: their swimmers are athletes of the club ----
+
+    void readRelays(pugi::xml_node node, Club& club) {
+        pugi::xml_node relays = xml::child(node, "RELAYS");
+        if (!relays) return;
+        std::unordered_set<std::string_view> members;
+        for (const Athlete& athlete : club.athletes) members.insert(athlete.id);
+        club.relays.emplace();
+        club.relays->reserve(countChildren(relays, "RELAY"));
+        xml::forEachChild(relays, "RELAY", [&](pugi::xml_node r) {
+            RelayTeam& team = club.relays->emplace_back();
+            readRelay(r, club, members, team, static_cast<int>(club.relays->size()));
+        });
+    }
+
+    void readRelay(pugi::xml_node node, const Club& club, const std::unordered_set<std::string_view>& members,
+                   RelayTeam& team, int ordinal) {
+        // Without a number the team is the club's ordinal-th.
+        std::string_view number = ascii::trim(node.attribute("number").value());
+        std::optional<int> parsed = number.empty() ? ordinal : asWholeInt(parseNumber(number));
+        if (!parsed || *parsed < 1) fail(concat({"Неверный номер эстафеты клуба ", club.name, ": ", number, "."}));
+        team.number = *parsed;
+        // "№1 клуба Дельфин"
+        const std::string label = "№" + std::to_string(team.number) + " клуба " + club.name;
+        team.gender = ascii::upper(required(node, "gender", "эстафета ", label));
+        if (!isRelayGender(team.gender)) fail("Неизвестный пол эстафеты: " + team.gender);
+        team.name = orAbsent(node, "name");
+        auto bound = [&](const char* name) {
+            std::string_view value = ascii::trim(node.attribute(name).value());
+            if (value.empty()) return kNoAgeBound;
+            std::optional<int> age = asWholeInt(parseNumber(value));
+            if (!age || *age < kNoAgeBound) fail("Некорректные возрастные границы эстафеты " + label + ".");
+            return *age;
+        };
+        team.ageMin = bound("agemin");
+        team.ageMax = bound("agemax");
+        team.ageTotalMin = bound("agetotalmin");
+        team.ageTotalMax = bound("agetotalmax");
+
+        pugi::xml_node entries = xml::child(node, "ENTRIES");
+        std::unordered_set<std::string_view> events;
+        xml::forEachChild(entries, "ENTRY", [&](pugi::xml_node e) {
+            std::string_view eventId = required(e, "eventid", "заявка эстафеты ", label);
+            if (!eventIndex_.contains(eventId)) failRelayEntryForMissingEvent(team.number, club.name, eventId);
+            if (!events.insert(eventId).second) failRepeatedRelayEntry(team.number, club.name, eventId);
+            readRelayEntry(e, eventId, label, members, team.entries.emplace_back());
+        });
+    }
+
+    void readRelayEntry(pugi::xml_node node, std::string_view eventId, const std::string& label,
+                        const std::unordered_set<std::string_view>& members, RelayEntry& entry) {
+        entry.eventId = eventId;
+        std::string status = ascii::upper(node.attribute("status").value());
+        if (!status.empty() && !isEntryStatus(status))
+            fail(concat({"Неизвестный статус заявки: ", status, " (эстафета ", label, ")."}));
+        if (!status.empty()) entry.status = std::move(status);
+        pugi::xml_attribute timeAttr = node.attribute("entrytime");
+        entry.entryTime = timeAttr ? entryTimeOf(timeAttr.value()) : "NT";
+        entry.ageGroupId = orAbsent(node, "agegroupid");
+        entry.entryCourse = orAbsent(node, "entrycourse");
+        xml::forEachChild(xml::child(node, "RELAYPOSITIONS"), "RELAYPOSITION", [&](pugi::xml_node p) {
+            std::string_view athleteId = required(p, "athleteid", "этап эстафеты ", label);
+            std::optional<int> number = asWholeInt(parseNumber(required(p, "number", "этап эстафеты ", label)));
+            if (!number || (*number < 1 && *number != -1))
+                fail(concat({"Неверный номер этапа: ", p.attribute("number").value(), " (эстафета ", label, ")."}));
+            if (!members.contains(athleteId))
+                fail(concat({"Эстафета ", label, " ссылается на спортсмена ", athleteId, " не из этого клуба."}));
+            entry.positions.push_back({*number, std::string(athleteId)});
+        });
     }
 
     void readSwims(pugi::xml_node node, Athlete& athlete, size_t club) {

@@ -19,6 +19,7 @@
 #include "lenex/error.hpp"
 #include "lenex/intake.hpp"
 #include "lenex/reader.hpp"
+#include "lenex/relays.hpp"
 #include "lenex/times.hpp"
 #include "lenex/zip.hpp"
 #include "ascii.hpp"
@@ -265,6 +266,8 @@ pugi::xml_node buildSkeleton(const Meet& meet, pugi::xml_document& doc) {
                 if (present(group.name)) add(g, "name", checkedOptional(group.name, "названии возрастной группы"));
                 if (present(group.gender))
                     add(g, "gender", checkedOptional(group.gender, "обозначении пола возрастной группы"));
+                if (present(group.calculate))
+                    add(g, "calculate", checkedOptional(group.calculate, "расчёте возраста возрастной группы"));
             }
         }
     }
@@ -686,7 +689,80 @@ private:
             for (std::size_t k = 0; k < originals.size(); ++k)
                 if (uses[k] != 1) athletesEl.remove_child(originals[k]);
         placeLast(athletesEl, placed);
+        writeRelays(el, athletesEl, club, athleteIds);
         return el;
+    }
+
+    // The club's relay teams in place of the source club's: one RELAYS where the source club had
+    // it, else after ATHLETES, as LENEX orders a club's children; none for a club without teams.
+    void writeRelays(pugi::xml_node clubEl, pugi::xml_node athletesEl, const Club& club,
+                     const std::string* athleteIds) {
+        std::vector<pugi::xml_node> sourceRelays;
+        xml::forEachChild(clubEl, "RELAYS", [&](pugi::xml_node r) { sourceRelays.push_back(r); });
+        pugi::xml_node relaysEl;
+        if (club.relays && !club.relays->empty())
+            relaysEl = sourceRelays.empty() ? clubEl.insert_child_after("RELAYS", athletesEl)
+                                            : clubEl.insert_child_before("RELAYS", sourceRelays.front());
+        for (pugi::xml_node r : sourceRelays) clubEl.remove_child(r);
+        if (!relaysEl) return;
+
+        // Swimmers are named by the athletes' ids as written.
+        IdMap<std::string_view> writtenIds;
+        for (std::size_t i = 0; i < club.athletes.size(); ++i) writtenIds.emplace(club.athletes[i].id, athleteIds[i]);
+        RelayEntryChecks checks(settings(), club);
+        for (const RelayTeam& team : *club.relays) {
+            const std::string teamName = "эстафеты №" + std::to_string(team.number) + " клуба " + club.name;
+            if (team.number < 1) throw LenexError("Неверный номер эстафетной команды клуба " + club.name + ".");
+            if (!isRelayGender(team.gender)) throw LenexError("Неизвестный пол " + teamName + ": " + team.gender + ".");
+            pugi::xml_node relayEl = relaysEl.append_child("RELAY");
+            relayEl.append_attribute("number") = team.number;
+            if (present(team.name)) add(relayEl, "name", checkedOptional(team.name, "названии эстафетной команды"));
+            add(relayEl, "gender", team.gender);
+            for (auto [name, bound] :
+                 {std::pair{"agemin", team.ageMin}, std::pair{"agemax", team.ageMax},
+                  std::pair{"agetotalmin", team.ageTotalMin}, std::pair{"agetotalmax", team.ageTotalMax}}) {
+                if (bound < kNoAgeBound) throw LenexError("Некорректные возрастные границы " + teamName + ".");
+                relayEl.append_attribute(name) = bound;
+            }
+            if (team.entries.empty()) continue;
+            pugi::xml_node entriesEl = relayEl.append_child("ENTRIES");
+            std::unordered_set<std::string_view> entered;
+            for (const RelayEntry& entry : team.entries) {
+                auto found = events_.find(entry.eventId);
+                std::string_view eventId = trim(entry.eventId);
+                if (found == events_.end() || !documentEvents_.contains(eventId))
+                    failRelayEntryForMissingEvent(team.number, club.name, eventId);
+                if (!entered.insert(eventId).second) failRepeatedRelayEntry(team.number, club.name, eventId);
+                std::optional<std::string> group = checks.check(team, entry, meet_.events[found->second]);
+                writeRelayEntry(entriesEl, entry, group, writtenIds);
+            }
+        }
+    }
+
+    static void writeRelayEntry(pugi::xml_node entriesEl, const RelayEntry& entry,
+                                const std::optional<std::string>& group, const IdMap<std::string_view>& writtenIds) {
+        pugi::xml_node el = entriesEl.append_child("ENTRY");
+        add(el, "eventid", trim(entry.eventId));
+        add(el, "entrytime", normalizeEntryTime(entry.entryTime));
+        if (present(entry.status)) {
+            if (!isEntryStatus(*entry.status)) throw LenexError("Неизвестный статус заявки: " + *entry.status);
+            add(el, "status", *entry.status);
+        }
+        if (present(group)) add(el, "agegroupid", checked(*group, "возрастной группе заявки"));
+        if (present(entry.entryCourse)) add(el, "entrycourse", checkedOptional(entry.entryCourse, "бассейне заявки"));
+
+        // Positions 1…n in order, then the reserves as the team lists them.
+        std::vector<const RelayPosition*> positions;
+        for (const RelayPosition& position : entry.positions) positions.push_back(&position);
+        std::stable_sort(positions.begin(), positions.end(), [](const RelayPosition* a, const RelayPosition* b) {
+            return a->number != -1 && (b->number == -1 || a->number < b->number);
+        });
+        pugi::xml_node positionsEl = el.append_child("RELAYPOSITIONS");
+        for (const RelayPosition* position : positions) {
+            pugi::xml_node p = positionsEl.append_child("RELAYPOSITION");
+            add(p, "athleteid", writtenIds.at(position->athleteId));
+            p.append_attribute("number") = position->number;
+        }
     }
 
     pugi::xml_node writeAthlete(pugi::xml_node athletesEl, const Athlete& athlete, const std::string& id,

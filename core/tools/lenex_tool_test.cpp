@@ -268,6 +268,45 @@ TEST(LenexTool, WriteRoundTripAddsClubAndKeepsTheRest) {
     EXPECT_EQ(withoutClubs(written), withoutClubs(innerDocument(readAll(fixture("mytishchi-invite.lxf")))));
 }
 
+TEST(LenexTool, RelayTeamsWrittenAreReadBack) {
+    ScratchDir dir;
+    nlohmann::json meet = invitationWithClub(dir.path());
+    nlohmann::json& club = meet["clubs"][0];
+    for (const char* id : {"a3", "a4"})
+        club["athletes"].push_back({{"id", id},
+                                    {"firstName", "Имя"},
+                                    {"lastName", std::string("Фамилия-") + id},
+                                    {"birthDate", "2013-01-01"},
+                                    {"gender", "M"},
+                                    {"entries", nlohmann::json::array()}});
+    // Event 4018: 4 × 50 m breaststroke, mixed.
+    club["relays"] = nlohmann::json::parse(R"([{
+        "number": 1, "gender": "X", "name": "Дельфин-1", "ageMin": -1, "ageMax": -1, "ageTotalMin": -1,
+        "ageTotalMax": -1,
+        "entries": [{"eventId": "4018", "entryTime": "2:40.5", "positions": [
+            {"number": 2, "athleteId": "a2"}, {"number": 1, "athleteId": "a1"}, {"number": 3, "athleteId": "a3"},
+            {"number": 4, "athleteId": "a4"}]}]}])");
+    writeAll(dir / "meet.json", meet.dump());
+    const std::string out = (dir / "out.lef").string();
+    Outcome write = lenex(
+        {"write", "--source", fixture("mytishchi-invite.lxf"), (dir / "meet.json").string(), "-o", out}, dir.path());
+    ASSERT_EQ(write.code, 0) << write.err;
+
+    Outcome read = lenex({"read", out}, dir.path());
+    ASSERT_EQ(read.code, 0) << read.err;
+    const nlohmann::json back = nlohmann::json::parse(read.out)["clubs"][0];
+    std::vector<std::string> ids;
+    for (const nlohmann::json& athlete : back["athletes"]) ids.push_back(athlete["id"]);
+    ASSERT_EQ(ids.size(), 4u);
+    nlohmann::json expected = club["relays"];
+    expected[0]["entries"][0]["entryTime"] = "02:40.50";
+    expected[0]["entries"][0]["positions"] = {{{"number", 1}, {"athleteId", ids[0]}},
+                                              {{"number", 2}, {"athleteId", ids[1]}},
+                                              {{"number", 3}, {"athleteId", ids[2]}},
+                                              {{"number", 4}, {"athleteId", ids[3]}}};
+    EXPECT_EQ(back["relays"], expected);
+}
+
 TEST(LenexTool, FailedWriteLeavesNoFile) {
     struct Case {
         const char* what;

@@ -22,6 +22,7 @@
 #include "lenex/json.hpp"
 #include "lenex/model.hpp"
 #include "lenex/reader.hpp"
+#include "lenex/relays.hpp"
 #include "lenex/times.hpp"
 #include "lenex/writer.hpp"
 
@@ -241,6 +242,18 @@ Answer checkEligibilityBinding(const std::string& type, const std::string& date,
     });
 }
 
+// The reason as a JSON string, or null.
+Answer relaySwimmerReasonBinding(const std::string& type, const std::string& date, const std::string& club,
+                                 const std::string& team, const std::string& event, const std::string& athlete) {
+    return answer([&] {
+        std::optional<std::string> reason = relaySwimmerReason(
+            settingsOf(type, date), clubFromJson(nlohmann::json::parse(club)),
+            relayTeamFromJson(nlohmann::json::parse(team)), eventFromJson(nlohmann::json::parse(event)),
+            athleteFromJson(nlohmann::json::parse(athlete)));
+        return reason ? nlohmann::json(*reason).dump() : std::string("null");
+    });
+}
+
 Answer writeLenexBinding(Bytes& meet, bool hasSource, Bytes& sourceXml, Bytes& out) {
     return answer([&] {
         out.content = writeLenex(meetFromJsonText(meet.content, takeSource(hasSource, sourceXml)));
@@ -299,6 +312,7 @@ EMSCRIPTEN_BINDINGS(lenex_core) {
     function("reckoningSettings", &reckoningSettingsBinding);
     function("ageOnReckoningDate", &ageOnReckoningDateBinding);
     function("checkEligibility", &checkEligibilityBinding);
+    function("relaySwimmerReason", &relaySwimmerReasonBinding);
     function("writeLenex", &writeLenexBinding);
     function("buildLxfArchive", &buildLxfArchiveBinding);
     function("normalizeEntryTime", &textFunction<normalizeEntryTime>);

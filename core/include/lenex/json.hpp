@@ -19,6 +19,8 @@ nlohmann::json toJson(const Eligibility& eligibility);
 Meet meetFromJson(const nlohmann::json& json);
 Athlete athleteFromJson(const nlohmann::json& json);
 Event eventFromJson(const nlohmann::json& json);
+Club clubFromJson(const nlohmann::json& json);
+RelayTeam relayTeamFromJson(const nlohmann::json& json);
 
 std::string meetToJsonText(const Meet& meet);
 // Parses `text` as a meet; `sourceXml`, when given, is attached to the result.

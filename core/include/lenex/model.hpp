@@ -20,6 +20,7 @@ struct AgeGroup {
     std::optional<int> maxAge;
     std::optional<std::string> name;
     std::optional<std::string> gender;
+    std::optional<std::string> calculate;  // relays: "TOTAL" when the total age counts, else each age
 };
 
 struct Event {
@@ -70,6 +71,39 @@ struct Athlete {
     std::optional<std::string> teamId;
 };
 
+// ---- relay teams ----
+
+// One swimmer of a relay entry: positions 1…relay count, -1 for a reserve.
+struct RelayPosition {
+    int number = 0;
+    std::string athleteId;
+};
+
+struct RelayEntry {
+    std::string eventId;
+    std::string entryTime = "NT";
+    std::optional<std::string> status;
+    std::optional<std::string> ageGroupId;
+    std::optional<std::string> entryCourse;
+    std::vector<RelayPosition> positions;
+};
+
+inline constexpr int kNoAgeBound = -1;
+
+struct RelayTeam {
+    int number = 1;
+    std::optional<std::string> name;
+    std::string gender;  // M, F or X
+    int ageMin = kNoAgeBound;
+    int ageMax = kNoAgeBound;
+    int ageTotalMin = kNoAgeBound;
+    int ageTotalMax = kNoAgeBound;
+    std::vector<RelayEntry> entries;
+};
+
+// A relay team's gender: M, F or X (mixed).
+inline bool isRelayGender(std::string_view code) { return code == "M" || code == "F" || code == "X"; }
+
 struct Club {
     std::string id;
     std::string name;
@@ -79,6 +113,7 @@ struct Club {
     std::optional<std::string> nation;
     std::optional<std::string> code;
     std::vector<Athlete> athletes;
+    std::optional<std::vector<RelayTeam>> relays;
 };
 
 struct Meet {

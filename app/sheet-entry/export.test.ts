@@ -134,7 +134,30 @@ describe("exportEntries", () => {
     });
     await done;
     expect(showNotice).toHaveBeenCalledExactlyOnceWith("Файл заявки .lxf подготовлен");
-    expect(saved.bytes).toBeDefined();
+    const back = await openLenexFile({ name: "back.lxf", bytes: saved.bytes! } as never, "entries");
+    // The writer gives the athletes ids of its own: the swimmers are told by name.
+    const [club] = back.clubs;
+    const names = new Map(club.athletes.map((a) => [a.id, a.firstName]));
+    const { entries: _, ...header } = girls;
+    expect(club.relays!.map(({ entries: _entries, ...team }) => team)).toEqual([header]);
+    expect(
+      club.relays![0].entries.map((e) => [
+        e.eventId,
+        e.entryTime,
+        e.positions.map((p) => [p.number, names.get(p.athleteId)]),
+      ]),
+    ).toEqual([
+      [
+        "3",
+        "02:10.00",
+        [
+          [1, "Аня"],
+          [2, "Вера"],
+          [3, "Галя"],
+          [4, "Даша"],
+        ],
+      ],
+    ]);
   });
 
   it.each([

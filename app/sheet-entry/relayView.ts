@@ -1,9 +1,16 @@
 // What the relay controls show: the club's teams on a relay event with, for every place in a
 // team, the roster and why each athlete does not fit there (the core answers); and the relay
 // places of one athlete for the by-athlete mode.
-import { toDisplayTime, type Athlete, type Club, type Event, type Meet, type RelayTeam } from "../core/index.ts";
+import {
+  relaySwimmerReason,
+  toDisplayTime,
+  type Athlete,
+  type Club,
+  type Event,
+  type Meet,
+  type RelayTeam,
+} from "../core/index.ts";
 import { sessionLabel, type AthleteGroup } from "./programme.ts";
-import { relaySwimmerReason } from "./relayStandIn.ts";
 import { eventTeams, relayCount, reserveNumber, suggestedRelayTime, teamLineUp, type EventTeam } from "./relays.ts";
 
 /** A roster athlete and why it cannot take a place; null when it fits. */
@@ -34,6 +41,7 @@ export interface RelayEventView {
 }
 
 const unchecked = "Не удалось проверить допуск";
+const alreadyInTeam = "Уже в этой команде.";
 
 interface ReasonMemo {
   events: readonly Event[];
@@ -63,7 +71,10 @@ function candidates(meet: Meet, club: Club, team: RelayTeam, teamIndex: number, 
   let answer = memo.answers.get(key);
   if (!answer) {
     const asked = { ...club, relays };
+    const inTeam = new Set(team.entries.find((e) => e.eventId === event.id)?.positions.map((p) => p.athleteId));
     answer = club.athletes.map((athlete) => {
+      // The core answers for the team without this place; a place elsewhere in it stays taken.
+      if (inTeam.has(athlete.id)) return { athlete, reason: alreadyInTeam };
       try {
         return { athlete, reason: relaySwimmerReason(meet, asked, team, event, athlete) };
       } catch {

@@ -49,7 +49,7 @@ const relaysOf = (draft: Meet) => draft.clubs[0].relays ?? [];
 const at = (teamIndex: number, eventId = "r") => ({ teamIndex, eventId });
 
 describe("relay changes", () => {
-  it("adds teams with the next number on the event and the event's gender", () => {
+  it("adds teams with the club's next number and the event's gender", () => {
     let draft = changeRelays(meet(), "c1", { kind: "add", eventId: "r" });
     draft = changeRelays(draft, "c1", { kind: "add", eventId: "r" });
     draft = changeRelays(draft, "c1", { kind: "add", eventId: "mix" });
@@ -57,8 +57,8 @@ describe("relay changes", () => {
     expect(relaysOf(draft).map((t) => [t.number, t.gender, t.entries[0].eventId])).toEqual([
       [1, "F", "r"],
       [2, "F", "r"],
-      [1, "X", "mix"],
-      [1, "M", "boys"],
+      [3, "X", "mix"],
+      [4, "M", "boys"],
     ]);
     expect(relaysOf(draft)[0]).toEqual(team(1, "r", []));
     expect(draft.clubs[1].relays).toEqual([team(1, "r", [[1, "w"]])]);

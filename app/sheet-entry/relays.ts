@@ -117,11 +117,12 @@ function withLineUp(
 }
 
 /**
- * A new team on the event: the number after the highest of the club's teams on that event, the
- * event's gender (mixed unless it is for one), no age bounds, no swimmers, no time.
+ * A new team on the event: the number after the highest of the club's teams (numbers are the
+ * club's, one per team), the event's gender (mixed unless it is for one), no age bounds, no
+ * swimmers, no time.
  */
 export function newTeam(club: Club, event: Event): RelayTeam {
-  const number = Math.max(0, ...eventTeams(club, event.id).map(({ team }) => team.number)) + 1;
+  const number = Math.max(0, ...(club.relays ?? []).map((team) => team.number)) + 1;
   const gender = event.gender === "M" || event.gender === "F" ? event.gender : "X";
   return relayTeam(number, gender, [{ eventId: event.id, entryTime: "NT", positions: [] }]);
 }

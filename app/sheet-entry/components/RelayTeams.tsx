@@ -140,6 +140,7 @@ function RelayTeamCard({ event, team, showAll, actions }: CardProps) {
         <div className="sg-cell sg-cell-entry">
           <span className="sg-cell-time">
             <EntryTimeInput
+              id={`${id}-time`}
               value={entry.entryTime || "NT"}
               distance={event.distance * count}
               label={`Время ${of}`}
@@ -179,7 +180,11 @@ function RelayTeamCard({ event, team, showAll, actions }: CardProps) {
             type="button"
             className="sg-secondary"
             aria-label={`Взять время ${team.suggestion.label} для ${of}`}
-            onClick={() => actions.onRelay({ kind: "time", ...address, entryTime: team.suggestion!.time })}
+            onClick={() => {
+              actions.onRelay({ kind: "time", ...address, entryTime: team.suggestion!.time });
+              // The button goes with the suggestion: the focus moves to the time it gave.
+              document.getElementById(`${id}-time`)?.focus();
+            }}
           >
             Взять
           </button>

@@ -113,6 +113,12 @@ test("two relay teams entered, reordered by keyboard, exported and read back", a
   await byAthlete(page).getByRole("button", { name: "Открыть эстафету №33, команда 1" }).click();
   await expect(teams(page)).toBeVisible();
 
+  // The writer's checks stand: a team without its four swimmers stops the export.
+  await page.getByRole("button", { name: "Скачать заявку LENEX" }).click();
+  await expect(notice(page)).toHaveText(
+    "Не удалось скачать заявку. Недопустимая заявка эстафеты №3 клуба СШ Олимп полное на дистанцию №33: Этапов заполнено: 0 из 4.",
+  );
+
   // The empty team 3 goes without a question; team 1 with its swimmers asks first.
   await teams(page).getByRole("button", { name: "Убрать команду 3" }).click();
   await teams(page).getByRole("button", { name: "Убрать команду 1" }).click();

@@ -65,6 +65,36 @@ describe("saving the draft", () => {
     expect(loadDraft(storage).data.clubs[0]).toEqual({ id: "c", name: "Дельфин", athletes: [] });
   });
 
+  it("keeps the clubs' relay teams", () => {
+    const storage = storageWith(null);
+    const relays = [
+      {
+        number: 2,
+        name: "Дельфин 2",
+        gender: "X",
+        ageMin: -1,
+        ageMax: 14,
+        ageTotalMin: -1,
+        ageTotalMax: 50,
+        entries: [
+          {
+            eventId: "4",
+            entryTime: "2:10.00",
+            status: "EXH" as const,
+            ageGroupId: "g",
+            positions: [
+              { number: 1, athleteId: "a" },
+              { number: -1, athleteId: "b" },
+            ],
+          },
+        ],
+      },
+    ];
+    const draft = { ...emptyDraft(), clubs: [{ id: "c", name: "Дельфин", athletes: [], relays }] };
+    expect(saveDraft(storage, draft, false)).toBe(true);
+    expect(loadDraft(storage).data).toEqual(draft);
+  });
+
   it("answers false when the store refuses", () => {
     const full = {
       setItem: () => {

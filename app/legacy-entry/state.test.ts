@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Athlete, Club, Meet } from "../core/index.ts";
 import { demoMeet } from "../draft/demo.ts";
 import { draftKey } from "../draft/store.ts";
+import { relayTeam } from "../sheet-entry/relays.ts";
 import { loadClassicDraft } from "./storage.ts";
 import { initialState, reduce, type Action, type LegacyState } from "./state.ts";
 
@@ -186,5 +187,29 @@ describe("the classic reading of the stored record", () => {
     ["a draft of its own as it is", JSON.stringify(own), own],
   ])("%s", (_name, text, expected) => {
     expect(loadClassicDraft(store(text))).toEqual(expected);
+  });
+});
+
+describe("relay teams of a club", () => {
+  it("stay untouched through the classic editor's changes", () => {
+    const relays = [
+      relayTeam(1, "F", [{ eventId: "5", entryTime: "NT", positions: [{ number: 1, athleteId: "a2" }] }]),
+    ];
+    const start = classic({ currentClubId: "a", currentAthleteId: "a1" });
+    const withRelays = {
+      ...start,
+      draft: { ...start.draft, clubs: start.draft.clubs.map((c) => (c.id === "a" ? { ...c, relays } : c)) },
+    };
+    const actions: Action[] = [
+      { type: "saveClub", club: { ...withRelays.draft.clubs[0], name: "Новое имя" } },
+      { type: "saveAthlete", athlete: athlete("a3") },
+      { type: "selectAthlete", athleteId: "a1" },
+      { type: "setEntry", eventId: "1", changes: { entryTime: "33.00" } },
+      { type: "addEntry", event: withRelays.draft.events[2] },
+      { type: "removeEntry", eventId: "1" },
+    ];
+    const end = actions.reduce(reduce, withRelays);
+    expect(end.draft.clubs[0].name).toBe("Новое имя");
+    expect(end.draft.clubs[0].relays).toEqual(relays);
   });
 });

@@ -20,6 +20,8 @@ import {
   programmeGroups,
   rosterPosition,
 } from "./programme.ts";
+import { isRelay, relayTeamCounts } from "./relays.ts";
+import { athleteRelayPlaces, relayEventView, withRelaySessions } from "./relayView.ts";
 import type { SheetState } from "./state.ts";
 
 type Selection = Pick<SheetState, "draft" | "currentClubId" | "currentAthleteId">;
@@ -120,23 +122,32 @@ export function entrySheet(state: SheetFields) {
   };
   if (state.mode === "athlete") {
     const athlete = currentAthlete(state);
-    const groups = athleteGroups(meet, athleteEvents(meet, events, athlete, state.scope));
-    return { ...base, mode: "athlete" as const, athlete, ...rosterPosition(athletes, athlete), groups };
+    const relayPlaces = athleteRelayPlaces(club, athlete, events);
+    const groups = withRelaySessions(
+      meet,
+      events,
+      athleteGroups(meet, athleteEvents(meet, events, athlete, state.scope)),
+      relayPlaces,
+    );
+    return { ...base, mode: "athlete" as const, athlete, ...rosterPosition(athletes, athlete), groups, relayPlaces };
   }
   const event = currentEvent(meet, state);
+  // A relay event counts the club's teams on it.
+  const teams = relayTeamCounts(club);
   return {
     ...base,
     mode: "program" as const,
     days: days(meet),
     dayEventCount: dayEvents(meet, state).length,
     groups: programmeGroups(meet, state),
-    entryCounts: entryCounts(athletes),
+    entryCounts: teams.size > 0 ? new Map([...entryCounts(athletes), ...teams]) : entryCounts(athletes),
     event,
     session: meet.sessions.find((s) => s.id === event?.sessionId),
     date: event ? eventDate(meet, event) : "",
-    eventEntryCount: event ? eventEntryCount(athletes, event.id) : 0,
+    eventEntryCount: event ? eventEntryCount(athletes, event.id) + (teams.get(event.id) ?? 0) : 0,
     ...neighbourEvents(meet, state),
     rows: eventRows(meet, found, event, state.scope),
     empty: eventRowsEmpty(club, athletes, found, state),
+    relays: event && isRelay(event) ? relayEventView(meet, club, event) : undefined,
   };
 }

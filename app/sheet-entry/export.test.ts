@@ -3,6 +3,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { openLenexFile, readLenex, type Athlete, type Club, type Entry, type Meet } from "../core/index.ts";
 import { cleanFileName, entriesFileName, exportEntries, type ExportRequest } from "./export.ts";
+import { relayTeam } from "./relays.ts";
 
 vi.mock("../core/index.ts", async () => {
   const { loadCore, LenexError } = await import("../../build/wasm/lenex-core.mjs");
@@ -51,6 +52,19 @@ function run(club: Club | undefined, more: Partial<ExportRequest> = {}) {
   };
   return { done: exportEntries(request), showNotice, saved, request };
 }
+
+const relayInvitation = invitation.replace(
+  "</EVENTS>",
+  '<EVENT eventid="3" number="3" gender="F"><SWIMSTYLE distance="50" stroke="FREE" relaycount="4"/></EVENT></EVENTS>',
+);
+const swimmers = ["Аня", "Вера", "Галя", "Даша"].map((name, i) => athlete(`g-${i + 1}`, "Пловцова", name, "F", []));
+const girls = relayTeam(1, "F", [
+  {
+    eventId: "3",
+    entryTime: "2:10.00",
+    positions: swimmers.map((swimmer, i) => ({ number: i + 1, athleteId: swimmer.id })),
+  },
+]);
 
 describe("file names", () => {
   it.each([
@@ -101,11 +115,49 @@ describe("exportEntries", () => {
       { ...dolphin, athletes: [{ ...anna, entries: [] }] },
       "Не удалось скачать заявку. Нет заявленных дистанций. Добавьте хотя бы один старт и повторите скачивание.",
     ],
+    [
+      "a club whose relay team has no entry",
+      { ...dolphin, athletes: [{ ...anna, entries: [] }], relays: [{ ...girls, entries: [] }] },
+      "Не удалось скачать заявку. Нет заявленных дистанций. Добавьте хотя бы один старт и повторите скачивание.",
+    ],
   ])("refuses %s before writing anything", async (_what, club, message) => {
     const { done, showNotice, request } = run(club);
     await done;
     expect(showNotice).toHaveBeenCalledExactlyOnceWith(message, true);
     expect(request.saveLxfArchive).not.toHaveBeenCalled();
+  });
+
+  it("sends a club that enters only relays", async () => {
+    const relays: Club = { id: "c-3", name: "Эстафета", athletes: swimmers, relays: [girls] };
+    const { done, showNotice, saved } = run(relays, {
+      draft: { ...readLenex(relayInvitation, "entries"), clubs: [relays] },
+    });
+    await done;
+    expect(showNotice).toHaveBeenCalledExactlyOnceWith("Файл заявки .lxf подготовлен");
+    const back = await openLenexFile({ name: "back.lxf", bytes: saved.bytes! } as never, "entries");
+    // The writer gives the athletes ids of its own: the swimmers are told by name.
+    const [club] = back.clubs;
+    const names = new Map(club.athletes.map((a) => [a.id, a.firstName]));
+    const { entries: _, ...header } = girls;
+    expect(club.relays!.map(({ entries: _entries, ...team }) => team)).toEqual([header]);
+    expect(
+      club.relays![0].entries.map((e) => [
+        e.eventId,
+        e.entryTime,
+        e.positions.map((p) => [p.number, names.get(p.athleteId)]),
+      ]),
+    ).toEqual([
+      [
+        "3",
+        "02:10.00",
+        [
+          [1, "Аня"],
+          [2, "Вера"],
+          [3, "Галя"],
+          [4, "Даша"],
+        ],
+      ],
+    ]);
   });
 
   it.each([

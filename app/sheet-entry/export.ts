@@ -2,6 +2,7 @@
 // invitation's own document, packed as .lxf and handed to the save bridge.
 import { buildLxfArchive, LenexError, writeLenex, type Athlete, type Club, type Meet } from "../core/index.ts";
 import { saveLenexFile, saveLxfArchive } from "../core/nativeSave.ts";
+import { relayEntryCount } from "./relays.ts";
 
 /** An athlete (and the event of its entry, when the refusal is about one) that a refusal names. */
 export interface RefusalTarget {
@@ -48,7 +49,7 @@ export async function exportEntries(request: ExportRequest): Promise<void> {
   let meet: Meet | undefined;
   try {
     if (!club) throw new ExportRefusal("Сначала создайте или выберите команду.");
-    if (club.athletes.every((athlete) => athlete.entries.length === 0)) {
+    if (club.athletes.every((athlete) => athlete.entries.length === 0) && relayEntryCount(club) === 0) {
       throw new ExportRefusal("Нет заявленных дистанций. Добавьте хотя бы один старт и повторите скачивание.");
     }
     meet = exportMeet(draft, club);

@@ -17,6 +17,7 @@ import {
   initialState,
   lessonOutline,
   reduce,
+  sheetCallbacks,
   startConditions,
   startState,
   type Action,
@@ -554,5 +555,44 @@ describe("entries and view", () => {
       collapsedSessions: ["session-1"],
       notice: null,
     });
+  });
+});
+
+describe("relay teams in the sheet", () => {
+  const relayDraft = () => {
+    const draft = draftOf([club("a", [athlete("a1"), athlete("a2")])]);
+    const event = { ...draft.events[0], id: "r", relayCount: 4 };
+    return { ...draft, events: [...draft.events, event] };
+  };
+
+  it("changes the current club's teams; a deleted athlete leaves its places", () => {
+    let state = { ...initialState(web, { data: relayDraft(), isDemo: false }) };
+    state = reduce(state, { type: "relay", change: { kind: "add", eventId: "r" } });
+    state = reduce(state, {
+      type: "relay",
+      change: { kind: "leg", teamIndex: 0, eventId: "r", leg: 1, athleteId: "a1" },
+    });
+    state = reduce(state, {
+      type: "relay",
+      change: { kind: "leg", teamIndex: 0, eventId: "r", leg: 2, athleteId: "a2" },
+    });
+    state = reduce(state, { type: "deleteAthlete", clubId: "a", athleteId: "a1", nextAthleteId: "a2" });
+    expect(state.draft.clubs[0].relays![0].entries[0].positions).toEqual([{ number: 2, athleteId: "a2" }]);
+  });
+
+  it("asks before a team with swimmers goes, and not before an empty one", () => {
+    const dispatched: Action[] = [];
+    const { relayActions } = sheetCallbacks((action) => dispatched.push(action));
+    relayActions.onRemoveTeam(0, "r", 1, 0);
+    relayActions.onRemoveTeam(1, "r", 2, 3);
+    const remove = (teamIndex: number): Action => ({
+      type: "relay",
+      change: { kind: "remove", teamIndex, eventId: "r" },
+    });
+    expect(dispatched[0]).toEqual(remove(0));
+    const asked = dispatched[1] as Extract<Action, { type: "ask" }>;
+    expect([asked.type, asked.prompt.title, asked.prompt.action]).toEqual(["ask", "Убрать команду 2?", "Убрать"]);
+    asked.prompt.accept();
+    expect(dispatched[2]).toEqual(remove(1));
   });
 });

@@ -11,6 +11,7 @@ import { currentClub } from "./derive.ts";
 import { addEntry, removeEntry, setEntryStatus, updateEntry, type StatusChoice } from "./entries.ts";
 import type { RefusalTarget } from "./export.ts";
 import { showAthleteEvents, type Mode, type Scope, type ViewChange } from "./programme.ts";
+import { askRemoveRelayTeam, changeRelays, withoutRelaySwimmer, type RelayChange } from "./relays.ts";
 
 export const lessonKeys = ["race", "team", "person", "export", "lxf", "lef", "roster", "personal", "history"] as const;
 export type LessonKey = (typeof lessonKeys)[number];
@@ -179,6 +180,8 @@ export type Action =
   | { type: "removeEntry"; athleteId: string; eventId: string }
   | { type: "setEntryTime"; athleteId: string; eventId: string; entryTime: string }
   | { type: "setEntryStatus"; athleteId: string; eventId: string; value: StatusChoice }
+  /** The current club's relay teams. */
+  | { type: "relay"; change: RelayChange }
   /** The athlete (and event) a refusal names, in the by-athlete mode with nothing filtered away. */
   | { type: "openTarget"; target: RefusalTarget };
 
@@ -328,7 +331,10 @@ export function reduce(state: SheetState, action: Action): SheetState {
       if (!club) return state;
       return {
         ...state,
-        draft: withClub(state.draft, { ...club, athletes: club.athletes.filter((a) => a.id !== action.athleteId) }),
+        draft: withClub(state.draft, {
+          ...withoutRelaySwimmer(club, action.athleteId),
+          athletes: club.athletes.filter((a) => a.id !== action.athleteId),
+        }),
         currentAthleteId: action.nextAthleteId,
         athleteForm: null,
         notice: { message: "Спортсмен удалён", error: false },
@@ -351,6 +357,8 @@ export function reduce(state: SheetState, action: Action): SheetState {
       return withDraft(state, (draft, clubId) =>
         setEntryStatus(draft, clubId, action.athleteId, action.eventId, action.value),
       );
+    case "relay":
+      return withDraft(state, (draft, clubId) => changeRelays(draft, clubId, action.change));
     case "openTarget": {
       const { athleteId, eventId } = action.target;
       const sessionId = state.draft.events.find((e) => e.id === eventId)?.sessionId;
@@ -382,6 +390,14 @@ export function sheetCallbacks(dispatch: (action: Action) => void) {
         dispatch({ type: "setEntryTime", athleteId, eventId, entryTime }),
       onStatus: (athleteId: string, eventId: string, value: StatusChoice) =>
         dispatch({ type: "setEntryStatus", athleteId, eventId, value }),
+    },
+    relayActions: {
+      onRelay: (change: RelayChange) => dispatch({ type: "relay", change }),
+      onRemoveTeam: (teamIndex: number, eventId: string, teamNumber: number, swimmers: number) => {
+        const remove = () => dispatch({ type: "relay", change: { kind: "remove", teamIndex, eventId } });
+        if (swimmers === 0) remove();
+        else dispatch({ type: "ask", prompt: askRemoveRelayTeam(teamNumber, remove) });
+      },
     },
   };
 }

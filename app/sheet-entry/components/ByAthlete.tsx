@@ -3,12 +3,14 @@ import { memo } from "react";
 import type { Athlete, Eligibility, Entry, Event } from "../../core/index.ts";
 import {
   birthYear,
+  chooseMode,
   countLabel,
   eventForms,
   formatDate,
   fullName,
   genderLabel,
   personName,
+  resetProgrammeFilters,
   showAthleteEvents,
   strokeLabel,
   toggleCollapsed,
@@ -16,6 +18,8 @@ import {
   type Scope,
   type ViewChange,
 } from "../programme.ts";
+import type { AthleteRelayPlace } from "../relayView.ts";
+import { AthleteRelays } from "./AthleteRelays.tsx";
 import { EntryCell, type EntryCellActions } from "./EntryCell.tsx";
 import { EmptyState, StepButton } from "./EventDetailParts.tsx";
 import { ToolbarScopeSwitch } from "./ToolbarScopeSwitch.tsx";
@@ -31,6 +35,8 @@ export interface ByAthleteProps {
   next?: Athlete;
   /** `athleteGroups` of the athlete's events under the scope. */
   groups: readonly AthleteGroup[];
+  /** The athlete's places in relay teams, by session id. */
+  relayPlaces?: ReadonlyMap<string, readonly AthleteRelayPlace[]>;
   scope: Scope;
   collapsedSessions: readonly string[];
   actions: EntryCellActions;
@@ -133,6 +139,8 @@ export const ByAthlete = memo(function ByAthlete(props: ByAthleteProps) {
             folded={props.collapsedSessions.includes(group.sessionId)}
             onToggle={toggle}
             actions={props.actions}
+            relayPlaces={props.relayPlaces?.get(group.sessionId)}
+            onView={onView}
           />
         ))
       )}
@@ -154,9 +162,11 @@ interface SessionProps {
   folded: boolean;
   onToggle: (sessionId: string) => void;
   actions: EntryCellActions;
+  relayPlaces?: readonly AthleteRelayPlace[];
+  onView: (change: ViewChange) => void;
 }
 
-function ByAthleteSession({ group, athlete, folded, onToggle, actions }: SessionProps) {
+function ByAthleteSession({ group, athlete, folded, onToggle, actions, relayPlaces, onView }: SessionProps) {
   const name = personName(athlete);
   return (
     <section className="sg-session">
@@ -187,6 +197,12 @@ function ByAthleteSession({ group, athlete, folded, onToggle, actions }: Session
             />
           ))}
         </ul>
+      )}
+      {!folded && relayPlaces && (
+        <AthleteRelays
+          places={relayPlaces}
+          onOpen={(currentEventId) => onView({ ...resetProgrammeFilters(), ...chooseMode("program"), currentEventId })}
+        />
       )}
     </section>
   );

@@ -18,6 +18,8 @@ import {
 import { EntryCell, type EntryCellActions } from "./EntryCell.tsx";
 import { EmptyState, StepButton } from "./EventDetailParts.tsx";
 import { ProgrammeSelect } from "./Programme.tsx";
+import { RelayTeams, type RelayActions } from "./RelayTeams.tsx";
+import type { RelayEventView } from "../relayView.ts";
 import { ToolbarSearch } from "./Toolbar.tsx";
 import { ToolbarScopeSwitch } from "./ToolbarScopeSwitch.tsx";
 import "../entries.css";
@@ -41,6 +43,9 @@ export interface EventDetailProps {
   /** Why there are no rows (`eventRowsEmpty`); read only when `rows` is empty. */
   empty: EventRowsEmpty | undefined;
   actions: EntryCellActions;
+  /** On a relay event: the club's teams, shown in place of the rows. */
+  relays?: RelayEventView;
+  relayActions?: RelayActions;
   onView: (change: ViewChange) => void;
   onNewClub: () => void;
   onNewAthlete: () => void;
@@ -83,6 +88,28 @@ export const EventDetail = memo(function EventDetail(props: EventDetailProps) {
           <StepButton label="Следующая дистанция" direction="next" target={props.next?.id} onStep={step} />
         </div>
       </div>
+      {props.relays && props.relayActions ? (
+        <RelayTeams
+          event={event}
+          view={props.relays}
+          hasClub={props.empty !== "noClub"}
+          hasAthletes={props.empty !== "noClub" && props.empty !== "noAthletes"}
+          actions={props.relayActions}
+          onNewClub={props.onNewClub}
+          onNewAthlete={props.onNewAthlete}
+        />
+      ) : (
+        <AthleteRows {...props} event={event} />
+      )}
+    </section>
+  );
+});
+
+/** The scope, the athlete search and one row per athlete of an individual event. */
+function AthleteRows(props: EventDetailProps & { event: Event }) {
+  const { event, onView } = props;
+  return (
+    <>
       <div className="sg-detail-tools">
         <ToolbarScopeSwitch scope={props.scope} onView={onView} />
         <ToolbarSearch
@@ -108,9 +135,9 @@ export const EventDetail = memo(function EventDetail(props: EventDetailProps) {
       ) : (
         <EventDetailEmpty {...props} />
       )}
-    </section>
+    </>
   );
-});
+}
 
 interface RowProps {
   athlete: Athlete;

@@ -6,6 +6,7 @@ import { DayStrip } from "./DayStrip.tsx";
 import type { EntryCellActions } from "./EntryCell.tsx";
 import { EventDetail } from "./EventDetail.tsx";
 import { Programme } from "./Programme.tsx";
+import type { RelayActions } from "./RelayTeams.tsx";
 import { Roster } from "./Roster.tsx";
 import { Toolbar } from "./Toolbar.tsx";
 import { ToolbarWorkRow } from "./ToolbarWorkRow.tsx";
@@ -16,6 +17,7 @@ export interface WorkAreaProps {
   /** The practice look hides the toolbar. */
   showToolbar: boolean;
   actions: EntryCellActions;
+  relayActions: RelayActions;
   onView: (change: ViewChange) => void;
   onNewClub: () => void;
   onNewAthlete: () => void;
@@ -41,6 +43,7 @@ export function WorkArea({
   view,
   showToolbar,
   actions,
+  relayActions,
   onView,
   onNewClub,
   onNewAthlete,
@@ -98,6 +101,8 @@ export function WorkArea({
                 rows={program.rows}
                 empty={program.empty}
                 actions={actions}
+                relays={program.relays}
+                relayActions={relayActions}
                 onView={onView}
                 onNewClub={onNewClub}
                 onNewAthlete={onNewAthlete}
@@ -122,6 +127,7 @@ export function WorkArea({
                 previous={athlete.previous}
                 next={athlete.next}
                 groups={athlete.groups}
+                relayPlaces={athlete.relayPlaces}
                 scope={view.scope}
                 collapsedSessions={view.collapsedSessions}
                 actions={actions}

@@ -21,6 +21,7 @@ export {
   reckoningSettings,
   strokeName,
   strokeNames,
+  timeStandardsFor,
   toDisplayTime,
   toMinutesForm,
   writeLenex,

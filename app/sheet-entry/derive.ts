@@ -1,6 +1,8 @@
 // What the frame shows, computed from the state. Pure functions; a stale id falls back to the first.
 import type { Athlete, Club, Meet } from "../core/index.ts";
 import { athleteNouns, countLabel, eventNouns, formatDate } from "../draft/names.ts";
+import { entryDeadline } from "../draft/standards.ts";
+import { athleteNotes, rowNotes } from "./notes.ts";
 import {
   athleteEvents,
   athleteGroups,
@@ -64,10 +66,12 @@ export function poolLength(course: string): string {
 
 /** Date, pool length and number of events, as the context bar shows them. */
 export function meetFacts(draft: Meet): string[] {
+  const deadline = entryDeadline(draft);
   return [
     formatDate(draft.startDate) || "Дата не указана",
     poolLength(draft.course),
     countLabel(draft.events.length, eventNouns),
+    ...(deadline ? [`Заявки до ${formatDate(deadline)}`] : []),
   ];
 }
 
@@ -121,9 +125,11 @@ export function entrySheet(state: SheetFields) {
   if (state.mode === "athlete") {
     const athlete = currentAthlete(state);
     const groups = athleteGroups(meet, athleteEvents(meet, events, athlete, state.scope));
-    return { ...base, mode: "athlete" as const, athlete, ...rosterPosition(athletes, athlete), groups };
+    const notes = athleteNotes(meet, club, athlete, groups);
+    return { ...base, mode: "athlete" as const, athlete, ...rosterPosition(athletes, athlete), groups, ...notes };
   }
   const event = currentEvent(meet, state);
+  const rows = eventRows(meet, found, event, state.scope);
   return {
     ...base,
     mode: "program" as const,
@@ -136,7 +142,8 @@ export function entrySheet(state: SheetFields) {
     date: event ? eventDate(meet, event) : "",
     eventEntryCount: event ? eventEntryCount(athletes, event.id) : 0,
     ...neighbourEvents(meet, state),
-    rows: eventRows(meet, found, event, state.scope),
+    rows,
+    notes: rowNotes(meet, club, rows),
     empty: eventRowsEmpty(club, athletes, found, state),
   };
 }

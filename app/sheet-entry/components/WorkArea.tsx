@@ -96,6 +96,7 @@ export function WorkArea({
                 scope={view.scope}
                 athleteQuery={view.athleteQuery}
                 rows={program.rows}
+                notes={program.notes}
                 empty={program.empty}
                 actions={actions}
                 onView={onView}
@@ -122,6 +123,9 @@ export function WorkArea({
                 previous={athlete.previous}
                 next={athlete.next}
                 groups={athlete.groups}
+                notes={athlete.notes}
+                limitText={athlete.limitText}
+                sessionLimits={athlete.sessionLimits}
                 scope={view.scope}
                 collapsedSessions={view.collapsedSessions}
                 actions={actions}

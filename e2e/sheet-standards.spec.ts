@@ -72,6 +72,17 @@ test("the real invitation's rank standards beside the entry time, in both modes"
   await expect(card.locator(".kv-mark")).toHaveText(/^I\s*до кмс −0\.75$/);
   await expect(card.getByRole("textbox")).toHaveAccessibleDescription("I до кмс −0.75");
   await shoot(page, "by-athlete");
+
+  // The classic editor's entries of the same draft.
+  await page.goto("/?legacy=1");
+  await page
+    .getByRole("navigation", { name: "Порядок работы" })
+    .getByRole("button", { name: /^Заявки/ })
+    .click();
+  await page.getByRole("button", { name: /^Соколова Анна \d/ }).click();
+  const legacy = page.getByRole("region", { name: "Заявки спортсмена" });
+  await expect(legacy.getByRole("textbox", { name: /^Время/ })).toHaveAccessibleDescription("I до кмс −0.75");
+  await shoot(page, "legacy");
 });
 
 // A draft of our own: a meet limit of two starts, a session limit of one, two entries a club on

@@ -1,7 +1,8 @@
 // Marks beside times and entry limits, as tables of cases.
+import { existsSync, readFileSync } from "node:fs";
 import { describe, expect, it, vi } from "vitest";
-import type { ApplicableStandard, Athlete, Club, Entry, Meet } from "../core/index.ts";
-import { clubLimits, entryDeadline, formatGap, limitLabel, timeNote } from "./standards.ts";
+import type { ApplicableStandard, Athlete, Club, Entry, Meet, SwimRecord } from "../core/index.ts";
+import { clubLimits, entryDeadline, formatGap, limitLabel, standardNote, swimNote, timeNote } from "./standards.ts";
 
 vi.mock("../core/index.ts", async () => {
   const { loadCore, LenexError } = await import("../../build/wasm/lenex-core.mjs");
@@ -162,5 +163,37 @@ describe("entryDeadline", () => {
     ["2026-12-10", "2026-12-10"],
   ])("%s → %s", (deadline, shown) => {
     expect(entryDeadline({ deadline } as Meet)).toBe(shown);
+  });
+});
+
+describe("marks on the real invitation through the core", async () => {
+  const { loadCore } = await import("../../build/wasm/lenex-core.mjs");
+  const core = await loadCore();
+  const fixtures = ["../../../shared/fixtures/lenex/", "../../../../shared/fixtures/lenex/"]
+    .map((path) => new URL(path, import.meta.url))
+    .find((url) => existsSync(url))!;
+  const name = "mytishchi-invite.lxf";
+  const meet: Meet = await core.openLenexFile({ name, bytes: readFileSync(new URL(name, fixtures)) }, "entries");
+  // Event 1: girls' 50 m butterfly; at 12 мс 27.30, кмс 28.45, I 30.95 apply, МС only from 12.
+  const fly = meet.events.find((event) => event.number === "1")!;
+  const girl = (birthDate: string): Athlete => ({ ...athlete("g", "Соколова", []), birthDate });
+
+  it.each([
+    ["2014-07-12", "29.29", { met: "I", next: "до кмс −0.84" }],
+    ["2014-07-12", "27.30", { met: "мс", next: "" }],
+    ["2015-07-12", "27.30", { met: "кмс", next: "" }],
+    ["2014-07-12", "1:00.00", { met: "IIIюн", next: "до IIюн −6.45" }],
+    ["2014-07-12", "1:10.00", { met: "", next: "до IIIюн −6.45" }],
+  ])("born %s, %s", (birthDate, time, shown) => {
+    expect(standardNote(meet, girl(birthDate), fly, time)).toMatchObject({ ...shown, warnings: [] });
+  });
+
+  it("gives nothing for NT, and for a swim in another pool or a race the meet does not hold", () => {
+    expect(standardNote(meet, girl("2014-07-12"), fly, "NT")).toBeNull();
+    const swim = (course: string, distance: number): SwimRecord =>
+      ({ course, distance, stroke: "FLY", time: "00:00:29.29" }) as SwimRecord;
+    expect(swimNote(meet, girl("2014-07-12"), swim("SCM", 50))).toMatchObject({ met: "I" });
+    expect(swimNote(meet, girl("2014-07-12"), swim("LCM", 50))).toBeNull();
+    expect(swimNote(meet, girl("2014-07-12"), swim("SCM", 800))).toBeNull();
   });
 });

@@ -238,6 +238,13 @@ export interface ClubNotes {
 
 let lastNotes: { meet: Meet; club: Club | undefined; value: ClubNotes } | undefined;
 
+// The note of each entry record, while its event, athlete facts, warnings and lists stay the same:
+// a change of one entry leaves every other entry's record, and so its note, as it was.
+const entryNotes = new WeakMap<
+  Entry,
+  { event: Event; key: string; lists: Meet["timeStandardLists"]; note: TimeNote | null }
+>();
+
 /** The club counted once per draft and club; every note of a screen comes from the same count. */
 export function clubNotes(meet: Meet, club: Club | undefined): ClubNotes {
   if (lastNotes?.meet === meet && lastNotes.club === club) return lastNotes.value;
@@ -246,7 +253,13 @@ export function clubNotes(meet: Meet, club: Club | undefined): ClubNotes {
   const noteOf = (athlete: Athlete, entry: Entry | undefined): TimeNote | null => {
     const event = entry && events.get(entry.eventId);
     if (!entry || !event) return null;
-    return standardNote(meet, athlete, event, entry.entryTime, limits.at(athlete.id, event.id));
+    const warnings = limits.at(athlete.id, event.id);
+    const key = `${athlete.birthDate}|${athlete.gender}|${warnings.join("|")}`;
+    const held = entryNotes.get(entry);
+    if (held?.event === event && held.key === key && held.lists === meet.timeStandardLists) return held.note;
+    const note = standardNote(meet, athlete, event, entry.entryTime, warnings);
+    entryNotes.set(entry, { event, key, lists: meet.timeStandardLists, note });
+    return note;
   };
   lastNotes = { meet, club, value: { limits, noteOf } };
   return lastNotes.value;

@@ -81,19 +81,19 @@ export function timeNote(
 
 // Answers of the core per meet's lists: typing a time asks again only for the changed entry.
 const answers = new WeakMap<object, Map<string, readonly ApplicableStandard[]>>();
-const noLists: object = {};
 
 function standardsOf(meet: Meet, athlete: Athlete, event: Event, time: string): readonly ApplicableStandard[] {
   if (!event.timeStandardRefs?.length || !meet.timeStandardLists?.length) return [];
-  const lists = meet.timeStandardLists ?? noLists;
+  const lists = meet.timeStandardLists;
   let held = answers.get(lists);
   if (!held) answers.set(lists, (held = new Map()));
-  const key = `${athlete.birthDate}|${athlete.gender}|${event.id}|${event.distance}|${event.stroke}|${time}`;
+  const key = `${meet.course}|${meet.startDate}|${athlete.birthDate}|${athlete.gender}|${event.id}|${event.distance}|${event.stroke}|${time}`;
   let found = held.get(key);
   if (!found) {
     try {
       found = timeStandardsFor(meet, athlete, event, time);
     } catch {
+      // Marks only inform: a meet the core cannot reckon ages for shows none, and the sheet goes on.
       found = [];
     }
     held.set(key, found);

@@ -5,6 +5,8 @@ import type {
   Athlete,
   Club,
   Eligibility,
+  ApplicableStandard,
+  EntryTime,
   Event,
   Meet,
   ReadMode,
@@ -12,6 +14,8 @@ import type {
   RelayTeam,
   StrokeName,
   SwimRecord,
+  TimeStandardList,
+  TimeStandardRef,
 } from "./model";
 
 /** A binding's answer: status 0 done (`text` is the result), 1 the core's sentence, 2 any other failure. */
@@ -48,6 +52,18 @@ export interface LenexModule {
   ageOnReckoningDate(type: string, date: string, athlete: string): Answer;
   checkEligibility(type: string, date: string, athlete: string, event: string): Answer;
   relaySwimmerReason(type: string, date: string, club: string, team: string, event: string, athlete: string): Answer;
+  setTimeStandards(lists: string, course: string): Answer;
+  timeStandardsFor(
+    type: string,
+    date: string,
+    gender: string,
+    birthDate: string,
+    distance: number,
+    stroke: string,
+    relayCount: number,
+    refs: string,
+    time: string,
+  ): Answer;
   writeLenex(meet: NativeBytes, hasSource: boolean, sourceXml: NativeBytes, out: NativeBytes): Answer;
   buildLxfArchive(
     meet: NativeBytes,
@@ -73,6 +89,7 @@ export function attachModule(module: LenexModule): void {
   attached = module;
   strokeTable = undefined;
   memo = undefined;
+  standardsMemo = undefined;
 }
 
 function wasm(): LenexModule {
@@ -325,6 +342,53 @@ export function relaySwimmerReason(
   return JSON.parse(settle(answer)) as string | null;
 }
 
+// The lists last handed to the module, with the meet's course: a meet's lists cross once, then
+// every question carries only the athlete's gender and birth date, the event's style and references
+// and the time. A failure is kept as well: it would only repeat.
+let standardsMemo: { lists: TimeStandardList[] | undefined; course: string; failure?: unknown } | undefined;
+
+// The references of an event as the binding takes them, made once per references array.
+const refsText = new WeakMap<readonly TimeStandardRef[], string>();
+
+function refsArgument(refs: readonly TimeStandardRef[]): string {
+  let text = refsText.get(refs);
+  if (text === undefined) {
+    text = refs.map((ref) => `${ref.listId}\u001f${ref.marker ?? ""}`).join("\u001e");
+    refsText.set(refs, text);
+  }
+  return text;
+}
+
+/** The referenced standards that apply to the athlete on this event, fastest first, each with whether `time` meets it. */
+export function timeStandardsFor(meet: Meet, athlete: Athlete, event: Event, time: EntryTime): ApplicableStandard[] {
+  const refs = event.timeStandardRefs;
+  const lists = meet.timeStandardLists;
+  if (!refs || refs.length === 0 || !lists || lists.length === 0) return [];
+  const m = wasm();
+  if (!standardsMemo || standardsMemo.lists !== lists || standardsMemo.course !== meet.course) {
+    standardsMemo = { lists, course: meet.course };
+    try {
+      settle(m.setTimeStandards(JSON.stringify(lists), meet.course));
+    } catch (failure) {
+      standardsMemo.failure = failure;
+    }
+  }
+  if (standardsMemo.failure !== undefined) throw standardsMemo.failure;
+  const settings = reckoningSettings(meet);
+  const answer = m.timeStandardsFor(
+    settings.type,
+    settings.date,
+    athlete.gender,
+    athlete.birthDate,
+    event.distance,
+    event.stroke,
+    event.relayCount ?? 1,
+    refsArgument(refs),
+    time,
+  );
+  return JSON.parse(settle(answer)) as ApplicableStandard[];
+}
+
 export function writeLenex(meet: Meet): string {
   return transfer((t, m) => {
     const out = t.out();
@@ -383,6 +447,7 @@ export const coreFunctions = {
   ageOnReckoningDate,
   checkEligibility,
   relaySwimmerReason,
+  timeStandardsFor,
   writeLenex,
   buildLxfArchive,
   normalizeEntryTime,

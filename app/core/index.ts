@@ -22,6 +22,7 @@ export {
   relaySwimmerReason,
   strokeName,
   strokeNames,
+  timeStandardsFor,
   toDisplayTime,
   toMinutesForm,
   writeLenex,

@@ -179,6 +179,20 @@ export interface Eligibility {
   reason?: string;
 }
 
+/** One standard of a list an event refers to, as it applies to one athlete's time. */
+export interface ApplicableStandard {
+  listId: string;
+  /** The reference's marker, else the list's code, else its name. */
+  label: string;
+  /** The list's type: "DEFAULT", "MAXIMUM" or "MINIMUM". */
+  type: string;
+  /** hh:mm:ss.cc */
+  time: string;
+  hundredths: number;
+  /** The time is equal or faster. */
+  met: boolean;
+}
+
 /** The meet's age reckoning: type ("YEAR", "DATE", ...) and date. */
 export interface ReckoningSettings {
   type: string;

@@ -1,6 +1,8 @@
 // What the frame shows, computed from the state. Pure functions; a stale id falls back to the first.
 import type { Athlete, Club, Meet } from "../core/index.ts";
 import { athleteNouns, countLabel, eventNouns, formatDate } from "../draft/names.ts";
+import { entryDeadline } from "../draft/standards.ts";
+import { athleteNotes, rowNotes } from "./notes.ts";
 import {
   athleteEvents,
   athleteGroups,
@@ -66,10 +68,12 @@ export function poolLength(course: string): string {
 
 /** Date, pool length and number of events, as the context bar shows them. */
 export function meetFacts(draft: Meet): string[] {
+  const deadline = entryDeadline(draft);
   return [
     formatDate(draft.startDate) || "Дата не указана",
     poolLength(draft.course),
     countLabel(draft.events.length, eventNouns),
+    ...(deadline ? [`Заявки до ${formatDate(deadline)}`] : []),
   ];
 }
 
@@ -129,11 +133,21 @@ export function entrySheet(state: SheetFields) {
       athleteGroups(meet, athleteEvents(meet, events, athlete, state.scope)),
       relayPlaces,
     );
-    return { ...base, mode: "athlete" as const, athlete, ...rosterPosition(athletes, athlete), groups, relayPlaces };
+    const notes = athleteNotes(meet, club, athlete, groups);
+    return {
+      ...base,
+      mode: "athlete" as const,
+      athlete,
+      ...rosterPosition(athletes, athlete),
+      groups,
+      relayPlaces,
+      ...notes,
+    };
   }
   const event = currentEvent(meet, state);
   // A relay event counts the club's teams on it.
   const teams = relayTeamCounts(club);
+  const rows = eventRows(meet, found, event, state.scope);
   return {
     ...base,
     mode: "program" as const,
@@ -146,7 +160,8 @@ export function entrySheet(state: SheetFields) {
     date: event ? eventDate(meet, event) : "",
     eventEntryCount: event ? eventEntryCount(athletes, event.id) + (teams.get(event.id) ?? 0) : 0,
     ...neighbourEvents(meet, state),
-    rows: eventRows(meet, found, event, state.scope),
+    rows,
+    notes: rowNotes(meet, club, rows),
     empty: eventRowsEmpty(club, athletes, found, state),
     relays: event && isRelay(event) ? relayEventView(meet, club, event) : undefined,
   };

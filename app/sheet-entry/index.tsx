@@ -30,6 +30,9 @@ import {
   rosterLabel,
 } from "./derive.ts";
 import { exportEntries, type RefusalTarget } from "./export.ts";
+import { askPastLimits } from "./notes.ts";
+import { printSheet } from "./print.ts";
+import { PrintList } from "./components/PrintList.tsx";
 import { openFile } from "./openFile.ts";
 import { askDeleteAthlete, askRemoveClub } from "./questions.ts";
 import {
@@ -88,14 +91,28 @@ export function RootView() {
     entrySheetFields.map((field) => state[field]),
   );
 
+  // The printed list exists only while the browser prints it.
+  const [printing, setPrinting] = useState(false);
+  useEffect(() => {
+    if (!printing) return;
+    const done = () => setPrinting(false);
+    window.addEventListener("afterprint", done);
+    window.print();
+    return () => window.removeEventListener("afterprint", done);
+  }, [printing]);
+
   const onExport = () => {
     const now = latest.current;
-    void exportEntries({
-      draft: now.draft,
-      currentClub: currentClub(now),
-      lesson: start.lesson ?? undefined,
-      showNotice: (message, error, target) => dispatch({ type: "showNotice", message, error, target }),
-    });
+    const run = () =>
+      void exportEntries({
+        draft: now.draft,
+        currentClub: currentClub(now),
+        lesson: start.lesson ?? undefined,
+        showNotice: (message, error, target) => dispatch({ type: "showNotice", message, error, target }),
+      });
+    const question = askPastLimits(now.draft, currentClub(now), run);
+    if (question) dispatch(question);
+    else run();
   };
 
   // Stored once at the start and after every change of the draft: a burst of changes (typing a
@@ -197,7 +214,9 @@ export function RootView() {
         onOpen={chooseFile}
         onReset={() => location.reload()}
         onExport={onExport}
+        onPrint={practice ? undefined : () => setPrinting(true)}
       />
+      {printing && <PrintList sheet={printSheet(state.draft, club)} />}
       <main className="sg-main">
         {meet ? (
           <>

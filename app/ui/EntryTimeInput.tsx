@@ -21,6 +21,8 @@ export interface EntryTimeInputProps {
   placeholder?: string;
   className?: string;
   id?: string;
+  /** Ids of the texts describing the time, such as its standard mark. */
+  describedBy?: string;
   onFocus?: (event: FocusEvent<HTMLInputElement>) => void;
   onBlur?: (event: FocusEvent<HTMLInputElement>) => void;
   /** Runs first; calling preventDefault consumes the key. */
@@ -182,6 +184,7 @@ export function EntryTimeInput(props: EntryTimeInputProps) {
       value={value}
       aria-label={props.label}
       aria-invalid={invalid || undefined}
+      aria-describedby={props.describedBy}
       title={props.title ?? (short ? "Время: 34.21, 1:02.30 или NT" : "Время: 1:02.30 или NT")}
       placeholder={props.placeholder ?? "NT"}
       onKeyDown={keyDown}

@@ -24,6 +24,12 @@ template <class Out, Of<Session> S>
 void fields(Out& o, S& s);
 template <class Out, Of<AgeGroup> S>
 void fields(Out& o, S& g);
+template <class Out, Of<TimeStandardRef> S>
+void fields(Out& o, S& r);
+template <class Out, Of<TimeStandard> S>
+void fields(Out& o, S& t);
+template <class Out, Of<TimeStandardList> S>
+void fields(Out& o, S& l);
 template <class Out, Of<Event> S>
 void fields(Out& o, S& e);
 template <class Out, Of<Entry> S>
@@ -222,6 +228,8 @@ template <class Out, Of<Session> S>
 void fields(Out& o, S& s) {
     o.field("date", s.date);
     o.field("id", s.id);
+    o.field("maxEntriesAthlete", s.maxEntriesAthlete);
+    o.field("maxEntriesRelay", s.maxEntriesRelay);
     o.field("name", s.name);
     o.field("number", s.number);
     o.field("startTime", s.startTime);
@@ -237,17 +245,46 @@ void fields(Out& o, S& g) {
     o.field("name", g.name);
 }
 
+template <class Out, Of<TimeStandardRef> S>
+void fields(Out& o, S& r) {
+    o.field("listId", r.listId);
+    o.field("marker", r.marker);
+}
+
+template <class Out, Of<TimeStandard> S>
+void fields(Out& o, S& t) {
+    o.distance(t.distance);
+    o.field("relayCount", t.relayCount);
+    o.field("stroke", t.stroke);
+    o.field("time", t.time);
+}
+
+template <class Out, Of<TimeStandardList> S>
+void fields(Out& o, S& l) {
+    o.field("code", l.code);
+    o.field("course", l.course);
+    o.field("gender", l.gender);
+    o.field("id", l.id);
+    o.field("maxAge", l.maxAge);
+    o.field("minAge", l.minAge);
+    o.field("name", l.name);
+    o.list("standards", l.standards);
+    o.field("type", l.type);
+}
+
 template <class Out, Of<Event> S>
 void fields(Out& o, S& e) {
     o.optList("ageGroups", e.ageGroups);
     o.distance(e.distance);
     o.field("gender", e.gender);
     o.field("id", e.id);
+    o.field("maxEntries", e.maxEntries);
     o.field("name", e.name);
     o.field("number", e.number);
     o.field("relayCount", e.relayCount);
     o.field("sessionId", e.sessionId);
     o.field("stroke", e.stroke);
+    o.optList("timeStandardRefs", e.timeStandardRefs);
 }
 
 template <class Out, Of<Entry> S>
@@ -337,11 +374,15 @@ void fields(Out& o, S& m) {
     o.field("city", m.city);
     o.list("clubs", m.clubs);
     o.field("course", m.course);
+    o.field("deadline", m.deadline);
     o.field("endDate", m.endDate);
     o.list("events", m.events);
+    o.field("maxEntriesAthlete", m.maxEntriesAthlete);
+    o.field("maxEntriesRelay", m.maxEntriesRelay);
     o.field("name", m.name);
     o.list("sessions", m.sessions);
     o.field("startDate", m.startDate);
+    o.optList("timeStandardLists", m.timeStandardLists);
 }
 
 // ---- Reading ----
@@ -507,6 +548,10 @@ Athlete athleteFromJson(const json& value) { return Object(value, {}).read<Athle
 Event eventFromJson(const json& value) { return Object(value, {}).read<Event>(); }
 Club clubFromJson(const json& value) { return Object(value, {}).read<Club>(); }
 RelayTeam relayTeamFromJson(const json& value) { return Object(value, {}).read<RelayTeam>(); }
+
+std::vector<TimeStandardList> timeStandardListsFromJson(const json& value) {
+    return Object(json{{"timeStandardLists", value}}, {}).list<TimeStandardList>("timeStandardLists");
+}
 
 std::string meetToJsonText(const Meet& meet) {
     JsonText writer;

@@ -16,16 +16,25 @@ using nlohmann::json;
 // A draft as the interface stores it: every field of the model once.
 const json kDraft = json::parse(R"({
   "name": "Кубок города", "city": "Мытищи", "startDate": "2026-03-01", "endDate": "2026-03-02",
-  "course": "SCM",
+  "course": "SCM", "deadline": "2026-02-20", "maxEntriesAthlete": 4, "maxEntriesRelay": 2,
+  "timeStandardLists": [
+    {"id": "2851", "name": "Норматив КМС", "code": "КМС", "course": "SCM", "gender": "F",
+     "type": "MINIMUM", "minAge": 9, "maxAge": 18,
+     "standards": [{"distance": 50, "stroke": "FLY", "relayCount": 1, "time": "00:00:29.45"},
+                   {"distance": 200, "stroke": "FREE", "time": "00:02:09.20"}]},
+    {"id": "7", "name": "TR", "course": "LCM", "gender": "X", "type": "MAXIMUM", "standards": []}
+  ],
   "sessions": [
-    {"id": "1", "number": "1", "name": "Сессия 1", "date": "2026-03-01", "startTime": "10:00"},
+    {"id": "1", "number": "1", "name": "Сессия 1", "date": "2026-03-01", "startTime": "10:00",
+     "maxEntriesAthlete": 3, "maxEntriesRelay": 1},
     {"id": "session-2", "number": "2", "name": "", "date": ""}
   ],
   "events": [
     {"id": "11", "number": "1", "name": "50 м — Вольный стиль", "distance": 50, "stroke": "FREE",
-     "gender": "X", "sessionId": "1",
+     "gender": "X", "sessionId": "1", "maxEntries": 6,
      "ageGroups": [{"id": "101", "minAge": 9, "maxAge": 12, "name": "9–12", "gender": "A",
-                    "calculate": "TOTAL"}, {}]},
+                    "calculate": "TOTAL"}, {}],
+     "timeStandardRefs": [{"listId": "2851", "marker": "кмс"}, {"listId": "7"}]},
     {"id": "12", "number": "2", "name": "4 × 12.5 м — Брасс", "distance": 12.5, "stroke": "BREAST",
      "gender": "F", "sessionId": "session-2", "relayCount": 4}
   ],
@@ -139,6 +148,12 @@ TEST(MeetJson, WrongShapesAreRefusedWithThePlace) {
          p + "поле «clubs[0].athletes[0].entries[0].status» должно быть строкой."},
         {json::json_pointer("/clubs/0/athletes/0/swims/0/distance"), nullptr,
          p + "нет поля «clubs[0].athletes[0].swims[0].distance»."},
+        {json::json_pointer("/timeStandardLists/0/standards/1/time"), nullptr,
+         p + "нет поля «timeStandardLists[0].standards[1].time»."},
+        {json::json_pointer("/events/0/timeStandardRefs/0/listId"), 2851,
+         p + "поле «events[0].timeStandardRefs[0].listId» должно быть строкой."},
+        {json::json_pointer("/sessions/0/maxEntriesAthlete"), "3",
+         p + "поле «sessions[0].maxEntriesAthlete» должно быть целым числом."},
         {json::json_pointer("/clubs/0/athletes/2/teamId"), false,
          p + "поле «clubs[0].athletes[2].teamId» должно быть строкой."},
         {json::json_pointer("/clubs/0/relays/0/number"), nullptr, p + "нет поля «clubs[0].relays[0].number»."},

@@ -97,6 +97,16 @@ bool isZeroEntryTime(std::string_view t) {
     return t.empty() || t == ".0" || t == ".00";
 }
 
+// An age bound: absent, empty or -1 is open; none at all when the text is not a whole number.
+std::optional<std::optional<int>> ageBound(pugi::xml_node node, const char* name) {
+    const char* value = node.attribute(name).value();
+    if (!*value) return std::optional<int>();
+    std::optional<int> age = asWholeInt(parseNumber(value));
+    if (!age) return std::nullopt;
+    if (*age == -1) return std::optional<int>();
+    return age;
+}
+
 bool isMarkLetter(std::string_view t) {
     return t.size() == 1 && (ascii::upper(t[0]) == 'X' || ascii::upper(t[0]) == 'H');
 }
@@ -157,6 +167,8 @@ public:
         meet_.course = course.empty() ? firstSessionCourse_ : course;
         meet_.startDate = firstDate_;
         meet_.endDate = lastDate_;
+        readTimeStandardLists();
+        readMeetLimits();
         return std::move(meet_);
     }
 
@@ -181,6 +193,8 @@ private:
             pugi::xml_attribute name = node.attribute("name");
             session.name = name ? std::string(name.value()) : "Сессия " + session.number;
             session.startTime = orAbsent(node, "daytime");
+            session.maxEntriesAthlete = readLimit(node, "maxentriesathlete");
+            session.maxEntriesRelay = readLimit(node, "maxentriesrelay");
             sessionCourses_.emplace_back(textOf(node.attribute("course")));
             if (meet_.sessions.empty()) firstSessionCourse_ = sessionCourses_.back();
             if (!session.date.empty()) {
@@ -228,6 +242,8 @@ private:
         std::string_view name = textOf(node.attribute("name"));
         if (name.empty()) name = textOf(style.attribute("name"));
         event.name = name.empty() ? eventLabel(event.distance, event.stroke, *relayCount) : std::string(name);
+        event.timeStandardRefs = readStandardRefs(node);
+        event.maxEntries = readLimit(node, "maxentries");
         eventSession_.push_back(sessionIndex);
         meet_.events.push_back(std::move(event));
     }
@@ -235,13 +251,10 @@ private:
     static AgeGroup readAgeGroup(pugi::xml_node node) {
         AgeGroup group;
         group.id = orAbsent(node, "agegroupid");
-        auto bound = [&](const char* name) -> std::optional<int> {
-            const char* value = node.attribute(name).value();
-            if (!*value) return std::nullopt;
-            std::optional<int> age = asWholeInt(parseNumber(value));
+        auto bound = [&](const char* name) {
+            std::optional<std::optional<int>> age = ageBound(node, name);
             if (!age) fail("Некорректный возрастной диапазон в AGEGROUP.");
-            if (*age == -1) return std::nullopt;
-            return age;
+            return *age;
         };
         group.minAge = bound("agemin");
         group.maxAge = bound("agemax");
@@ -251,6 +264,121 @@ private:
         std::string calculate = ascii::upper(ascii::trim(node.attribute("calculate").value()));
         if (!calculate.empty()) group.calculate = std::move(calculate);
         return group;
+    }
+
+    // ---- Time standards, entry limits and the deadline ----
+    // What is malformed here is left out: these elements never make a document unreadable.
+
+    // A limit is a whole number above zero; anything else is no limit.
+    static std::optional<int> readLimit(pugi::xml_node node, const char* name) {
+        std::optional<int> value = asWholeInt(parseNumber(node.attribute(name).value()));
+        if (!value || *value <= 0) return std::nullopt;
+        return value;
+    }
+
+    void readMeetLimits() {
+        meet_.maxEntriesAthlete = readLimit(meetNode_, "maxentriesathlete");
+        meet_.maxEntriesRelay = readLimit(meetNode_, "maxentriesrelay");
+        std::string_view deadline = ascii::trim(meetNode_.attribute("deadline").value());
+        if (deadline.empty()) return;
+        try {
+            meet_.deadline = checkDate(deadline, "");
+        } catch (const LenexError&) {}
+    }
+
+    static std::optional<std::vector<TimeStandardRef>> readStandardRefs(pugi::xml_node event) {
+        pugi::xml_node refs = xml::child(event, "TIMESTANDARDREFS");
+        if (!refs) return std::nullopt;
+        std::vector<TimeStandardRef> out;
+        xml::forEachChild(refs, "TIMESTANDARDREF", [&](pugi::xml_node node) {
+            std::string_view id = ascii::trim(node.attribute("timestandardlistid").value());
+            if (!id.empty()) out.push_back({std::string(id), orAbsent(node, "marker")});
+        });
+        if (out.empty()) return std::nullopt;
+        return out;
+    }
+
+    // The lists of the LENEX element (where the documentation puts them), then any of the MEET
+    // element; a repeated id is left out. References to a list that was not read are dropped.
+    void readTimeStandardLists() {
+        std::vector<TimeStandardList> lists;
+        std::unordered_set<std::string> ids;
+        for (pugi::xml_node parent : {meetNode_.parent().parent(), meetNode_}) {
+            pugi::xml_node node = xml::child(parent, "TIMESTANDARDLISTS");
+            xml::forEachChild(node, "TIMESTANDARDLIST", [&](pugi::xml_node n) {
+                std::optional<TimeStandardList> list = readStandardList(n);
+                if (list && ids.insert(list->id).second) lists.push_back(std::move(*list));
+            });
+        }
+        for (Event& event : meet_.events) {
+            if (!event.timeStandardRefs) continue;
+            std::erase_if(*event.timeStandardRefs,
+                          [&](const TimeStandardRef& ref) { return !ids.contains(ref.listId); });
+            if (event.timeStandardRefs->empty()) event.timeStandardRefs.reset();
+        }
+        if (!lists.empty()) meet_.timeStandardLists = std::move(lists);
+    }
+
+    static bool isCourse(std::string_view code) {
+        for (std::string_view known :
+             {"LCM", "SCM", "SCY", "SCM16", "SCM20", "SCM33", "SCY20", "SCY27", "SCY33", "SCY36", "OPEN"})
+            if (code == known) return true;
+        return false;
+    }
+
+    // A list for a handicap class is left out as well: the model knows no athlete's class.
+    static std::optional<TimeStandardList> readStandardList(pugi::xml_node node) {
+        TimeStandardList list;
+        list.id = ascii::trim(node.attribute("timestandardlistid").value());
+        list.name = node.attribute("name").value();
+        list.code = orAbsent(node, "code");
+        list.course = ascii::upper(ascii::trim(node.attribute("course").value()));
+        list.gender = ascii::upper(ascii::trim(node.attribute("gender").value()));
+        std::string_view type = ascii::trim(node.attribute("type").value());
+        list.type = type.empty() ? "MAXIMUM" : ascii::upper(type);
+        bool valid = !list.id.empty() && !ascii::trim(list.name).empty() && isCourse(list.course) &&
+                     (list.gender == "M" || list.gender == "F" || list.gender == "X") &&
+                     (list.type == "DEFAULT" || list.type == "MAXIMUM" || list.type == "MINIMUM");
+        if (!valid || *node.attribute("handicap").value()) return std::nullopt;
+        if (pugi::xml_node group = xml::child(node, "AGEGROUP")) {
+            std::optional<std::optional<int>> minAge = ageBound(group, "agemin");
+            std::optional<std::optional<int>> maxAge = ageBound(group, "agemax");
+            if (!minAge || !maxAge) return std::nullopt;
+            list.minAge = *minAge;
+            list.maxAge = *maxAge;
+        }
+        pugi::xml_node standards = xml::child(node, "TIMESTANDARDS");
+        if (!standards) return std::nullopt;
+        bool allRead = true;
+        xml::forEachChild(standards, "TIMESTANDARD", [&](pugi::xml_node n) {
+            std::optional<TimeStandard> standard = allRead ? readStandard(n) : std::nullopt;
+            if (standard)
+                list.standards.push_back(std::move(*standard));
+            else
+                allRead = false;
+        });
+        if (!allRead) return std::nullopt;
+        return list;
+    }
+
+    static std::optional<TimeStandard> readStandard(pugi::xml_node node) {
+        pugi::xml_node style = xml::child(node, "SWIMSTYLE");
+        std::optional<double> distance = parseNumber(style.attribute("distance").value());
+        TimeStandard standard;
+        standard.stroke = ascii::upper(ascii::trim(style.attribute("stroke").value()));
+        if (pugi::xml_attribute relays = style.attribute("relaycount")) {
+            standard.relayCount = asWholeInt(parseNumber(relays.value()));
+            if (!standard.relayCount || *standard.relayCount < 1) return std::nullopt;
+        }
+        if (!distance || !std::isfinite(*distance) || *distance <= 0 || standard.stroke.empty()) return std::nullopt;
+        standard.distance = *distance;
+        try {
+            standard.time = normalizeEntryTime(node.attribute("swimtime").value());
+        } catch (const LenexError&) {
+            return std::nullopt;
+        }
+        if (standard.time == "NT") return std::nullopt;
+        return standard;
     }
 
     // Everything of a swim record but its time and status, per event: what thousands of

@@ -1,6 +1,7 @@
 // JavaScript bindings of the core. Every fallible function answers {status, text}: a failure is
 // caught here and its sentence handed over as plain data. A meet crosses as its JSON text; large
 // texts and bytes cross in Bytes buffers that JavaScript fills or reads in the module's memory.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -23,6 +24,7 @@
 #include "lenex/model.hpp"
 #include "lenex/reader.hpp"
 #include "lenex/relays.hpp"
+#include "lenex/standards.hpp"
 #include "lenex/times.hpp"
 #include "lenex/writer.hpp"
 
@@ -254,6 +256,54 @@ Answer relaySwimmerReasonBinding(const std::string& type, const std::string& dat
     });
 }
 
+// The time-standard lists of the meet last handed over: the face hands them over once per meet,
+// then asks for many entries with only what each needs.
+TimeStandards& meetStandards() {
+    static TimeStandards standards;
+    return standards;
+}
+
+Answer setTimeStandardsBinding(const std::string& lists, const std::string& course) {
+    return answer([&] {
+        meetStandards() = TimeStandards(timeStandardListsFromJson(nlohmann::json::parse(lists)), course);
+        return std::string();
+    });
+}
+
+// `refs` holds the event's references, each list id and marker joined by U+001F, the references
+// joined by U+001E. The answer is the JSON array of the applicable standards.
+Answer timeStandardsForBinding(const std::string& type, const std::string& date, const std::string& gender,
+                               const std::string& birthDate, double distance, const std::string& stroke, int relayCount,
+                               const std::string& refs, const std::string& time) {
+    return answer([&] {
+        Athlete athlete;
+        athlete.gender = gender;
+        athlete.birthDate = birthDate;
+        Event event;
+        event.distance = distance;
+        event.stroke = stroke;
+        event.relayCount = relayCount;
+        event.timeStandardRefs.emplace();
+        for (std::string_view rest = refs; !rest.empty();) {
+            std::string_view ref = rest.substr(0, rest.find('\x1e'));
+            rest.remove_prefix(std::min(rest.size(), ref.size() + 1));
+            std::size_t unit = ref.find('\x1f');
+            TimeStandardRef& added = event.timeStandardRefs->emplace_back();
+            added.listId = ref.substr(0, unit);
+            if (unit != std::string_view::npos) added.marker = ref.substr(unit + 1);
+        }
+        nlohmann::json out = nlohmann::json::array();
+        for (const ApplicableStandard& s : meetStandards().applicable(settingsOf(type, date), athlete, event, time))
+            out.push_back({{"listId", s.listId},
+                           {"label", s.label},
+                           {"type", s.type},
+                           {"time", s.time},
+                           {"hundredths", s.hundredths},
+                           {"met", s.met}});
+        return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    });
+}
+
 Answer writeLenexBinding(Bytes& meet, bool hasSource, Bytes& sourceXml, Bytes& out) {
     return answer([&] {
         out.content = writeLenex(meetFromJsonText(meet.content, takeSource(hasSource, sourceXml)));
@@ -313,6 +363,8 @@ EMSCRIPTEN_BINDINGS(lenex_core) {
     function("ageOnReckoningDate", &ageOnReckoningDateBinding);
     function("checkEligibility", &checkEligibilityBinding);
     function("relaySwimmerReason", &relaySwimmerReasonBinding);
+    function("setTimeStandards", &setTimeStandardsBinding);
+    function("timeStandardsFor", &timeStandardsForBinding);
     function("writeLenex", &writeLenexBinding);
     function("buildLxfArchive", &buildLxfArchiveBinding);
     function("normalizeEntryTime", &textFunction<normalizeEntryTime>);

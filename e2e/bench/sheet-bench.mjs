@@ -108,6 +108,7 @@ try {
   const detail = page.getByRole("region", { name: "Заявки на выбранную дистанцию" });
   await detail.getByRole("button", { name: "Все", exact: true }).click();
   const rows = await detail.getByRole("listitem").count();
+  const marks = await detail.locator(".kv-mark").count();
   await page.evaluate(installProbe);
 
   const bare = await typeInto(page, page.getByRole("textbox", { name: "Время отдельно" }));
@@ -122,19 +123,19 @@ try {
     mode.getByRole("button", { name: "По дистанции" }),
   ]);
   if (failures.length > 0) throw new Error(failures.join("\n"));
-  results = { source, rows, bare, sheet, events, modes };
+  results = { source, rows, marks, bare, sheet, events, modes };
 } finally {
   await browser.close();
   server.close();
 }
 
-const { source, rows, bare, sheet, events, modes } = results;
+const { source, rows, marks, bare, sheet, events, modes } = results;
 const ms = (value) => `${value.toFixed(2)} ms`;
 const verdict = (ok) => (ok ? "ok" : "OVER THE BAR");
 const line = (label, times) =>
   `${label} p50 ${ms(quantile(times, 0.5))}, p95 ${ms(quantile(times, 0.95))} (${times.length})`;
 console.log(
-  `invitation: ${(source / 1e6).toFixed(2)} M characters, 120 events, 100 athletes, 400 entries; ${rows} rows shown`,
+  `invitation: ${(source / 1e6).toFixed(2)} M characters, 120 events, 100 athletes, 400 entries; ${rows} rows shown, ${marks} with standard marks`,
 );
 console.log(line("keystroke, bare EntryTimeInput:", bare));
 console.log(line("keystroke, entry sheet:        ", sheet));

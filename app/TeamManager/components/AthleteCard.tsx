@@ -2,6 +2,7 @@
 import { Pencil } from "lucide-react";
 import type { Athlete, Club } from "../../core/index.ts";
 import { formatDate, fullName } from "../../draft/names.ts";
+import type { TimeNote } from "../../draft/standards.ts";
 import type { SwimPair } from "../history.ts";
 import type { CardMode } from "../state.ts";
 import { BackLink, DeleteIcon, PageHead } from "./Controls.tsx";
@@ -13,6 +14,8 @@ export interface AthleteCardProps {
   mode: CardMode;
   /** The rows of the current mode. */
   pairs: readonly SwimPair[];
+  /** The standard mark of each row's time against the open meet. */
+  notes?: readonly (TimeNote | null)[];
   onMode: (mode: CardMode) => void;
   onBack: () => void;
   onEdit: () => void;
@@ -25,6 +28,7 @@ export function AthleteCard({
   club,
   mode,
   pairs,
+  notes,
   onMode,
   onBack,
   onEdit,
@@ -52,6 +56,7 @@ export function AthleteCard({
       </div>
       <TimesTable
         pairs={pairs}
+        notes={notes}
         mode={mode === "best" ? "best" : "normal"}
         card
         onAthlete={() => {}}

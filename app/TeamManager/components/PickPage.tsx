@@ -1,7 +1,9 @@
 // The page "pick": ticking roster athletes of one club to copy into the entry.
 import type { ReactNode } from "react";
-import type { Athlete, Club } from "../../core/index.ts";
+import type { Athlete, Club, SwimRecord } from "../../core/index.ts";
 import { formatDate, fullName } from "../../draft/names.ts";
+import type { TimeNote } from "../../draft/standards.ts";
+import { StandardMark } from "../../ui/StandardMark.tsx";
 import type { TeamDatabase } from "../store.ts";
 import { BackLink, ClubSelect, PageHead, SearchField } from "./Controls.tsx";
 
@@ -9,6 +11,8 @@ export interface PickRow {
   athlete: Athlete;
   inEntry: boolean;
   ticked: boolean;
+  /** Best times of races the meet holds standards for, each with its mark. */
+  marks?: readonly { swim: SwimRecord; note: TimeNote }[];
 }
 
 export interface PickPageProps {
@@ -63,7 +67,7 @@ export function PickPage(props: PickPageProps) {
           </div>
           {club && (
             <ul className="tm-pick-list">
-              {props.rows.map(({ athlete, inEntry, ticked }) => (
+              {props.rows.map(({ athlete, inEntry, ticked, marks }) => (
                 <li key={athlete.id} className={ticked && !inEntry ? "tm-pick-row tm-ticked" : "tm-pick-row"}>
                   <label>
                     <input
@@ -75,6 +79,16 @@ export function PickPage(props: PickPageProps) {
                     {`${fullName(athlete)} · ${formatDate(athlete.birthDate)}`}
                   </label>
                   {inEntry && <span className="tm-small">Уже в заявке</span>}
+                  {marks && marks.length > 0 && (
+                    <ul className="tm-pick-best" aria-label={`Лучшие времена ${fullName(athlete)}`}>
+                      {marks.map(({ swim, note }) => (
+                        <li key={swim.label + swim.course}>
+                          <span className="tm-small">{swim.label}</span> <span className="tm-time">{swim.time}</span>{" "}
+                          <StandardMark note={note} />
+                        </li>
+                      ))}
+                    </ul>
+                  )}
                 </li>
               ))}
             </ul>

@@ -1,7 +1,8 @@
 // The view the section shows, wired to the section's state, its commits and its navigation.
 import { useMemo, type ReactNode } from "react";
 import { checkDate, LenexError, type Athlete, type Club } from "../../core/index.ts";
-import { bestTimesTable } from "../../draft/bestTimes.ts";
+import { bestSwims, bestTimesTable } from "../../draft/bestTimes.ts";
+import { swimNote } from "../../draft/standards.ts";
 import { AthleteForm } from "../../ui/AthleteForm.tsx";
 import { ClubForm } from "../../ui/ClubForm.tsx";
 import type { TeamChange } from "../commit.ts";
@@ -143,6 +144,7 @@ export function TeamPages({ view, state, props, dispatch, openTeamPage, commit, 
           club={club}
           mode={state.cardMode}
           pairs={rows}
+          notes={rows.map((pair) => swimNote(props.sheet, pair.athlete, pair.swim))}
           onMode={(mode) => dispatch({ type: "cardMode", mode })}
           onBack={() => dispatch({ type: "closeAthlete" })}
           onEdit={() => dispatch({ type: "openForm", form: "athlete" })}
@@ -222,6 +224,10 @@ function Pick({ props, state, dispatch, selected, load }: PickProps) {
         athlete,
         inEntry: alreadyInEntry(counterpart, athlete),
         ticked: ticked.has(athlete.id),
+        marks: bestSwims(athlete.swims ?? []).flatMap((swim) => {
+          const note = swimNote(props.sheet, athlete, swim);
+          return note ? [{ swim, note }] : [];
+        }),
       }))
     : [];
   const toAdd = selected ? athletesToAdd(selected, counterpart, state.pickSelection) : [];

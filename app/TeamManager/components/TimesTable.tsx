@@ -1,9 +1,13 @@
 import { fullName, formatDate } from "../../draft/names.ts";
+import type { TimeNote } from "../../draft/standards.ts";
+import { StandardMark } from "../../ui/StandardMark.tsx";
 import { courseLabel, type SwimPair } from "../history.ts";
 import { AthleteLink, DeleteIcon, TableHead } from "./Controls.tsx";
 
 export interface TimesTableProps {
   pairs: readonly SwimPair[];
+  /** The standard mark of each row's time. */
+  notes?: readonly (TimeNote | null)[];
   mode: "normal" | "best";
   /** An athlete card is open: no athlete column, a meet column instead. */
   card: boolean;
@@ -13,7 +17,7 @@ export interface TimesTableProps {
 
 const countsInBest = (status: string) => status === "" || status === "OFFICIAL" || status === "EXH";
 
-export function TimesTable({ pairs, mode, card, onAthlete, onRemove }: TimesTableProps) {
+export function TimesTable({ pairs, notes, mode, card, onAthlete, onRemove }: TimesTableProps) {
   if (pairs.length === 0) return <p className="tm-empty-line">Нет результатов.</p>;
   return (
     <table className="tm-table">
@@ -38,6 +42,12 @@ export function TimesTable({ pairs, mode, card, onAthlete, onRemove }: TimesTabl
                   <span className="tm-time">{swim.time}</span>
                 )}
                 {swim.status && <small className="tm-small tm-status">{swim.status}</small>}
+                {!timeless && notes?.[index] && (
+                  <>
+                    {" "}
+                    <StandardMark note={notes[index]} />
+                  </>
+                )}
               </td>
               <td>{formatDate(swim.date)}</td>
               {card && <td>{swim.meet}</td>}

@@ -1,6 +1,8 @@
 import { ArrowLeft, Plus, Search, Trash2, UserPlus } from "lucide-react";
 import type { Athlete, Club } from "../../core/index.ts";
+import { clubNotes } from "../../draft/standards.ts";
 import { EntryTimeInput } from "../../ui/EntryTimeInput.tsx";
+import { StandardMark } from "../../ui/StandardMark.tsx";
 import {
   athleteName,
   birthYear,
@@ -36,6 +38,7 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
   const pick = () => dispatch({ type: "openDialog", dialog: "event" });
   const groups = entryGroups(state.draft, athlete);
   const total = groups.reduce((n, g) => n + g.events.length, 0);
+  const { noteOf } = clubNotes(state.draft, club);
   return (
     <div className={state.detailOpen ? "le-entries le-entries-detail" : "le-entries"}>
       <section className="le-roster" aria-label="Спортсмены">
@@ -168,6 +171,8 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
                   {group.events.map((event) => {
                     const entry = entryFor(athlete, event.id)!;
                     const title = eventTitle(event);
+                    const note = noteOf(athlete, entry);
+                    const markId = `le-mark-${event.id}`;
                     return (
                       <li key={event.id} className="le-entry-line">
                         <span className="le-distance">{event.distance}м</span>
@@ -183,10 +188,12 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
                             label={`Время ${title}`}
                             distance={event.distance}
                             value={entry.entryTime || "NT"}
+                            describedBy={note ? markId : undefined}
                             onChange={(entryTime) =>
                               dispatch({ type: "setEntry", eventId: event.id, changes: { entryTime } })
                             }
                           />
+                          <StandardMark id={markId} note={note} />
                         </label>
                         <label className="le-control">
                           <span>Статус заявки</span>

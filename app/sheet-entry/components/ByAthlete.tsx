@@ -1,6 +1,7 @@
 import { ChevronDown, Pencil } from "lucide-react";
 import { memo } from "react";
 import type { Athlete, Eligibility, Entry, Event } from "../../core/index.ts";
+import type { TimeNote } from "../../draft/standards.ts";
 import {
   birthYear,
   chooseMode,
@@ -37,6 +38,10 @@ export interface ByAthleteProps {
   groups: readonly AthleteGroup[];
   /** The athlete's places in relay teams, by session id. */
   relayPlaces?: ReadonlyMap<string, readonly AthleteRelayPlace[]>;
+  /** Standard marks by event id; the entries against the meet's and sessions' limits. */
+  notes?: ReadonlyMap<string, TimeNote | null>;
+  limitText?: string;
+  sessionLimits?: ReadonlyMap<string, string>;
   scope: Scope;
   collapsedSessions: readonly string[];
   actions: EntryCellActions;
@@ -68,6 +73,7 @@ export const ByAthlete = memo(function ByAthlete(props: ByAthleteProps) {
     );
   }
   const entered = athlete.entries.length;
+  const limit = props.limitText ? ` · ${props.limitText}` : "";
   const toggle = (sessionId: string) =>
     onView({ collapsedSessions: toggleCollapsed(props.collapsedSessions, sessionId) });
   const eventCount = props.groups.reduce((sum, group) => sum + group.cards.length, 0);
@@ -108,14 +114,14 @@ export const ByAthlete = memo(function ByAthlete(props: ByAthleteProps) {
           {edit("Изменить спортсмена")}
         </div>
         <p className="sg-detail-facts">
-          {birthYear(athlete)} г.р. · {genderWord(athlete.gender)} · {entered} заявлено
+          {birthYear(athlete)} г.р. · {genderWord(athlete.gender)} · {entered} заявлено{limit}
         </p>
       </div>
       <div className="sg-detail-head sg-wide-only">
         <div>
           <h3 className="sg-detail-title">{fullName(athlete)}</h3>
           <p className="sg-detail-facts">
-            {birthYear(athlete)} г.р. · {entered} заявлено
+            {birthYear(athlete)} г.р. · {entered} заявлено{limit}
           </p>
         </div>
         <div className="sg-steps">
@@ -138,6 +144,8 @@ export const ByAthlete = memo(function ByAthlete(props: ByAthleteProps) {
             athlete={athlete}
             folded={props.collapsedSessions.includes(group.sessionId)}
             onToggle={toggle}
+            notes={props.notes}
+            sessionLimit={props.sessionLimits?.get(group.sessionId)}
             actions={props.actions}
             relayPlaces={props.relayPlaces?.get(group.sessionId)}
             onView={onView}
@@ -161,12 +169,24 @@ interface SessionProps {
   athlete: Athlete;
   folded: boolean;
   onToggle: (sessionId: string) => void;
+  notes?: ReadonlyMap<string, TimeNote | null>;
+  sessionLimit?: string;
   actions: EntryCellActions;
   relayPlaces?: readonly AthleteRelayPlace[];
   onView: (change: ViewChange) => void;
 }
 
-function ByAthleteSession({ group, athlete, folded, onToggle, actions, relayPlaces, onView }: SessionProps) {
+function ByAthleteSession({
+  group,
+  athlete,
+  folded,
+  onToggle,
+  notes,
+  sessionLimit,
+  actions,
+  relayPlaces,
+  onView,
+}: SessionProps) {
   const name = personName(athlete);
   return (
     <section className="sg-session">
@@ -180,6 +200,7 @@ function ByAthleteSession({ group, athlete, folded, onToggle, actions, relayPlac
         <span className="sg-date">{formatDate(group.session?.date ?? "")}</span>
         <span className="sg-session-count">
           {group.entered} заявлено · {group.cards.length} дистанций
+          {sessionLimit && ` · ${sessionLimit}`}
         </span>
         {folded ? chevronFolded : chevron}
       </button>
@@ -193,6 +214,7 @@ function ByAthleteSession({ group, athlete, folded, onToggle, actions, relayPlac
               event={card.event}
               entry={card.entry}
               eligibility={card.eligibility}
+              note={notes?.get(card.event.id)}
               actions={actions}
             />
           ))}
@@ -214,10 +236,19 @@ interface CardProps {
   event: Event;
   entry?: Entry;
   eligibility?: Eligibility;
+  note?: TimeNote | null;
   actions: EntryCellActions;
 }
 
-const ByAthleteCard = memo(function ByAthleteCard({ athleteId, name, event, entry, eligibility, actions }: CardProps) {
+const ByAthleteCard = memo(function ByAthleteCard({
+  athleteId,
+  name,
+  event,
+  entry,
+  eligibility,
+  note,
+  actions,
+}: CardProps) {
   const reason = !entry && !eligibility?.eligible ? eligibility?.reason || "Дистанция недоступна" : "";
   return (
     <li className={`sg-card${entry ? " sg-entered" : ""}`}>
@@ -240,6 +271,7 @@ const ByAthleteCard = memo(function ByAthleteCard({ athleteId, name, event, entr
         eligibility={eligibility}
         actions={actions}
         hideIneligible
+        note={note}
       />
       {reason && (
         <p className="sg-reason" title={reason}>

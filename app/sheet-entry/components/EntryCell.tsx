@@ -1,7 +1,9 @@
 import { X } from "lucide-react";
-import { memo } from "react";
+import { memo, useId } from "react";
 import type { Eligibility, Entry, Event } from "../../core/index.ts";
+import type { TimeNote } from "../../draft/standards.ts";
 import { EntryTimeInput } from "../../ui/EntryTimeInput.tsx";
+import { StandardMark } from "../../ui/StandardMark.tsx";
 import { statusChoices, statusOf, type StatusChoice } from "../entries.ts";
 import { strokeLabel } from "../programme.ts";
 import "../entries.css";
@@ -27,6 +29,8 @@ export interface EntryCellProps {
   actions: EntryCellActions;
   /** The by-athlete cards show the reason themselves instead of the not-eligible text. */
   hideIneligible?: boolean;
+  /** The standard mark and warnings beside the entry's time. */
+  note?: TimeNote | null;
 }
 
 /** The time field, remove button and status of an entry; "Заявить"; or the not-eligible text. */
@@ -38,7 +42,9 @@ export const EntryCell = memo(function EntryCell({
   eligibility,
   actions,
   hideIneligible,
+  note,
 }: EntryCellProps) {
+  const markId = useId();
   const race = `${event.distance} м ${strokeLabel(event)}`;
   if (entry) {
     return (
@@ -48,6 +54,7 @@ export const EntryCell = memo(function EntryCell({
             value={entry.entryTime || "NT"}
             distance={event.distance}
             label={`Время ${name} ${race}`}
+            describedBy={note ? markId : undefined}
             onChange={(text) => actions.onTime(athleteId, event.id, text)}
           />
           <button
@@ -73,6 +80,7 @@ export const EntryCell = memo(function EntryCell({
             </option>
           ))}
         </select>
+        <StandardMark id={markId} note={note ?? null} />
       </div>
     );
   }

@@ -1,5 +1,6 @@
 import { memo } from "react";
 import type { Athlete, Eligibility, Entry, Event, Session } from "../../core/index.ts";
+import type { TimeNote } from "../../draft/standards.ts";
 import {
   birthYear,
   countLabel,
@@ -40,6 +41,8 @@ export interface EventDetailProps {
   scope: Scope;
   athleteQuery: string;
   rows: readonly SheetCell[];
+  /** The standard mark of each row's entry. */
+  notes?: readonly (TimeNote | null)[];
   /** Why there are no rows (`eventRowsEmpty`); read only when `rows` is empty. */
   empty: EventRowsEmpty | undefined;
   actions: EntryCellActions;
@@ -121,13 +124,14 @@ function AthleteRows(props: EventDetailProps & { event: Event }) {
       </div>
       {props.rows.length > 0 ? (
         <ul className="sg-rows">
-          {props.rows.map((row) => (
+          {props.rows.map((row, i) => (
             <EventDetailRow
               key={row.athlete.id}
               athlete={row.athlete}
               event={event}
               entry={row.entry}
               eligibility={row.eligibility}
+              note={props.notes?.[i]}
               actions={props.actions}
             />
           ))}
@@ -144,10 +148,11 @@ interface RowProps {
   event: Event;
   entry?: Entry;
   eligibility?: Eligibility;
+  note?: TimeNote | null;
   actions: EntryCellActions;
 }
 
-const EventDetailRow = memo(function EventDetailRow({ athlete, event, entry, eligibility, actions }: RowProps) {
+const EventDetailRow = memo(function EventDetailRow({ athlete, event, entry, eligibility, note, actions }: RowProps) {
   const barred = !entry && !eligibility?.eligible;
   return (
     <li className={`sg-row${entry ? " sg-entered" : ""}`}>
@@ -165,6 +170,7 @@ const EventDetailRow = memo(function EventDetailRow({ athlete, event, entry, eli
         entry={entry}
         eligibility={eligibility}
         actions={actions}
+        note={note}
       />
     </li>
   );

@@ -1,4 +1,4 @@
-import { Download, FileUp, RotateCcw } from "lucide-react";
+import { Download, FileUp, Printer, RotateCcw } from "lucide-react";
 
 export const installerPath = "/downloads/Kvilta-Setup.exe";
 
@@ -15,6 +15,8 @@ export interface HeaderProps {
   onOpen: () => void;
   onReset: () => void;
   onExport: () => void;
+  /** Prints the entry list; absent in practice mode. */
+  onPrint?: () => void;
 }
 
 export function Header({
@@ -26,6 +28,7 @@ export function Header({
   onOpen,
   onReset,
   onExport,
+  onPrint,
 }: HeaderProps) {
   return (
     <header className="sg-header">
@@ -66,6 +69,18 @@ export function Header({
               >
                 <FileUp size={16} aria-hidden="true" />
                 <span className="sg-label">{busy ? "Открываем…" : "Открыть файл"}</span>
+              </button>
+            )}
+            {onPrint && (
+              <button
+                type="button"
+                className="kv-button"
+                aria-label="Печать"
+                title="Напечатать заявку команды"
+                onClick={onPrint}
+              >
+                <Printer size={16} aria-hidden="true" />
+                <span className="sg-label">Печать</span>
               </button>
             )}
             <button

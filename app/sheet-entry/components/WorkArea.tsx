@@ -99,6 +99,7 @@ export function WorkArea({
                 scope={view.scope}
                 athleteQuery={view.athleteQuery}
                 rows={program.rows}
+                notes={program.notes}
                 empty={program.empty}
                 actions={actions}
                 relays={program.relays}
@@ -128,6 +129,9 @@ export function WorkArea({
                 next={athlete.next}
                 groups={athlete.groups}
                 relayPlaces={athlete.relayPlaces}
+                notes={athlete.notes}
+                limitText={athlete.limitText}
+                sessionLimits={athlete.sessionLimits}
                 scope={view.scope}
                 collapsedSessions={view.collapsedSessions}
                 actions={actions}

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,7 @@ Athlete athleteFromJson(const nlohmann::json& json);
 Event eventFromJson(const nlohmann::json& json);
 Club clubFromJson(const nlohmann::json& json);
 RelayTeam relayTeamFromJson(const nlohmann::json& json);
+std::vector<TimeStandardList> timeStandardListsFromJson(const nlohmann::json& json);  // a JSON array
 
 std::string meetToJsonText(const Meet& meet);
 // Parses `text` as a meet; `sourceXml`, when given, is attached to the result.

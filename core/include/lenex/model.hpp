@@ -12,6 +12,9 @@ struct Session {
     std::string name;
     std::string date;
     std::optional<std::string> startTime;
+    // Entry limits of the session, when the invitation states them.
+    std::optional<int> maxEntriesAthlete;
+    std::optional<int> maxEntriesRelay;
 };
 
 struct AgeGroup {
@@ -21,6 +24,32 @@ struct AgeGroup {
     std::optional<std::string> name;
     std::optional<std::string> gender;
     std::optional<std::string> calculate;  // relays: "TOTAL" when the total age counts, else each age
+};
+
+// A reference from an event to one of the meet's time-standard lists.
+struct TimeStandardRef {
+    std::string listId;
+    std::optional<std::string> marker;
+};
+
+struct TimeStandard {
+    double distance = 0;
+    std::string stroke;
+    std::optional<int> relayCount;  // absent means 1
+    std::string time;               // hh:mm:ss.cc
+};
+
+struct TimeStandardList {
+    std::string id;
+    std::string name;
+    std::optional<std::string> code;
+    std::string course;
+    std::string gender;  // M, F or X (both)
+    std::string type;    // DEFAULT, MAXIMUM or MINIMUM
+    // The list's age group; absent bounds are open.
+    std::optional<int> minAge;
+    std::optional<int> maxAge;
+    std::vector<TimeStandard> standards;
 };
 
 struct Event {
@@ -33,6 +62,9 @@ struct Event {
     std::string sessionId;
     std::optional<std::vector<AgeGroup>> ageGroups;
     std::optional<int> relayCount;
+    // The time-standard lists the event refers to, in document order; the club's entry limit.
+    std::optional<std::vector<TimeStandardRef>> timeStandardRefs;
+    std::optional<int> maxEntries;
 };
 
 struct Entry {
@@ -125,6 +157,11 @@ struct Meet {
     std::vector<Session> sessions;
     std::vector<Event> events;
     std::vector<Club> clubs;
+    // Time standards, entry limits and the entry deadline (yyyy-mm-dd), when the document has them.
+    std::optional<std::vector<TimeStandardList>> timeStandardLists;
+    std::optional<int> maxEntriesAthlete;
+    std::optional<int> maxEntriesRelay;
+    std::optional<std::string> deadline;
     std::optional<std::string> sourceXml;  // never part of the JSON form
 };
 

@@ -1,10 +1,34 @@
-// A generated invitation of about 2 MB (120 events in 8 sessions, age groups, a record list) and a
-// club of 100 athletes holding 400 entries, for the benchmark.
+// A generated invitation of about 2 MB (120 events in 8 sessions, age groups, rank standards every
+// event refers to, a record list) and a club of 100 athletes holding 400 entries, for the benchmark.
 import { readLenex, type Athlete, type Club, type Meet } from "../../../app/core/index.ts";
 import { sheetEligibility } from "../../../app/sheet-entry/programme.ts";
 
 const strokes = ["FREE", "BACK", "BREAST", "FLY", "MEDLEY"];
 const distances = [50, 100, 200, 400, 50, 100, 200, 800, 1500, 50, 100, 200, 400, 100, 200];
+const ranks = ["мс", "кмс", "I", "II", "III", "Iюн", "IIюн", "IIIюн"];
+const clock = (seconds: number) => {
+  const whole = Math.floor(seconds);
+  const pad = (n: number) => String(n).padStart(2, "0");
+  return `00:${pad(Math.floor(whole / 60))}:${pad(whole % 60)}.${pad(Math.round((seconds - whole) * 100))}`;
+};
+
+/** Eight rank lists a gender, as real invitations carry them: 100 m ranks from 52 s in steps of 5 s. */
+function rankLists(): string {
+  const lists: string[] = [];
+  for (const gender of ["F", "M"]) {
+    ranks.forEach((rank, k) => {
+      const standards = distances.slice(0, strokes.length * 3).map((distance, e) => {
+        const time = clock(((52 + 5 * k) * distance) / 100);
+        return `<TIMESTANDARD swimtime="${time}"><SWIMSTYLE distance="${distance}" stroke="${strokes[e % 5]}"/></TIMESTANDARD>`;
+      });
+      lists.push(
+        `<TIMESTANDARDLIST timestandardlistid="${gender}${k}" code="${rank}" course="SCM" gender="${gender}" name="Норматив ${rank}" type="MINIMUM"><AGEGROUP agemin="9" agemax="-1"/><TIMESTANDARDS>${standards.join("")}</TIMESTANDARDS></TIMESTANDARDLIST>`,
+      );
+    });
+  }
+  return `<TIMESTANDARDLISTS>${lists.join("\n")}</TIMESTANDARDLISTS>`;
+}
+
 const groups = [
   [9, 10],
   [11, 12],
@@ -25,8 +49,11 @@ export function generatedInvitation(): string {
       const ageGroups = groups
         .map(([min, max], g) => `<AGEGROUP agegroupid="${id * 10 + g}" agemin="${min}" agemax="${max}"/>`)
         .join("");
+      const refs = ranks
+        .map((rank, k) => `<TIMESTANDARDREF timestandardlistid="${gender}${k}" marker="${rank}"/>`)
+        .join("");
       events.push(
-        `<EVENT eventid="${id}" number="${id}" gender="${gender}"><SWIMSTYLE distance="${distances[e]}" stroke="${strokes[e % 5]}"/><AGEGROUPS>${ageGroups}</AGEGROUPS></EVENT>`,
+        `<EVENT eventid="${id}" number="${id}" gender="${gender}"><SWIMSTYLE distance="${distances[e]}" stroke="${strokes[e % 5]}"/><AGEGROUPS>${ageGroups}</AGEGROUPS><TIMESTANDARDREFS>${refs}</TIMESTANDARDREFS></EVENT>`,
       );
       for (let r = 0; r < 100; r++) {
         records.push(
@@ -42,7 +69,8 @@ export function generatedInvitation(): string {
 <LENEX version="3.0"><CONSTRUCTOR name="Генератор"/><MEETS><MEET name="Большой кубок" city="Мытищи" course="SCM">
 <AGEDATE type="YEAR" value="2026-12-11"/>
 <SESSIONS>${sessions.join("\n")}</SESSIONS></MEET></MEETS>
-<RECORDLISTS><RECORDLIST course="SCM" gender="F" name="Рекорды"><RECORDS>${records.join("\n")}</RECORDS></RECORDLIST></RECORDLISTS></LENEX>`;
+<RECORDLISTS><RECORDLIST course="SCM" gender="F" name="Рекорды"><RECORDS>${records.join("\n")}</RECORDS></RECORDLIST></RECORDLISTS>
+${rankLists()}</LENEX>`;
 }
 
 /** The invitation with a club of 100 athletes, each entered on four events it may swim. */

@@ -1,0 +1,73 @@
+// Time standards through the Node face against the real module: the invitation's rank lists cross
+// once per meet, and each question answers as the core decides it.
+import { existsSync, readFileSync } from "node:fs";
+import { describe, expect, it } from "vitest";
+import { loadCore, type Athlete, type Meet } from "../../build/wasm/lenex-core.mjs";
+
+const core = await loadCore();
+const fixtures = ["../../../shared/fixtures/lenex/", "../../../../shared/fixtures/lenex/"]
+  .map((path) => new URL(path, import.meta.url))
+  .find((url) => existsSync(url))!;
+const invite = await core.openLenexFile(
+  { name: "mytishchi-invite.lxf", bytes: readFileSync(new URL("mytishchi-invite.lxf", fixtures)) },
+  "entries",
+);
+const fly = invite.events.find((event) => event.id === "1060")!; // 50 m butterfly, girls
+const girl: Athlete = {
+  id: "1",
+  firstName: "Анна",
+  lastName: "Иванова",
+  birthDate: "2012-05-06",
+  gender: "F",
+  entries: [],
+};
+const marks = (meet: Meet, athlete: Athlete, time: string) =>
+  core
+    .timeStandardsFor(meet, athlete, fly, time)
+    .map((s) => `${s.label}${s.met ? "+" : "-"}`)
+    .join(" ");
+
+describe("timeStandardsFor", () => {
+  it("gives the rank lists of the real invitation, fastest first", () => {
+    const ranks = core.timeStandardsFor(invite, girl, fly, "00:28.00");
+    expect(ranks.map((s) => s.label)).toEqual(["мс", "кмс", "I", "II", "III", "Iюн", "IIюн", "IIIюн"]);
+    expect(ranks[0]).toEqual({
+      listId: "2854",
+      label: "мс",
+      type: "MINIMUM",
+      time: "00:00:27.30",
+      hundredths: 2730,
+      met: false,
+    });
+    expect(ranks[1]).toMatchObject({ label: "кмс", time: "00:00:28.45", met: true });
+  });
+
+  it.each([
+    ["a time equal to МС", girl, "27.30", "мс+ кмс+ I+ II+ III+ Iюн+ IIюн+ IIIюн+"],
+    ["no time", girl, "NT", "мс- кмс- I- II- III- Iюн- IIюн- IIIюн-"],
+    ["text being typed", girl, "28,", "мс- кмс- I- II- III- Iюн- IIюн- IIIюн-"],
+    ["an eight-year-old", { ...girl, birthDate: "2018-01-01" }, "00:45.00", "Iюн- IIюн+ IIIюн+"],
+    ["a boy on the girls' lists", { ...girl, gender: "M" }, "00:28.00", ""],
+  ])("answers for %s", (_case, athlete, time, expected) => {
+    expect(marks(invite, athlete, time)).toBe(expected);
+  });
+
+  it("follows the meet to its next lists and course", () => {
+    expect(marks({ ...invite, course: "LCM" }, girl, "00:28.00")).toBe("");
+    const single = { ...invite, timeStandardLists: invite.timeStandardLists!.filter((list) => list.id === "2851") };
+    expect(marks(single, girl, "00:28.00")).toBe("кмс+");
+    expect(marks(invite, girl, "00:28.00")).toBe("мс- кмс+ I+ II+ III+ Iюн+ IIюн+ IIIюн+");
+  });
+
+  it("answers nothing without references or lists", () => {
+    expect(core.timeStandardsFor(invite, girl, { ...fly, timeStandardRefs: undefined }, "00:28.00")).toEqual([]);
+    expect(core.timeStandardsFor({ ...invite, timeStandardLists: undefined }, girl, fly, "00:28.00")).toEqual([]);
+  });
+
+  it("passes the meet's reckoning failure through where an age is needed", () => {
+    const lower = { ...invite, sourceXml: invite.sourceXml!.replace('type="YEAR"', 'type="year"') };
+    expect(() => core.timeStandardsFor(lower, girl, fly, "00:28.00")).toThrow(
+      "Способ расчёта возраста year требует отдельной проверки правил соревнований.",
+    );
+  });
+});

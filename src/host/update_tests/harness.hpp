@@ -12,13 +12,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/update_tests/base64.hpp"
+
 namespace kvilta::update_tests {
 
 namespace fs = std::filesystem;
 
 std::string read_text(const fs::path& path);
 void write_text(const fs::path& path, std::string_view text);
-std::string base64(std::string_view bytes);
 
 // A child process with its output in files.
 class Process {

@@ -1,6 +1,6 @@
-// The update service against a local HTTPS server, without a window: versions, the
-// manifest, signatures and the check task's outcomes, each seen by its error line and by
-// what was or was not installed.
+// The update service against a local HTTPS server, without a window: the check task's
+// outcomes, each seen by its error line and by what was or was not installed. Versions,
+// the manifest and signatures on their own: src/host/updates_test.cpp.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -14,105 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using updates::Version;
-
-TEST(UpdateVersion, ComparesReleasesNumericallyAndPreReleasesBelowThem) {
-    const std::vector<std::pair<const char*, const char*>> ascending{
-        {"0.2.0", "0.2.1"},
-        {"0.2.1", "0.10.0"},
-        {"0.9.9", "1.0"},
-        {"0.2.1-rc.1", "0.2.1"},
-        {"0.2.1-alpha", "0.2.1-alpha.1"},
-        {"0.2.1-alpha.2", "0.2.1-alpha.10"},
-        {"0.2.1-rc.9", "0.2.1-rc.a"},
-        {"0.2.1-beta", "0.2.1-rc"},
-        {"0.2.1", "0.2.2-rc.1"},
-    };
-    for (const auto& [older, newer] : ascending) {
-        SCOPED_TRACE(std::string(older) + " < " + newer);
-        EXPECT_LT(*Version::parse(older), *Version::parse(newer));
-        EXPECT_GT(*Version::parse(newer), *Version::parse(older));
-    }
-    for (const auto& [a, b] : std::vector<std::pair<const char*, const char*>>{
-             {"0.2.1", "0.2.1.0"}, {"0.2.1+build.7", "0.2.1"}, {"1.0.0-rc.01", "1.0.0-rc.1"}}) {
-        SCOPED_TRACE(std::string(a) + " == " + b);
-        EXPECT_EQ(*Version::parse(a), *Version::parse(b));
-    }
-    for (const char* bad : {"", "v0.3.0", "0.3.", "0..3", "0.3.0-", "0.3.0-rc..1", "0.3.0+", "0.3 beta", "-1.0"}) {
-        EXPECT_FALSE(Version::parse(bad)) << bad;
-    }
-}
-
-TEST(UpdateManifest, TakesThisPlatformsEntryOrTheTopLevelOne) {
-    const std::vector<std::string> windows{"windows-x86_64", "windows-x86_64-setup", "windows-x86_64-msi"};
-    const json entry = {{"url", "https://a/x"}, {"signature", "c2ln"}};
-    struct Case {
-        const char* name;
-        json manifest;
-        std::string expected;  // "url" of the entry taken, or the failure
-    };
-    const std::vector<Case> cases{
-        {"the plain key first",
-         {{"version", "0.3.0"},
-          {"platforms",
-           {{"windows-x86_64-msi", {{"url", "https://msi"}, {"signature", "c2ln"}}}, {"windows-x86_64", entry}}}},
-         "https://a/x"},
-        {"a key qualified by the installer kind",
-         {{"version", "0.3.0"},
-          {"notes", "n"},
-          {"pub_date", "2026-12-01T00:00:00Z"},
-          {"platforms", {{"windows-x86_64-msi", entry}}}},
-         "https://a/x"},
-        {"the top level without platforms",
-         {{"version", "0.3.0"}, {"url", "https://a/x"}, {"signature", "c2ln"}},
-         "https://a/x"},
-        {"another platform only",
-         {{"version", "0.3.0"},
-          {"platforms", {{"linux-x86_64", entry}}},
-          {"url", "https://top"},
-          {"signature", "c2ln"}},
-         "в описании выпуска нет пакета для windows-x86_64"},
-        {"an entry without a signature",
-         {{"version", "0.3.0"}, {"platforms", {{"windows-x86_64", {{"url", "https://a/x"}}}}}},
-         "в описании выпуска нет пакета для windows-x86_64"},
-        {"no version", {{"platforms", {{"windows-x86_64", entry}}}}, "в описании выпуска нет версии"},
-        {"a version that is no version",
-         {{"version", "новая"}, {"url", "https://a/x"}, {"signature", "c2ln"}},
-         "версия «новая» не читается"},
-        {"notes that are not text",
-         {{"version", "0.3.0"}, {"notes", 5}, {"url", "https://a/x"}, {"signature", "c2ln"}},
-         "поле notes описания выпуска — не текст"},
-        {"not an object", json::array({1}), "в ответе сервера не описание выпуска"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto read = updates::read_manifest(c.manifest.dump(), windows);
-        if (const auto* announced = std::get_if<updates::Announcement>(&read)) {
-            EXPECT_EQ(c.expected, announced->url);
-            EXPECT_EQ("0.3.0", announced->version);
-        } else {
-            EXPECT_EQ(c.expected, std::get<std::string>(read));
-        }
-    }
-    EXPECT_EQ("ответ сервера — не JSON", std::get<std::string>(updates::read_manifest("<html>", windows)));
-}
-
-TEST(UpdateSignature, ReadsTheBuiltInKeyAndRejectsMalformedFiles) {
-    const std::string key_line = "RWQivWMuqIhEWexMtfoGgM8JuNHdiLyV7ze14ZvvcUndG5LsuHCMUjoH";
-    EXPECT_TRUE(std::holds_alternative<minisign::PublicKey>(
-        minisign::parse_public_key("untrusted comment: minisign public key 594488A82E63BD22\n" + key_line + "\n")));
-    for (const std::string& bad : {std::string(""), key_line, "untrusted comment: x\n" + key_line.substr(4),
-                                   "untrusted comment: x\nRWQ" + key_line.substr(3, 50) + "=====",
-                                   "untrusted comment: x\nQkQ" + key_line.substr(3)}) {
-        EXPECT_TRUE(std::holds_alternative<std::string>(minisign::parse_public_key(bad))) << bad;
-    }
-    const std::string_view built_in = kConfig.updates.public_key;
-    EXPECT_EQ(152u, built_in.size());
-    EXPECT_TRUE(std::holds_alternative<minisign::PublicKey>(
-        minisign::parse_public_key(minisign::decode_base64(built_in).value_or(""))));
-    EXPECT_FALSE(minisign::decode_base64("YWJj\n"));
-    EXPECT_EQ("abc", minisign::decode_base64("YWJj"));
-}
 
 // The service run against the server: the check task runs on the calling thread.
 struct SyncTasks final : platform::Tasks {

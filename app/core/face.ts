@@ -60,6 +60,7 @@ export interface LenexModule {
     relayCount: number,
     refs: string,
     time: string,
+    out: NativeBytes,
   ): Answer;
   writeLenex(meet: NativeBytes, hasSource: boolean, sourceXml: NativeBytes, out: NativeBytes): Answer;
   buildLxfArchive(
@@ -315,8 +316,19 @@ export function checkEligibility(meet: Meet, athlete: Athlete, event: Event): El
 
 // The lists last handed to the module, with the meet's course: a meet's lists cross once, then
 // every question carries only the athlete's gender and birth date, the event's style and references
-// and the time. A failure is kept as well: it would only repeat.
-let standardsMemo: { lists: TimeStandardList[] | undefined; course: string; failure?: unknown } | undefined;
+// and the time, and the answer comes back in a buffer kept with them. Answers are remembered by all they depend on, so that a screen asking again after
+// one entry changed crosses to the module for that entry only. A failure is kept as well: it would
+// only repeat.
+let standardsMemo:
+  | {
+      lists: TimeStandardList[];
+      course: string;
+      out: NativeBytes;
+      answers: Map<string, ApplicableStandard[]>;
+      failure?: unknown;
+    }
+  | undefined;
+const answersKept = 4096;
 
 // The references of an event as the binding takes them, made once per references array.
 const refsText = new WeakMap<readonly TimeStandardRef[], string>();
@@ -330,14 +342,18 @@ function refsArgument(refs: readonly TimeStandardRef[]): string {
   return text;
 }
 
-/** The referenced standards that apply to the athlete on this event, fastest first, each with whether `time` meets it. */
+/**
+ * The referenced standards that apply to the athlete on this event, fastest first, each with
+ * whether `time` meets it. The answer is frozen and may be shared by calls asking the same.
+ */
 export function timeStandardsFor(meet: Meet, athlete: Athlete, event: Event, time: EntryTime): ApplicableStandard[] {
   const refs = event.timeStandardRefs;
   const lists = meet.timeStandardLists;
   if (!refs || refs.length === 0 || !lists || lists.length === 0) return [];
   const m = wasm();
   if (!standardsMemo || standardsMemo.lists !== lists || standardsMemo.course !== meet.course) {
-    standardsMemo = { lists, course: meet.course };
+    standardsMemo?.out.delete();
+    standardsMemo = { lists, course: meet.course, out: new m.Bytes(0), answers: new Map() };
     try {
       settle(m.setTimeStandards(JSON.stringify(lists), meet.course));
     } catch (failure) {
@@ -346,18 +362,33 @@ export function timeStandardsFor(meet: Meet, athlete: Athlete, event: Event, tim
   }
   if (standardsMemo.failure !== undefined) throw standardsMemo.failure;
   const settings = reckoningSettings(meet);
-  const answer = m.timeStandardsFor(
+  const { gender, birthDate } = athlete;
+  const { distance, stroke } = event;
+  const args = [
     settings.type,
     settings.date,
-    athlete.gender,
-    athlete.birthDate,
-    event.distance,
-    event.stroke,
+    gender,
+    birthDate,
+    distance,
+    stroke,
     event.relayCount ?? 1,
     refsArgument(refs),
     time,
-  );
-  return JSON.parse(settle(answer)) as ApplicableStandard[];
+  ] as const;
+  const key = args.join("\u001d");
+  const { answers, out } = standardsMemo;
+  let answer = answers.get(key);
+  if (answer === undefined) {
+    settle(m.timeStandardsFor(...args, out));
+    const text = decoder.decode(m.HEAPU8.subarray(out.data(), out.data() + out.size()));
+    // Frozen, as it is shared: changing it would change the answer of later calls.
+    answer = Object.freeze(
+      (JSON.parse(text) as ApplicableStandard[]).map((s) => Object.freeze(s)),
+    ) as ApplicableStandard[];
+    if (answers.size >= answersKept) answers.clear();
+    answers.set(key, answer);
+  }
+  return answer;
 }
 
 export function writeLenex(meet: Meet): string {

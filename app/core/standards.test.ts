@@ -52,6 +52,13 @@ describe("timeStandardsFor", () => {
     expect(marks(invite, athlete, time)).toBe(expected);
   });
 
+  it("shares one frozen answer between calls asking the same", () => {
+    const first = core.timeStandardsFor(invite, girl, fly, "00:29.00");
+    expect(core.timeStandardsFor(invite, { ...girl }, { ...fly }, "00:29.00")).toBe(first);
+    expect(Object.isFrozen(first) && Object.isFrozen(first[0])).toBe(true);
+    expect(core.timeStandardsFor(invite, { ...girl, birthDate: "2016-01-01" }, fly, "00:29.00")).not.toBe(first);
+  });
+
   it("follows the meet to its next lists and course", () => {
     expect(marks({ ...invite, course: "LCM" }, girl, "00:28.00")).toBe("");
     const single = { ...invite, timeStandardLists: invite.timeStandardLists!.filter((list) => list.id === "2851") };

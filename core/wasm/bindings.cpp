@@ -258,10 +258,11 @@ Answer setTimeStandardsBinding(const std::string& lists, const std::string& cour
 }
 
 // `refs` holds the event's references, each list id and marker joined by U+001F, the references
-// joined by U+001E. The answer is the JSON array of the applicable standards.
+// joined by U+001E. `out` receives the JSON array of the applicable standards: a text of some
+// hundred bytes crosses much faster in a buffer than as the answer's string.
 Answer timeStandardsForBinding(const std::string& type, const std::string& date, const std::string& gender,
                                const std::string& birthDate, double distance, const std::string& stroke, int relayCount,
-                               const std::string& refs, const std::string& time) {
+                               const std::string& refs, const std::string& time, Bytes& out) {
     return answer([&] {
         Athlete athlete;
         athlete.gender = gender;
@@ -279,15 +280,8 @@ Answer timeStandardsForBinding(const std::string& type, const std::string& date,
             added.listId = ref.substr(0, unit);
             if (unit != std::string_view::npos) added.marker = ref.substr(unit + 1);
         }
-        nlohmann::json out = nlohmann::json::array();
-        for (const ApplicableStandard& s : meetStandards().applicable(settingsOf(type, date), athlete, event, time))
-            out.push_back({{"listId", s.listId},
-                           {"label", s.label},
-                           {"type", s.type},
-                           {"time", s.time},
-                           {"hundredths", s.hundredths},
-                           {"met", s.met}});
-        return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        out.content = toJsonText(meetStandards().applicable(settingsOf(type, date), athlete, event, time));
+        return std::string();
     });
 }
 

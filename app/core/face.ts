@@ -49,7 +49,7 @@ export interface LenexModule {
   reckoningSettings(hasSource: boolean, sourceXml: NativeBytes, startDate: string): Answer;
   ageOnReckoningDate(type: string, date: string, athlete: string): Answer;
   checkEligibility(type: string, date: string, athlete: string, event: string): Answer;
-  setTimeStandards(lists: string, course: string): Answer;
+  setTimeStandards(lists: string, course: string, times: NativeBytes): Answer;
   timeStandardsFor(
     type: string,
     date: string,
@@ -323,6 +323,8 @@ let standardsMemo:
   | {
       lists: TimeStandardList[];
       course: string;
+      /** Each list's standards' times, as the module reads them, by the list's index. */
+      times: string[][];
       out: NativeBytes;
       answers: Map<string, ApplicableStandard[]>;
       failure?: unknown;
@@ -342,6 +344,30 @@ function refsArgument(refs: readonly TimeStandardRef[]): string {
   return text;
 }
 
+/** The standards timeStandardsFor's binding gives by position (see core/wasm/bindings.cpp), frozen. */
+function standardsFrom(
+  heap: Uint8Array,
+  out: NativeBytes,
+  memo: { lists: readonly TimeStandardList[]; times: string[][] },
+  refs: readonly TimeStandardRef[],
+): ApplicableStandard[] {
+  // The buffer is the module's allocation, aligned for its words.
+  const words = new Uint32Array(heap.buffer, heap.byteOffset + out.data(), out.size() >> 2);
+  const standards: ApplicableStandard[] = [];
+  for (let at = 1; at < words.length; at += 6) {
+    const list = memo.lists[words[at]];
+    const labelFrom = words[at + 3];
+    const label = labelFrom === 0 ? refs[words[at + 2]].marker! : labelFrom === 1 ? list.code! : list.name;
+    const time = memo.times[words[at]][words[at + 1]];
+    const hundredths = words[at + 4];
+    standards.push(
+      Object.freeze({ listId: list.id, label, type: list.type, time, hundredths, met: words[at + 5] === 1 }),
+    );
+  }
+  // Frozen, as it is shared: changing it would change the answer of later calls.
+  return Object.freeze(standards) as ApplicableStandard[];
+}
+
 /**
  * The referenced standards that apply to the athlete on this event, fastest first, each with
  * whether `time` meets it. The answer is frozen and may be shared by calls asking the same.
@@ -353,9 +379,15 @@ export function timeStandardsFor(meet: Meet, athlete: Athlete, event: Event, tim
   const m = wasm();
   if (!standardsMemo || standardsMemo.lists !== lists || standardsMemo.course !== meet.course) {
     standardsMemo?.out.delete();
-    standardsMemo = { lists, course: meet.course, out: new m.Bytes(0), answers: new Map() };
+    standardsMemo = { lists, course: meet.course, times: [], out: new m.Bytes(0), answers: new Map() };
     try {
-      settle(m.setTimeStandards(JSON.stringify(lists), meet.course));
+      const times = transfer((t) => {
+        const out = t.out();
+        settle(m.setTimeStandards(JSON.stringify(lists), meet.course, out));
+        return t.readText(out).split("\u001f");
+      });
+      let at = 0;
+      standardsMemo.times = lists.map((list) => times.slice(at, (at += list.standards.length)));
     } catch (failure) {
       standardsMemo.failure = failure;
     }
@@ -380,11 +412,7 @@ export function timeStandardsFor(meet: Meet, athlete: Athlete, event: Event, tim
   let answer = answers.get(key);
   if (answer === undefined) {
     settle(m.timeStandardsFor(...args, out));
-    const text = decoder.decode(m.HEAPU8.subarray(out.data(), out.data() + out.size()));
-    // Frozen, as it is shared: changing it would change the answer of later calls.
-    answer = Object.freeze(
-      (JSON.parse(text) as ApplicableStandard[]).map((s) => Object.freeze(s)),
-    ) as ApplicableStandard[];
+    answer = standardsFrom(m.HEAPU8, out, standardsMemo, refs);
     if (answers.size >= answersKept) answers.clear();
     answers.set(key, answer);
   }

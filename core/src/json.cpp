@@ -42,8 +42,6 @@ template <class Out, Of<Club> S>
 void fields(Out& o, S& c);
 template <class Out, Of<Meet> S>
 void fields(Out& o, S& m);
-template <class Out, Of<ApplicableStandard> S>
-void fields(Out& o, S& a);
 
 // ---- Writing ----
 
@@ -112,11 +110,6 @@ public:
         key(name);
         integer(*value);
     }
-    void field(std::string_view name, int value) { field(name, std::optional<int>(value)); }
-    void field(std::string_view name, bool value) {
-        key(name);
-        out += value ? "true" : "false";
-    }
     void nullable(std::string_view name, const std::optional<std::string>& value) { field(name, value); }
     // Whole distances as integers, as number() makes them; anything else as the library writes it.
     void distance(double value) {
@@ -130,20 +123,16 @@ public:
     template <class T>
     void list(std::string_view name, const std::vector<T>& items) {
         key(name);
-        array(items);
-    }
-    template <class T>
-    void optList(std::string_view name, const std::optional<std::vector<T>>& items) {
-        if (items) list(name, *items);
-    }
-    template <class T>
-    void array(const std::vector<T>& items) {
         open('[');
         for (const T& item : items) {
             separate();
             object(item);
         }
         close(']');
+    }
+    template <class T>
+    void optList(std::string_view name, const std::optional<std::vector<T>>& items) {
+        if (items) list(name, *items);
     }
 
 private:
@@ -351,16 +340,6 @@ void fields(Out& o, S& m) {
     o.optList("timeStandardLists", m.timeStandardLists);
 }
 
-template <class Out, Of<ApplicableStandard> S>
-void fields(Out& o, S& a) {
-    o.field("hundredths", a.hundredths);
-    o.field("label", a.label);
-    o.field("listId", a.listId);
-    o.field("met", a.met);
-    o.field("time", a.time);
-    o.field("type", a.type);
-}
-
 // ---- Reading ----
 
 // Where a value sits in the document, for the message; built only on failure.
@@ -518,13 +497,6 @@ Event eventFromJson(const json& value) { return Object(value, {}).read<Event>();
 
 std::vector<TimeStandardList> timeStandardListsFromJson(const json& value) {
     return Object(json{{"timeStandardLists", value}}, {}).list<TimeStandardList>("timeStandardLists");
-}
-
-std::string toJsonText(const std::vector<ApplicableStandard>& standards) {
-    JsonText writer;
-    writer.out.reserve(128 * standards.size() + 2);  // about what each object takes
-    writer.array(standards);
-    return std::move(writer.out);
 }
 
 std::string meetToJsonText(const Meet& meet) {

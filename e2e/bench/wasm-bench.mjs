@@ -16,7 +16,7 @@ import { chromium } from "playwright-core";
 
 const top = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const runs = 3;
-const bars = { wasmOverNative: 2, domParserOverWasm: 1.5, standardsOverEligibility: 1 };
+const bars = { wasmOverNative: 2, domParserOverWasm: 1.5, standardsOverEligibility: 0.5 };
 const invitation =
   ["../../../shared/fixtures/lenex/", "../../../../shared/fixtures/lenex/"]
     .map((path) => fileURLToPath(new URL(`${path}mytishchi-invite.lxf`, import.meta.url)))

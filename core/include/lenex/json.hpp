@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "lenex/model.hpp"
-#include "lenex/standards.hpp"
 
 namespace lenex {
 
@@ -24,8 +23,6 @@ Event eventFromJson(const nlohmann::json& json);
 std::vector<TimeStandardList> timeStandardListsFromJson(const nlohmann::json& json);  // a JSON array
 
 std::string meetToJsonText(const Meet& meet);
-// The JSON array of the standards, each an object of the struct's fields.
-std::string toJsonText(const std::vector<ApplicableStandard>& standards);
 // Parses `text` as a meet; `sourceXml`, when given, is attached to the result.
 Meet meetFromJsonText(std::string_view text, std::optional<std::string> sourceXml = std::nullopt);
 

@@ -315,10 +315,10 @@ export function checkEligibility(meet: Meet, athlete: Athlete, event: Event): El
 }
 
 // The lists last handed to the module, with the meet's course: a meet's lists cross once, then
-// every question carries only the athlete's gender and birth date, the event's style and references
-// and the time, and the answer comes back in a buffer kept with them. Answers are remembered by all they depend on, so that a screen asking again after
-// one entry changed crosses to the module for that entry only. A failure is kept as well: it would
-// only repeat.
+// every question carries only the athlete's gender and birth date, the event's style and
+// references and the time, and the answer comes back in a buffer kept with them. Answers are
+// remembered by all they depend on, so that a screen asking again after one entry changed crosses
+// to the module for that entry only. A failure is kept as well: it would only repeat.
 let standardsMemo:
   | {
       lists: TimeStandardList[];

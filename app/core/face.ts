@@ -52,7 +52,7 @@ export interface LenexModule {
   ageOnReckoningDate(type: string, date: string, athlete: string): Answer;
   checkEligibility(type: string, date: string, athlete: string, event: string): Answer;
   relaySwimmerReason(type: string, date: string, club: string, team: string, event: string, athlete: string): Answer;
-  setTimeStandards(lists: string, course: string): Answer;
+  setTimeStandards(lists: string, course: string, times: NativeBytes): Answer;
   timeStandardsFor(
     type: string,
     date: string,
@@ -63,6 +63,7 @@ export interface LenexModule {
     relayCount: number,
     refs: string,
     time: string,
+    out: NativeBytes,
   ): Answer;
   writeLenex(meet: NativeBytes, hasSource: boolean, sourceXml: NativeBytes, out: NativeBytes): Answer;
   buildLxfArchive(
@@ -343,9 +344,22 @@ export function relaySwimmerReason(
 }
 
 // The lists last handed to the module, with the meet's course: a meet's lists cross once, then
-// every question carries only the athlete's gender and birth date, the event's style and references
-// and the time. A failure is kept as well: it would only repeat.
-let standardsMemo: { lists: TimeStandardList[] | undefined; course: string; failure?: unknown } | undefined;
+// every question carries only the athlete's gender and birth date, the event's style and
+// references and the time, and the answer comes back in a buffer kept with them. Answers are
+// remembered by all they depend on, so that a screen asking again after one entry changed crosses
+// to the module for that entry only. A failure is kept as well: it would only repeat.
+let standardsMemo:
+  | {
+      lists: TimeStandardList[];
+      course: string;
+      /** Each list's standards' times, as the module reads them, by the list's index. */
+      times: string[][];
+      out: NativeBytes;
+      answers: Map<string, ApplicableStandard[]>;
+      failure?: unknown;
+    }
+  | undefined;
+const answersKept = 4096;
 
 // The references of an event as the binding takes them, made once per references array.
 const refsText = new WeakMap<readonly TimeStandardRef[], string>();
@@ -359,34 +373,79 @@ function refsArgument(refs: readonly TimeStandardRef[]): string {
   return text;
 }
 
-/** The referenced standards that apply to the athlete on this event, fastest first, each with whether `time` meets it. */
+/** The standards timeStandardsFor's binding gives by position (see core/wasm/bindings.cpp), frozen. */
+function standardsFrom(
+  heap: Uint8Array,
+  out: NativeBytes,
+  memo: { lists: readonly TimeStandardList[]; times: string[][] },
+  refs: readonly TimeStandardRef[],
+): ApplicableStandard[] {
+  // The buffer is the module's allocation, aligned for its words.
+  const words = new Uint32Array(heap.buffer, heap.byteOffset + out.data(), out.size() >> 2);
+  const standards: ApplicableStandard[] = [];
+  for (let at = 1; at < words.length; at += 6) {
+    const list = memo.lists[words[at]];
+    const labelFrom = words[at + 3];
+    const label = labelFrom === 0 ? refs[words[at + 2]].marker! : labelFrom === 1 ? list.code! : list.name;
+    const time = memo.times[words[at]][words[at + 1]];
+    const hundredths = words[at + 4];
+    standards.push(
+      Object.freeze({ listId: list.id, label, type: list.type, time, hundredths, met: words[at + 5] === 1 }),
+    );
+  }
+  // Frozen, as it is shared: changing it would change the answer of later calls.
+  return Object.freeze(standards) as ApplicableStandard[];
+}
+
+/**
+ * The referenced standards that apply to the athlete on this event, fastest first, each with
+ * whether `time` meets it. The answer is frozen and may be shared by calls asking the same.
+ */
 export function timeStandardsFor(meet: Meet, athlete: Athlete, event: Event, time: EntryTime): ApplicableStandard[] {
   const refs = event.timeStandardRefs;
   const lists = meet.timeStandardLists;
   if (!refs || refs.length === 0 || !lists || lists.length === 0) return [];
   const m = wasm();
   if (!standardsMemo || standardsMemo.lists !== lists || standardsMemo.course !== meet.course) {
-    standardsMemo = { lists, course: meet.course };
+    standardsMemo?.out.delete();
+    standardsMemo = { lists, course: meet.course, times: [], out: new m.Bytes(0), answers: new Map() };
     try {
-      settle(m.setTimeStandards(JSON.stringify(lists), meet.course));
+      const times = transfer((t) => {
+        const out = t.out();
+        settle(m.setTimeStandards(JSON.stringify(lists), meet.course, out));
+        return t.readText(out).split("\u001f");
+      });
+      let at = 0;
+      standardsMemo.times = lists.map((list) => times.slice(at, (at += list.standards.length)));
     } catch (failure) {
       standardsMemo.failure = failure;
     }
   }
   if (standardsMemo.failure !== undefined) throw standardsMemo.failure;
   const settings = reckoningSettings(meet);
-  const answer = m.timeStandardsFor(
+  const { gender, birthDate } = athlete;
+  const { distance, stroke } = event;
+  const args = [
     settings.type,
     settings.date,
-    athlete.gender,
-    athlete.birthDate,
-    event.distance,
-    event.stroke,
+    gender,
+    birthDate,
+    distance,
+    stroke,
     event.relayCount ?? 1,
     refsArgument(refs),
     time,
-  );
-  return JSON.parse(settle(answer)) as ApplicableStandard[];
+  ] as const;
+  const key = args.join("\u001d");
+  const { answers, out } = standardsMemo;
+  let answer = answers.get(key);
+  if (answer === undefined) {
+    settle(m.timeStandardsFor(...args, out));
+    answer = standardsFrom(m.HEAPU8, out, standardsMemo, refs);
+    if (answers.size >= answersKept) answers.clear();
+    answers.set(key, answer);
+  }
+  return answer;
 }
 
 export function writeLenex(meet: Meet): string {

@@ -52,10 +52,25 @@ describe("timeStandardsFor", () => {
     expect(marks(invite, athlete, time)).toBe(expected);
   });
 
+  it("shares one frozen answer between calls asking the same", () => {
+    const first = core.timeStandardsFor(invite, girl, fly, "00:29.00");
+    expect(core.timeStandardsFor(invite, { ...girl }, { ...fly }, "00:29.00")).toBe(first);
+    expect(Object.isFrozen(first) && Object.isFrozen(first[0])).toBe(true);
+    expect(core.timeStandardsFor(invite, { ...girl, birthDate: "2016-01-01" }, fly, "00:29.00")).not.toBe(first);
+  });
+
   it("follows the meet to its next lists and course", () => {
     expect(marks({ ...invite, course: "LCM" }, girl, "00:28.00")).toBe("");
     const single = { ...invite, timeStandardLists: invite.timeStandardLists!.filter((list) => list.id === "2851") };
     expect(marks(single, girl, "00:28.00")).toBe("кмс+");
+    // A stored draft's list as typed: the module reads its times.
+    const typed = single.timeStandardLists!.map((list) => ({
+      ...list,
+      standards: list.standards.map((standard) => ({ ...standard, time: standard.time.replace("00:00:", "") })),
+    }));
+    expect(core.timeStandardsFor({ ...invite, timeStandardLists: typed }, girl, fly, "28.45")).toEqual([
+      { listId: "2851", label: "кмс", type: "MINIMUM", time: "00:00:28.45", hundredths: 2845, met: true },
+    ]);
     expect(marks(invite, girl, "00:28.00")).toBe("мс- кмс+ I+ II+ III+ Iюн+ IIюн+ IIIюн+");
   });
 

@@ -16,6 +16,15 @@ std::optional<int> hundredthsOf(std::string_view t) {
     return ((two(0) * 60 + two(3)) * 60 + two(6)) * 100 + two(9);
 }
 
+// None for text that is not a time: no time at all, as far as standards go.
+std::optional<int> hundredthsOrNone(std::string_view time) {
+    try {
+        return timeInHundredths(time);
+    } catch (const LenexError&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 std::optional<int> timeInHundredths(std::string_view time) { return hundredthsOf(normalizeEntryTime(time)); }
@@ -23,74 +32,103 @@ std::optional<int> timeInHundredths(std::string_view time) { return hundredthsOf
 TimeStandards::TimeStandards(const std::optional<std::vector<TimeStandardList>>& lists, std::string_view meetCourse) {
     if (!lists) return;
     const std::string course = ascii::upper(meetCourse);
+    lists_.reserve(lists->size());
     for (const TimeStandardList& source : *lists) {
-        if (ascii::upper(source.course) != course || byId_.contains(source.id)) continue;
-        List list{source.id, source.name, source.type, source.gender, source.code, source.minAge, source.maxAge, {}};
+        List& list = lists_.emplace_back(List{source.id,
+                                              source.name,
+                                              source.type,
+                                              source.gender,
+                                              source.code,
+                                              source.minAge,
+                                              source.maxAge,
+                                              ascii::upper(source.course) == course,
+                                              {}});
+        byId_.emplace(list.id, lists_.size() - 1);
+        list.standards.reserve(source.standards.size());
         for (const TimeStandard& s : source.standards) {
-            // A standard whose time does not read is left out, as the reader leaves out its list.
-            std::string time;
+            // A standard whose time does not read is never met nor shown, as the reader leaves
+            // out its list.
+            Standard& standard = list.standards.emplace_back(Standard{s.distance, s.stroke, s.relayCount.value_or(1)});
             try {
-                time = normalizeEntryTime(s.time);
-            } catch (const LenexError&) {
-                continue;
-            }
-            if (std::optional<int> hundredths = hundredthsOf(time))
-                list.standards.push_back(
-                    {s.distance, s.stroke, s.relayCount.value_or(1), std::move(time), *hundredths});
+                standard.time = normalizeEntryTime(s.time);
+                standard.hundredths = hundredthsOf(standard.time);
+            } catch (const LenexError&) {}
         }
-        byId_.emplace(list.id, lists_.size());
-        lists_.push_back(std::move(list));
     }
 }
 
 template <class AgeOf>
-std::vector<ApplicableStandard> TimeStandards::select(const Athlete& athlete, const Event& event, std::string_view time,
-                                                      AgeOf&& ageOf) const {
-    std::vector<ApplicableStandard> out;
+std::vector<StandardMatch> TimeStandards::select(const Athlete& athlete, const Event& event, std::string_view time,
+                                                 AgeOf&& ageOf) const {
+    std::vector<StandardMatch> out;
     if (!event.timeStandardRefs) return out;
-    std::optional<int> hundredths;
-    try {
-        hundredths = timeInHundredths(time);
-    } catch (const LenexError&) {}
+    const std::optional<int> hundredths = hundredthsOrNone(time);
     std::optional<std::optional<int>> age;  // computed once, when a list has an age group
-    std::vector<std::size_t> seen;
-    for (const TimeStandardRef& ref : *event.timeStandardRefs) {
-        auto found = byId_.find(ref.listId);
-        if (found == byId_.end() || std::find(seen.begin(), seen.end(), found->second) != seen.end()) continue;
-        seen.push_back(found->second);
-        const List& list = lists_[found->second];
-        if (list.gender != "X" && list.gender != athlete.gender) continue;
+    const std::vector<TimeStandardRef>& refs = *event.timeStandardRefs;
+    for (std::size_t r = 0; r < refs.size(); ++r) {
+        auto found = byId_.find(refs[r].listId);
+        if (found == byId_.end()) continue;
+        const std::size_t l = found->second;
+        // A list referred to twice counts once, with its first reference.
+        auto earlier = [&](const StandardMatch& m) { return m.list == l; };
+        if (std::find_if(out.begin(), out.end(), earlier) != out.end()) continue;
+        const List& list = lists_[l];
+        if (!list.onCourse || (list.gender != "X" && list.gender != athlete.gender)) continue;
         auto standard = std::find_if(list.standards.begin(), list.standards.end(), [&](const Standard& s) {
-            return s.distance == event.distance && s.stroke == event.stroke && s.relayCount == relayCountOf(event);
+            return s.hundredths && s.distance == event.distance && s.stroke == event.stroke &&
+                   s.relayCount == relayCountOf(event);
         });
         if (standard == list.standards.end()) continue;
         if (list.minAge || list.maxAge) {
             if (!age) age = ageOf();
             if (!*age || (list.minAge && **age < *list.minAge) || (list.maxAge && **age > *list.maxAge)) continue;
         }
-        std::string label = ref.marker && !ref.marker->empty() ? *ref.marker
-                            : list.code && !list.code->empty() ? *list.code
-                                                               : list.name;
-        out.push_back({list.id, std::move(label), list.type, standard->time, standard->hundredths,
-                       hundredths && *hundredths <= standard->hundredths});
+        StandardMatch& match = out.emplace_back();
+        match.list = l;
+        match.standard = static_cast<std::size_t>(standard - list.standards.begin());
+        match.ref = r;
+        match.label = refs[r].marker && !refs[r].marker->empty() ? StandardMatch::Label::Marker
+                      : list.code && !list.code->empty()         ? StandardMatch::Label::Code
+                                                                 : StandardMatch::Label::Name;
+        match.hundredths = *standard->hundredths;
+        match.met = hundredths && *hundredths <= match.hundredths;
     }
-    std::stable_sort(out.begin(), out.end(), [](const ApplicableStandard& a, const ApplicableStandard& b) {
-        return a.hundredths < b.hundredths;
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const StandardMatch& a, const StandardMatch& b) { return a.hundredths < b.hundredths; });
     return out;
+}
+
+std::vector<ApplicableStandard> TimeStandards::described(const Event& event,
+                                                         const std::vector<StandardMatch>& matches) const {
+    std::vector<ApplicableStandard> out;
+    out.reserve(matches.size());
+    for (const StandardMatch& m : matches) {
+        const List& list = lists_[m.list];
+        const std::string& label = m.label == StandardMatch::Label::Marker ? *event.timeStandardRefs->at(m.ref).marker
+                                   : m.label == StandardMatch::Label::Code ? *list.code
+                                                                           : list.name;
+        out.push_back({list.id, label, list.type, time(m.list, m.standard), m.hundredths, m.met});
+    }
+    return out;
+}
+
+std::vector<StandardMatch> TimeStandards::matches(const ReckoningSettings& settings, const Athlete& athlete,
+                                                  const Event& event, std::string_view time) const {
+    return select(athlete, event, time, [&] { return ageOnReckoningDate(settings, athlete); });
 }
 
 std::vector<ApplicableStandard> TimeStandards::applicable(const ReckoningSettings& settings, const Athlete& athlete,
                                                           const Event& event, std::string_view time) const {
-    return select(athlete, event, time, [&] { return ageOnReckoningDate(settings, athlete); });
+    return described(event, matches(settings, athlete, event, time));
 }
 
 std::vector<ApplicableStandard> timeStandardsFor(const Meet& meet, const Athlete& athlete, const Event& event,
                                                  std::string_view time) {
     if (!event.timeStandardRefs) return {};
-    return TimeStandards(meet.timeStandardLists, meet.course).select(athlete, event, time, [&] {
+    const TimeStandards standards(meet.timeStandardLists, meet.course);
+    return standards.described(event, standards.select(athlete, event, time, [&] {
         return ageOnReckoningDate(reckoningSettings(meet), athlete);
-    });
+    }));
 }
 
 }  // namespace lenex

@@ -263,18 +263,31 @@ TimeStandards& meetStandards() {
     return standards;
 }
 
-Answer setTimeStandardsBinding(const std::string& lists, const std::string& course) {
+// `times` receives the time of every standard of every list, hh:mm:ss.cc or empty when it does not
+// read, each followed by U+001F: the face takes the standards' times from there.
+Answer setTimeStandardsBinding(const std::string& lists, const std::string& course, Bytes& times) {
     return answer([&] {
-        meetStandards() = TimeStandards(timeStandardListsFromJson(nlohmann::json::parse(lists)), course);
+        std::optional<std::vector<TimeStandardList>> given = timeStandardListsFromJson(nlohmann::json::parse(lists));
+        meetStandards() = TimeStandards(given, course);
+        times.content.clear();
+        for (std::size_t l = 0; l < given->size(); ++l)
+            for (std::size_t s = 0; s < (*given)[l].standards.size(); ++s) {
+                times.content += meetStandards().time(l, s);
+                times.content += '\x1f';
+            }
         return std::string();
     });
 }
 
 // `refs` holds the event's references, each list id and marker joined by U+001F, the references
-// joined by U+001E. The answer is the JSON array of the applicable standards.
+// joined by U+001E. The applicable standards come back in `out` by position, which the face turns
+// into objects from the lists, references and times it holds: their count, then per standard its
+// list's index among the lists handed over, its own in the list, its reference's in `refs`, its
+// label (0 the marker, 1 the list's code, 2 its name), its hundredths and whether the time meets
+// it, all 32-bit little-endian. JSON of the same would cost several times the work.
 Answer timeStandardsForBinding(const std::string& type, const std::string& date, const std::string& gender,
                                const std::string& birthDate, double distance, const std::string& stroke, int relayCount,
-                               const std::string& refs, const std::string& time) {
+                               const std::string& refs, const std::string& time, Bytes& out) {
     return answer([&] {
         Athlete athlete;
         athlete.gender = gender;
@@ -292,15 +305,14 @@ Answer timeStandardsForBinding(const std::string& type, const std::string& date,
             added.listId = ref.substr(0, unit);
             if (unit != std::string_view::npos) added.marker = ref.substr(unit + 1);
         }
-        nlohmann::json out = nlohmann::json::array();
-        for (const ApplicableStandard& s : meetStandards().applicable(settingsOf(type, date), athlete, event, time))
-            out.push_back({{"listId", s.listId},
-                           {"label", s.label},
-                           {"type", s.type},
-                           {"time", s.time},
-                           {"hundredths", s.hundredths},
-                           {"met", s.met}});
-        return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        std::vector<StandardMatch> matches = meetStandards().matches(settingsOf(type, date), athlete, event, time);
+        std::vector<std::uint32_t> words{static_cast<std::uint32_t>(matches.size())};
+        for (const StandardMatch& m : matches)
+            words.insert(words.end(), {static_cast<std::uint32_t>(m.list), static_cast<std::uint32_t>(m.standard),
+                                       static_cast<std::uint32_t>(m.ref), static_cast<std::uint32_t>(m.label),
+                                       static_cast<std::uint32_t>(m.hundredths), m.met ? 1u : 0u});
+        out.content.assign(reinterpret_cast<const char*>(words.data()), 4 * words.size());
+        return std::string();
     });
 }
 

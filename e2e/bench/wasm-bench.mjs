@@ -4,7 +4,9 @@
 //   exists as JavaScript objects, against read_bench's in-process decode + readLenex of the same
 //   document in native code;
 // and against the browser: readLenex of the text against DOMParser.parseFromString alone on the
-// same text in the same page load. Best of several runs each. Needs `make build`.
+// same text in the same page load. Best of several runs each. Then, on the real invitation with
+// rank lists, one timeStandardsFor call against one checkEligibility call, over a screen of 400
+// entries. Needs `make build`.
 import { spawnSync } from "node:child_process";
 import { createReadStream, existsSync, mkdirSync, statSync } from "node:fs";
 import { createServer } from "node:http";
@@ -14,7 +16,11 @@ import { chromium } from "playwright-core";
 
 const top = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const runs = 3;
-const bars = { wasmOverNative: 2, domParserOverWasm: 1.5 };
+const bars = { wasmOverNative: 2, domParserOverWasm: 1.5, standardsOverEligibility: 0.5 };
+const invitation =
+  ["../../../shared/fixtures/lenex/", "../../../../shared/fixtures/lenex/"]
+    .map((path) => fileURLToPath(new URL(`${path}mytishchi-invite.lxf`, import.meta.url)))
+    .find((path) => existsSync(path)) ?? need("shared/fixtures/lenex/mytishchi-invite.lxf", "the shared fixtures");
 
 function need(path, hint) {
   if (!existsSync(path)) {
@@ -52,12 +58,14 @@ function nativeRead() {
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
 
-// Serves the bench page's folder at "/" and the document at "/document.lef", on loopback only.
+// Serves the bench page's folder at "/", the document at "/document.lef" and the invitation at
+// "/invite.lxf", on loopback only.
 function serve(folder, path) {
+  const served = { "/document.lef": path, "/invite.lxf": invitation };
   const server = createServer((request, response) => {
     const address = new URL(request.url ?? "/", "http://localhost").pathname;
-    const file = address === "/document.lef" ? path : join(folder, normalize(address));
-    if (file !== path && !file.startsWith(folder)) return void response.writeHead(403).end();
+    const file = served[address] ?? join(folder, normalize(address));
+    if (!Object.values(served).includes(file) && !file.startsWith(folder)) return void response.writeHead(403).end();
     if (!existsSync(file) || !statSync(file).isFile()) return void response.writeHead(404).end();
     response.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
     createReadStream(file).pipe(response);
@@ -79,8 +87,12 @@ async function browserRead(path) {
     await page.goto(`http://127.0.0.1:${server.address().port}/bench.html`);
     await page.waitForFunction(() => "measure" in window);
     const times = await page.evaluate(([address, count]) => window.measure(address, count), ["/document.lef", runs]);
+    const standards = await page.evaluate(
+      ([address, count]) => window.measureStandards(address, count),
+      ["/invite.lxf", runs],
+    );
     if (failures.length > 0) throw new Error(failures.join("\n"));
-    return times;
+    return { ...times, standards };
   } finally {
     await browser.close();
     server.close();
@@ -111,4 +123,17 @@ console.log(
 );
 console.log(
   `DOMParser / WebAssembly: ${domParserOverWasm.toFixed(2)} (bar >= ${bars.domParserOverWasm}) ${verdict(domParserOverWasm >= bars.domParserOverWasm)}`,
+);
+const { standards } = page;
+const computed = best(standards.computed);
+const remembered = best(standards.remembered);
+const eligibility = best(standards.eligibility);
+const standardsOverEligibility = computed / eligibility;
+const us = (value) => `${(value * 1000).toFixed(1)} µs`;
+const screen = (value) => `${(value * standards.calls).toFixed(2)} ms for ${standards.calls} entries`;
+console.log(`timeStandardsFor per call, computed:   ${us(computed)} (${screen(computed)})`);
+console.log(`timeStandardsFor per call, remembered: ${us(remembered)} (${screen(remembered)})`);
+console.log(`checkEligibility per call:             ${us(eligibility)}`);
+console.log(
+  `timeStandardsFor / checkEligibility: ${standardsOverEligibility.toFixed(2)} (bar <= ${bars.standardsOverEligibility}) ${verdict(standardsOverEligibility <= bars.standardsOverEligibility)}`,
 );

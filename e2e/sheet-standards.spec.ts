@@ -180,8 +180,8 @@ test("the printed entry list: the club, each athlete's events, times and standar
   await expect(page.getByRole("button", { name: "Скачать заявку LENEX" })).toBeHidden();
   const sheet = page.locator(".sg-print");
   await expect(sheet.getByRole("heading", { level: 1 })).toHaveText("Спортивная школа «Олимп»");
-  await expect(sheet.locator("tbody tr").first()).toHaveText(/^1\s*50 м Вольный стиль\s*00:00:33\.10/);
-  await expect(sheet.locator("tbody tr").filter({ hasText: "00:00:29.40" })).toContainText("КМС");
+  await expect(sheet.locator("tbody tr").first()).toHaveText(/^1\s*50 м Вольный стиль\s*33\.10/);
+  await expect(sheet.locator("tbody tr").filter({ hasText: "29.40" })).toContainText("КМС");
   const pdf = await page.pdf({ preferCSSPageSize: true });
   mkdirSync(shots, { recursive: true });
   writeFileSync(`${shots}/print.pdf`, pdf);

@@ -1,5 +1,5 @@
 // The printable entry list: the club, and each entered athlete's events in programme order.
-import type { Club, Meet } from "../core/index.ts";
+import { toDisplayTime, type Club, type Meet } from "../core/index.ts";
 import { formatDate, fullName } from "../draft/names.ts";
 import { clubNotes, type TimeNote } from "../draft/standards.ts";
 import { birthYear, strokeLabel } from "./programme.ts";
@@ -40,7 +40,7 @@ export function printSheet(meet: Meet, club: Club | undefined): PrintSheet {
         eventId: event.id,
         number: event.number,
         race: `${event.distance} м ${strokeLabel(event)}`,
-        time: entry.entryTime || "NT",
+        time: toDisplayTime(entry.entryTime || "NT"),
         note: noteOf(athlete, entry),
       };
     });

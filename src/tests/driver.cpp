@@ -9,7 +9,7 @@
 // --load loads URL as the host would; --foreign loads a page of another origin past the
 // navigation guard; --window N waits until the host's window N (0: the first; later ones open
 // for the files later starts hand over) has loaded its page and runs the next steps in it;
-// --shot writes what the window shows as a PNG. Each --dialog
+// --shot writes what the screen shows of the window as a PNG. Each --dialog
 // answers one save dialog in place of the system's (a path, or cancel) and prints what the
 // dialog was asked to show; each --replace answers one question whether to replace a file
 // and prints the file's name. Without them the real dialogs open. --asset adds to the site an
@@ -164,8 +164,9 @@ struct Driver {
         }
         WebKitWebView* view = window->web_view();
         if (step.kind == Step::Shot) {
-            webkit_web_view_get_snapshot(view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-                                         on_shot, new std::pair<Driver*, std::string>(this, step.body));
+            // What the X server shows of the window, once it is raised over the others and painted.
+            gtk_window_present(window->gtk_window());
+            g_timeout_add(400, on_shot, new std::pair<Driver*, std::string>(this, step.body));
             return;
         }
         if (step.kind == Step::Load) {
@@ -201,14 +202,17 @@ struct Driver {
         static_cast<Driver*>(self)->next();
     }
 
-    static void on_shot(GObject* view, GAsyncResult* result, gpointer data) {
+    static gboolean on_shot(gpointer data) {
         std::unique_ptr<std::pair<Driver*, std::string>> shot(static_cast<std::pair<Driver*, std::string>*>(data));
-        cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
-        const bool written =
-            surface && cairo_surface_write_to_png(surface, shot->second.c_str()) == CAIRO_STATUS_SUCCESS;
-        if (surface) cairo_surface_destroy(surface);
+        GtkWidget* widget = GTK_WIDGET(shot->first->window->gtk_window());
+        GdkPixbuf* pixels =
+            gdk_pixbuf_get_from_window(gtk_widget_get_window(widget), 0, 0, gtk_widget_get_allocated_width(widget),
+                                       gtk_widget_get_allocated_height(widget));
+        const bool written = pixels && gdk_pixbuf_save(pixels, shot->second.c_str(), "png", nullptr, nullptr);
+        if (pixels) g_object_unref(pixels);
         std::cerr << "shot " << shot->second << (written ? "" : " failed") << std::endl;
         shot->first->next();
+        return G_SOURCE_REMOVE;
     }
 
     static void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {

@@ -23,10 +23,13 @@ int run_host(std::vector<std::string> command_line, const HostOptions& options) 
                                     config.identity.version, command_line);
     platform::Shell* shell = nullptr;
     const auto start_hook = [&] { update_service.start(*shell); };
+    std::map<const platform::Window*, Channel> channels;  // each window has its own launch file
+    std::size_t open_windows = 0;
+    // Every window bears the main window's label; the program closes with the last of them.
     const auto window_event_hook = [&](platform::Window& window, platform::WindowEvent event) {
+        if (event == platform::WindowEvent::Destroyed && --open_windows > 0) return;
         update_service.on_window_event(window.label(), event);
     };
-    std::map<const platform::Window*, Channel> channels;  // each window has its own launch file
     platform::ShellSettings settings{
         .identifier = std::string(config.identity.identifier),
         .product_name = std::string(config.identity.product_name),
@@ -56,6 +59,7 @@ int run_host(std::vector<std::string> command_line, const HostOptions& options) 
     const auto open = [&](std::vector<std::string> arguments) -> platform::Window& {
         platform::Window& window = shell->open_window(config.window, start_url);
         channels.emplace(&window, Channel(std::string(kOrigin), std::move(arguments), *shell));
+        ++open_windows;
         return window;
     };
 

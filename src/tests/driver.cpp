@@ -2,12 +2,14 @@
 //
 //   kvilta_driver [--site built|standin] [--asset BYTES] [--dialog cancel|PATH]... [--replace yes|no]...
 //                 [--console]
-//                 [--eval BODY | --load URL | --foreign]... [-- host arguments]
+//                 [--eval BODY | --load URL | --foreign | --window N | --shot PNG]... [-- host arguments]
 //
 // After the start page has loaded, runs the steps in order and prints one line each:
 // --eval runs BODY as an async function in the page and prints its result as JSON;
 // --load loads URL as the host would; --foreign loads a page of another origin past the
-// navigation guard. Each --dialog
+// navigation guard; --window N waits until the host's window N (0: the first; later ones open
+// for the files later starts hand over) has loaded its page and runs the next steps in it;
+// --shot writes what the screen shows of the window as a PNG. Each --dialog
 // answers one save dialog in place of the system's (a path, or cancel) and prints what the
 // dialog was asked to show; each --replace answers one question whether to replace a file
 // and prints the file's name. Without them the real dialogs open. --asset adds to the site an
@@ -112,18 +114,27 @@ struct SiteWithAsset {
 };
 
 struct Step {
-    enum { Eval, Load, Foreign } kind;
+    enum { Eval, Load, Foreign, Window, Shot } kind;
     std::string body;
 };
 
 constexpr auto guard_match = GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA);
 
 struct Driver {
-    WebWindow* window = nullptr;
+    std::vector<WebWindow*> windows;
+    std::vector<bool> loaded;
+    WebWindow* window = nullptr;  // where the steps run
     std::deque<Step> steps;
     bool started = false;
     bool waiting_for_load = false;
     bool guard_blocked = false;
+    std::optional<std::size_t> waiting_for_window;
+
+    void add(WebWindow* added) {
+        if (!window) window = added;
+        windows.push_back(added);
+        loaded.push_back(false);
+    }
 
     // Steps start outside the web view's signal handlers.
     void next_later() {
@@ -137,12 +148,27 @@ struct Driver {
 
     void next() {
         if (steps.empty()) {
-            gtk_widget_destroy(GTK_WIDGET(window->gtk_window()));
+            for (WebWindow* each : windows) gtk_widget_destroy(GTK_WIDGET(each->gtk_window()));
             return;
         }
         Step step = std::move(steps.front());
         steps.pop_front();
+        if (step.kind == Step::Window) {
+            const std::size_t index = std::stoul(step.body);
+            if (index < windows.size() && loaded[index]) {
+                window = windows[index];
+                return next_later();
+            }
+            waiting_for_window = index;
+            return;
+        }
         WebKitWebView* view = window->web_view();
+        if (step.kind == Step::Shot) {
+            // What the X server shows of the window, once it is raised over the others and painted.
+            gtk_window_present(window->gtk_window());
+            g_timeout_add(400, on_shot, new std::pair<Driver*, std::string>(this, step.body));
+            return;
+        }
         if (step.kind == Step::Load) {
             waiting_for_load = true;
             webkit_web_view_load_uri(view, step.body.c_str());
@@ -176,9 +202,34 @@ struct Driver {
         static_cast<Driver*>(self)->next();
     }
 
+    static gboolean on_shot(gpointer data) {
+        std::unique_ptr<std::pair<Driver*, std::string>> shot(static_cast<std::pair<Driver*, std::string>*>(data));
+        GtkWidget* widget = GTK_WIDGET(shot->first->window->gtk_window());
+        GdkPixbuf* pixels =
+            gdk_pixbuf_get_from_window(gtk_widget_get_window(widget), 0, 0, gtk_widget_get_allocated_width(widget),
+                                       gtk_widget_get_allocated_height(widget));
+        const bool written = pixels && gdk_pixbuf_save(pixels, shot->second.c_str(), "png", nullptr, nullptr);
+        if (pixels) g_object_unref(pixels);
+        std::cerr << "shot " << shot->second << (written ? "" : " failed") << std::endl;
+        shot->first->next();
+        return G_SOURCE_REMOVE;
+    }
+
     static void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
         auto* driver = static_cast<Driver*>(self);
         if (event != WEBKIT_LOAD_FINISHED) return;
+        for (std::size_t i = 0; i < driver->windows.size(); ++i) {
+            if (driver->windows[i]->web_view() != view || driver->loaded[i]) continue;
+            driver->loaded[i] = true;
+            if (i == 0) break;  // the first window's first load starts the steps below
+            if (driver->waiting_for_window == i) {
+                driver->waiting_for_window.reset();
+                driver->window = driver->windows[i];
+                driver->next_later();
+            }
+            return;
+        }
+        if (view != driver->window->web_view()) return;
         if (!driver->started) {
             driver->started = true;
             std::cerr << "load-finished-ms " << ms_since_start() << std::endl;
@@ -224,6 +275,10 @@ int main(int argc, char** argv) {
             driver.steps.push_back({Step::Eval, argv[++i]});
         } else if (arg == "--load" && has_value) {
             driver.steps.push_back({Step::Load, argv[++i]});
+        } else if (arg == "--window" && has_value) {
+            driver.steps.push_back({Step::Window, argv[++i]});
+        } else if (arg == "--shot" && has_value) {
+            driver.steps.push_back({Step::Shot, argv[++i]});
         } else if (arg == "--foreign") {
             driver.steps.push_back({Step::Foreign, {}});
         } else if (arg == "--asset" && has_value) {
@@ -241,12 +296,15 @@ int main(int argc, char** argv) {
         options.site = &with_asset->site;
     }
     options.on_window = [&](kvilta::platform::Window& window) {
-        driver.window = dynamic_cast<WebWindow*>(&window);
-        WebKitWebView* view = driver.window->web_view();
+        auto* opened = dynamic_cast<WebWindow*>(&window);
+        const bool first = driver.windows.empty();
+        driver.add(opened);
+        WebKitWebView* view = opened->web_view();
         if (console)
             webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view), TRUE);
         g_signal_connect(view, "load-changed", G_CALLBACK(Driver::on_load), &driver);
-        g_signal_connect(driver.window->gtk_window(), "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) {
+        if (!first) return;
+        g_signal_connect(opened->gtk_window(), "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) {
                              std::cerr << "window-mapped-ms " << ms_since_start() << std::endl;
                              return FALSE;
                          }),

@@ -114,9 +114,18 @@ void appendSeconds(std::string& out, const Clock& c) {
     appendTwoDigits(out, c.hundredths);
 }
 
+// "hh:mm:ss.cc" above zero: the form normalizeEntryTime gives, as most times are stored.
+bool isNormalTime(std::string_view s) {
+    if (s.size() != 11 || s[2] != ':' || s[5] != ':' || s[8] != '.') return false;
+    for (std::size_t i : {0, 1, 3, 4, 6, 7, 9, 10})
+        if (!ascii::isDigit(s[i])) return false;
+    return s[3] < '6' && s[6] < '6' && s != "00:00:00.00";
+}
+
 }  // namespace
 
 std::string normalizeEntryTime(std::string_view text) {
+    if (isNormalTime(text)) return std::string(text);
     std::optional<Clock> c = parseEntryTime(text);
     if (!c) return "NT";
     std::string out;

@@ -79,16 +79,18 @@ private:
 
     std::size_t mask() const { return slots_.size() - 1; }
 
-    // `capacity` is a power of two.
+    // Grows the table to at least `capacity` slots, a power of two, from the hashes it holds:
+    // the ids themselves are not read again.
     void rehash(std::size_t capacity) {
         std::size_t size = 16;
         while (size < capacity) size *= 2;
-        slots_.assign(size, Slot{});
-        for (std::size_t k = 0; k < entries_.size(); ++k) {
-            const std::uint32_t h = hash(entries_[k].first);
-            std::size_t i = h & mask();
+        std::vector<Slot> old(size);
+        old.swap(slots_);
+        for (const Slot& s : old) {
+            if (s.index == 0) continue;
+            std::size_t i = s.hash & mask();
             while (slots_[i].index != 0) i = (i + 1) & mask();
-            slots_[i] = {h, static_cast<std::uint32_t>(k + 1)};
+            slots_[i] = s;
         }
     }
 

@@ -14,7 +14,7 @@ deps:
 deps-windows:
 	@bash scripts/install-deps --windows
 
-$(NATIVE)/build.ninja: CMakeLists.txt
+$(NATIVE)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=Release
 
 # The core first (the WebAssembly build and the site do not need it), the host last:

@@ -3,11 +3,11 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "ascii.hpp"
 #include "checks.hpp"
+#include "id_map.hpp"
 #include "lenex/error.hpp"
 #include "lenex/times.hpp"
 #include "read_parsed.hpp"
@@ -441,7 +441,7 @@ private:
 
     void readAthlete(pugi::xml_node node, Athlete& athlete, size_t club) {
         std::string_view id = required(node, "athleteid", "спортсмен");
-        if (!athleteIds_.insert(id).second) fail(concat({"Повторяющийся athleteid=", id, "."}));
+        if (!athleteIds_.emplace(id).second) fail(concat({"Повторяющийся athleteid=", id, "."}));
         athlete.id = id;
         athlete.firstName = required(node, "firstname", "спортсмен ", id);
         athlete.lastName = required(node, "lastname", "спортсмен ", id);
@@ -600,8 +600,8 @@ private:
     PendingSwims& swims_;
     Meet meet_;
     // Views into the parsed document, which outlives the reader.
-    std::unordered_map<std::string_view, size_t> eventIndex_;
-    std::unordered_set<std::string_view> athleteIds_;
+    IdMap<size_t> eventIndex_;
+    IdMap<bool> athleteIds_;
     std::vector<size_t> eventSession_;  // per event, its session's index
     std::vector<std::string_view> sessionCourses_;
     std::string_view firstSessionCourse_;

@@ -114,12 +114,41 @@ void appendSeconds(std::string& out, const Clock& c) {
     appendTwoDigits(out, c.hundredths);
 }
 
+// The two forms most times come in, "mm:ss.cc" (as the model keeps them) and "hh:mm:ss.cc",
+// normalized without the general parse; false for anything else, which is left to it.
+bool normalizeCommonForm(std::string_view s, std::string& out) {
+    if (s.size() != 8 && s.size() != 11) return false;
+    auto twoDigits = [&](std::size_t at) { return ascii::isDigit(s[at]) && ascii::isDigit(s[at + 1]); };
+    auto value = [&](std::size_t at) { return (s[at] - '0') * 10 + (s[at + 1] - '0'); };
+    const std::size_t sec = s.size() - 5;  // "ss.cc"
+    if (s[sec - 1] != ':' || s[sec + 2] != '.' || !twoDigits(sec - 3) || !twoDigits(sec) || !twoDigits(sec + 3) ||
+        s[sec] > '5')
+        return false;
+    int hours = 0, minutes = value(sec - 3);
+    if (s.size() == 11) {
+        if (s[2] != ':' || !twoDigits(0) || minutes >= 60) return false;
+        hours = value(0);
+    } else {
+        hours = minutes / 60;
+        minutes %= 60;
+    }
+    if (hours == 0 && minutes == 0 && value(sec) == 0 && value(sec + 3) == 0) return false;
+    out.clear();
+    appendTwoDigits(out, hours);
+    out += ':';
+    appendTwoDigits(out, minutes);
+    out += ':';
+    out += s.substr(sec);
+    return true;
+}
+
 }  // namespace
 
 std::string normalizeEntryTime(std::string_view text) {
+    std::string out;
+    if (normalizeCommonForm(text, out)) return out;
     std::optional<Clock> c = parseEntryTime(text);
     if (!c) return "NT";
-    std::string out;
     appendTwoDigits(out, c->hours);
     out += ':';
     appendTwoDigits(out, c->minutes);

@@ -9,8 +9,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -25,6 +23,7 @@
 #include "ascii.hpp"
 #include "checks.hpp"
 #include "codepages.hpp"
+#include "id_map.hpp"
 #include "prologue.hpp"
 #include "xml.hpp"
 
@@ -145,17 +144,6 @@ enum { kAthleteId, kFirstName, kLastName, kNamePrefix, kGender, kBirthDate, kLic
 constexpr std::array<const char*, 5> kEntryAttributes = {"eventid", "entrytime", "status", "agegroupid", "entrycourse"};
 enum { kEventId, kEntryTime, kStatus, kAgeGroupId, kEntryCourse };
 
-// Ids are short: a simple hash of their bytes beats the library's.
-struct IdHash {
-    std::size_t operator()(std::string_view id) const {
-        std::uint64_t h = 14695981039346656037u;
-        for (char c : id) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
-        return static_cast<std::size_t>(h ^ (h >> 32));
-    }
-};
-template <class Value>
-using IdMap = std::unordered_map<std::string_view, Value, IdHash>;
-
 // ---- athlete numbering: all-digit ids compared as numbers of any length ----
 
 std::string_view withoutLeadingZeros(std::string_view digits) {
@@ -195,10 +183,10 @@ std::vector<std::string> numberAthletes(const Meet& meet) {
                 ids.emplace_back();
             }
         }
-    std::unordered_set<std::string_view> seen;
+    IdMap<bool> seen;
     seen.reserve(ids.size() - fresh.size());
     for (const std::string& id : ids)
-        if (!id.empty() && !seen.insert(id).second) throw LenexError("Дублируется идентификатор спортсмена: " + id);
+        if (!id.empty() && !seen.emplace(id).second) throw LenexError("Дублируется идентификатор спортсмена: " + id);
 
     // Fresh numbers are above every LENEX id, so they repeat none.
     std::string next = largest.empty() ? "1" : plusOne(std::string(withoutLeadingZeros(largest)));

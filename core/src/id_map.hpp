@@ -4,6 +4,7 @@
 // a prime on every step. Entries keep the order they were added in; adding one may move them.
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -63,6 +64,11 @@ public:
     }
 
     Value& operator[](std::string_view id) { return emplace(id).first->second; }
+    const Value& at(std::string_view id) const {
+        const_iterator found = find(id);
+        if (found == end()) throw std::out_of_range("IdMap::at");
+        return found->second;
+    }
 
 private:
     struct Slot {

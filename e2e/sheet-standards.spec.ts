@@ -3,19 +3,19 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import {
   addAthleteByKeyboard,
+  byEvent as detail,
   chooseFile,
   createClubByKeyboard,
   invitePath,
   notice,
   storedDraft,
   withStoredDraft,
+  work,
 } from "./fixtures/sheet.ts";
 
 // Rank marks beside entry times, entry limits and the printed entry list.
 test.use({ locale: "ru-RU" });
 
-const work = (page: Page) => page.getByRole("region", { name: "Заявочный лист" });
-const detail = (page: Page) => page.getByRole("region", { name: "Заявки на выбранную дистанцию" });
 const byAthlete = (page: Page) => page.getByRole("region", { name: "Дистанции выбранного спортсмена" });
 const mode = (page: Page, name: string) =>
   page.getByRole("group", { name: "Режим работы" }).getByRole("button", { name }).click();

@@ -212,4 +212,28 @@ describe("relay teams of a club", () => {
     expect(end.draft.clubs[0].name).toBe("Новое имя");
     expect(end.draft.clubs[0].relays).toEqual(relays);
   });
+
+  it("lose a deleted athlete's places, so the team names no one who is gone", () => {
+    const relays = [
+      relayTeam(1, "F", [
+        {
+          eventId: "5",
+          entryTime: "NT",
+          positions: [
+            { number: 1, athleteId: "a2" },
+            { number: 2, athleteId: "a1" },
+          ],
+        },
+      ]),
+    ];
+    const start = classic({ currentClubId: "a", currentAthleteId: "a2" });
+    const club = { ...start.draft.clubs[0], relays };
+    const state = { ...start, draft: { ...start.draft, clubs: [club, ...start.draft.clubs.slice(1)] } };
+    const end = reduce(
+      { ...state, editedAthlete: club.athletes.find((a) => a.id === "a2")! },
+      { type: "deleteAthlete" },
+    );
+    expect(end.draft.clubs[0].athletes.map((a) => a.id)).not.toContain("a2");
+    expect(end.draft.clubs[0].relays![0].entries[0].positions).toEqual([{ number: 2, athleteId: "a1" }]);
+  });
 });

@@ -3,6 +3,7 @@ import type { Athlete, Club, Entry, Event, Meet } from "../core/index.ts";
 import type { ConfirmPrompt } from "../ui/ConfirmDialog.tsx";
 import { fullName } from "../draft/names.ts";
 import { currentAthlete, currentClub, eventTitle } from "./derive.ts";
+import { withoutRelaySwimmer } from "../draft/relaySwimmers.ts";
 
 export type View = "program" | "clubs" | "athletes" | "entries";
 export type GenderFilter = "all" | "M" | "F";
@@ -194,7 +195,10 @@ export function reduce(state: LegacyState, action: Action): LegacyState {
       if (!club || !athlete) return state;
       return {
         ...state,
-        draft: withClub(state.draft, { ...club, athletes: club.athletes.filter((a) => a.id !== athlete.id) }),
+        draft: withClub(state.draft, {
+          ...withoutRelaySwimmer(club, athlete.id),
+          athletes: club.athletes.filter((a) => a.id !== athlete.id),
+        }),
         currentAthleteId: "",
         editedAthlete: null,
         detailOpen: false,

@@ -3,6 +3,7 @@
 // change answers the draft it was given.
 import type { Athlete, Club, Event, Meet, RelayEntry, RelayPosition, RelayTeam } from "../core/index.ts";
 import { bestEntryTime } from "../draft/bestTimes.ts";
+export { withoutRelaySwimmer } from "../draft/relaySwimmers.ts";
 import type { ConfirmPrompt } from "../ui/ConfirmDialog.tsx";
 import { statusChoices, type StatusChoice } from "./entries.ts";
 
@@ -197,20 +198,6 @@ export function askRemoveRelayTeam(teamNumber: number, accept: () => void): Conf
     action: "Убрать",
     accept,
   };
-}
-
-/** The club without the athlete in any team: a deleted athlete leaves no position naming it. */
-export function withoutRelaySwimmer(club: Club, athleteId: string): Club {
-  if (!club.relays?.some((team) => team.entries.some((e) => e.positions.some((p) => p.athleteId === athleteId))))
-    return club;
-  const relays = club.relays.map((team) => ({
-    ...team,
-    entries: team.entries.map((entry) => ({
-      ...entry,
-      positions: entry.positions.filter((p) => p.athleteId !== athleteId),
-    })),
-  }));
-  return { ...club, relays };
 }
 
 // ---- the suggested entry time ----

@@ -169,8 +169,41 @@ test("limits warn at the entry and before export, which the coach can go past", 
   expect((await saving).suggestedFilename()).toBe("СШ Олимп_заявка.lxf");
 });
 
+// The same with a medley relay and one team on it, for the printed list.
+const withRelay = structuredClone(limited);
+withRelay.data.events.push({
+  ...withRelay.data.events[0],
+  id: "4",
+  number: "4",
+  name: "4 × 50 м — Комплекс",
+  stroke: "MEDLEY",
+  relayCount: 4,
+} as never);
+Object.assign(withRelay.data.clubs[0], {
+  relays: [
+    {
+      number: 1,
+      gender: "F",
+      ageMin: -1,
+      ageMax: -1,
+      ageTotalMin: -1,
+      ageTotalMax: -1,
+      entries: [
+        {
+          eventId: "4",
+          entryTime: "00:02:31.00",
+          positions: [
+            { number: 1, athleteId: "a2" },
+            { number: 2, athleteId: withRelay.data.clubs[0].athletes[0].id },
+          ],
+        },
+      ],
+    },
+  ],
+});
+
 test("the printed entry list: the club, each athlete's events, times and standards on A4", async ({ page }) => {
-  await withStoredDraft(page, limited);
+  await withStoredDraft(page, withRelay);
   await page.goto("/");
   await page.evaluate(() => {
     window.print = () => {};
@@ -182,6 +215,10 @@ test("the printed entry list: the club, each athlete's events, times and standar
   await expect(sheet.getByRole("heading", { level: 1 })).toHaveText("Спортивная школа «Олимп»");
   await expect(sheet.locator("tbody tr").first()).toHaveText(/^1\s*50 м Вольный стиль\s*33\.10/);
   await expect(sheet.locator("tbody tr").filter({ hasText: "29.40" })).toContainText("КМС");
+  await expect(sheet.getByRole("heading", { level: 2 }).last()).toHaveText("Эстафеты");
+  await expect(sheet.locator("tbody tr").last()).toHaveText(
+    /^4\s*4 × 50 м — Комплекс\s*2:31\.00\s*Команда 1 · Орлова Вера, Соколова Анна, —, —$/,
+  );
   const pdf = await page.pdf({ preferCSSPageSize: true });
   mkdirSync(shots, { recursive: true });
   writeFileSync(`${shots}/print.pdf`, pdf);

@@ -1,8 +1,9 @@
 // The printable entry list: the club, and each entered athlete's events in programme order.
 import { toDisplayTime, type Club, type Meet } from "../core/index.ts";
-import { formatDate, fullName } from "../draft/names.ts";
+import { formatDate, fullName, personName } from "../draft/names.ts";
 import { clubNotes, type TimeNote } from "../draft/standards.ts";
 import { birthYear, strokeLabel } from "./programme.ts";
+import { teamLineUp } from "./relays.ts";
 
 export interface PrintLine {
   eventId: string;
@@ -19,11 +20,22 @@ export interface PrintAthlete {
   lines: PrintLine[];
 }
 
+/** One relay team on one event: its swimmers in leg order, then the reserves. */
+export interface PrintRelay {
+  key: string;
+  number: string;
+  race: string;
+  team: string;
+  swimmers: string;
+  time: string;
+}
+
 export interface PrintSheet {
   club: string;
   meet: string;
   facts: string;
   athletes: PrintAthlete[];
+  relays: PrintRelay[];
 }
 
 export function printSheet(meet: Meet, club: Club | undefined): PrintSheet {
@@ -46,6 +58,29 @@ export function printSheet(meet: Meet, club: Club | undefined): PrintSheet {
     });
     return [{ id: athlete.id, name: fullName(athlete), birthYear: birthYear(athlete), lines }];
   });
+  const names = new Map((club?.athletes ?? []).map((athlete) => [athlete.id, personName(athlete)]));
+  const nameOf = (id: string | undefined) => (id === undefined ? "—" : (names.get(id) ?? "—"));
+  const relays = (club?.relays ?? [])
+    .flatMap((team) =>
+      team.entries
+        .filter((entry) => order.has(entry.eventId))
+        .map((entry) => {
+          const event = meet.events[order.get(entry.eventId)!];
+          const { legs, reserves } = teamLineUp(entry, event.relayCount ?? 1);
+          const swimmers = legs.map(nameOf).join(", ") + reserves.map((id) => `; запасной ${nameOf(id)}`).join("");
+          return {
+            key: `${team.number}-${event.id}`,
+            order: order.get(event.id)!,
+            number: event.number,
+            race: strokeLabel(event),
+            team: `Команда ${team.number}${team.name ? ` «${team.name}»` : ""}`,
+            swimmers,
+            time: toDisplayTime(entry.entryTime || "NT"),
+          };
+        }),
+    )
+    .sort((a, b) => a.order - b.order)
+    .map(({ order: _order, ...relay }) => relay);
   const facts = [meet.city, formatDate(meet.startDate)].filter(Boolean).join(" · ");
-  return { club: club ? club.name : "Команда не выбрана", meet: meet.name, facts, athletes };
+  return { club: club ? club.name : "Команда не выбрана", meet: meet.name, facts, athletes, relays };
 }

@@ -12,7 +12,7 @@ export function PrintList({ sheet }: { sheet: PrintSheet }) {
           Заявка на соревнования «{sheet.meet || "Без названия"}»{sheet.facts && ` · ${sheet.facts}`}
         </p>
       </header>
-      {sheet.athletes.length === 0 && <p>Нет заявленных дистанций.</p>}
+      {sheet.athletes.length === 0 && sheet.relays.length === 0 && <p>Нет заявленных дистанций.</p>}
       {sheet.athletes.map((athlete, i) => (
         <section key={athlete.id} className="sg-print-athlete">
           <h2>
@@ -46,6 +46,34 @@ export function PrintList({ sheet }: { sheet: PrintSheet }) {
           </table>
         </section>
       ))}
+      {sheet.relays.length > 0 && (
+        <section className="sg-print-athlete">
+          <h2>Эстафеты</h2>
+          <table>
+            <thead>
+              <tr>
+                <th>№</th>
+                <th>Дистанция</th>
+                <th>Время</th>
+                <th>Команда</th>
+              </tr>
+            </thead>
+            <tbody>
+              {sheet.relays.map((relay) => (
+                <tr key={relay.key}>
+                  <td>{relay.number}</td>
+                  <td>{relay.race}</td>
+                  <td className="sg-print-time">{relay.time}</td>
+                  <td>
+                    {relay.team}
+                    <small> · {relay.swimmers}</small>
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </section>
+      )}
     </article>,
     document.body,
   );

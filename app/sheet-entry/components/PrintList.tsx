@@ -1,3 +1,4 @@
+import type { ReactNode } from "react";
 import { createPortal } from "react-dom";
 import type { PrintSheet } from "../print.ts";
 import "../print.css";
@@ -19,62 +20,59 @@ export function PrintList({ sheet }: { sheet: PrintSheet }) {
             {i + 1}. {athlete.name}
             <span> · {athlete.birthYear} г.р.</span>
           </h2>
-          <table>
-            <thead>
-              <tr>
-                <th>№</th>
-                <th>Дистанция</th>
-                <th>Время</th>
-                <th>Норматив</th>
+          <PrintTable last="Норматив">
+            {athlete.lines.map((line) => (
+              <tr key={line.eventId}>
+                <td>{line.number}</td>
+                <td>{line.race}</td>
+                <td className="sg-print-time">{line.time}</td>
+                <td>
+                  {line.note?.met || "—"}
+                  {line.note?.warnings.map((warning) => (
+                    <small key={warning}> · {warning}</small>
+                  ))}
+                </td>
               </tr>
-            </thead>
-            <tbody>
-              {athlete.lines.map((line) => (
-                <tr key={line.eventId}>
-                  <td>{line.number}</td>
-                  <td>{line.race}</td>
-                  <td className="sg-print-time">{line.time}</td>
-                  <td>
-                    {line.note?.met || "—"}
-                    {line.note?.warnings.map((warning) => (
-                      <small key={warning}> · {warning}</small>
-                    ))}
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
+            ))}
+          </PrintTable>
         </section>
       ))}
       {sheet.relays.length > 0 && (
         <section className="sg-print-athlete">
           <h2>Эстафеты</h2>
-          <table>
-            <thead>
-              <tr>
-                <th>№</th>
-                <th>Дистанция</th>
-                <th>Время</th>
-                <th>Команда</th>
+          <PrintTable last="Команда">
+            {sheet.relays.map((relay) => (
+              <tr key={relay.key}>
+                <td>{relay.number}</td>
+                <td>{relay.race}</td>
+                <td className="sg-print-time">{relay.time}</td>
+                <td>
+                  {relay.team}
+                  <small> · {relay.swimmers}</small>
+                </td>
               </tr>
-            </thead>
-            <tbody>
-              {sheet.relays.map((relay) => (
-                <tr key={relay.key}>
-                  <td>{relay.number}</td>
-                  <td>{relay.race}</td>
-                  <td className="sg-print-time">{relay.time}</td>
-                  <td>
-                    {relay.team}
-                    <small> · {relay.swimmers}</small>
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
+            ))}
+          </PrintTable>
         </section>
       )}
     </article>,
     document.body,
+  );
+}
+
+/** A table of races: number, race, time, and the column named `last`. */
+function PrintTable({ last, children }: { last: string; children: ReactNode }) {
+  return (
+    <table>
+      <thead>
+        <tr>
+          <th>№</th>
+          <th>Дистанция</th>
+          <th>Время</th>
+          <th>{last}</th>
+        </tr>
+      </thead>
+      <tbody>{children}</tbody>
+    </table>
   );
 }

@@ -152,8 +152,11 @@ export interface ClubLimits {
 const limitedPositive = (n: number | undefined): n is number => n !== undefined && n > 0;
 
 /** The club's individual entries counted against the meet's, sessions' and events' limits. */
-export function clubLimits(meet: Meet, club: Club | undefined): ClubLimits {
-  const events = new Map(meet.events.map((event) => [event.id, event]));
+export function clubLimits(
+  meet: Meet,
+  club: Club | undefined,
+  events: ReadonlyMap<string, Event> = new Map(meet.events.map((event) => [event.id, event])),
+): ClubLimits {
   const sessions = new Map(meet.sessions.map((session) => [session.id, session]));
   const athletes = new Map<string, AthleteLimits>();
   const perEvent = new Map<string, LimitCount>();
@@ -248,8 +251,8 @@ const entryNotes = new WeakMap<
 /** The club counted once per draft and club; every note of a screen comes from the same count. */
 export function clubNotes(meet: Meet, club: Club | undefined): ClubNotes {
   if (lastNotes?.meet === meet && lastNotes.club === club) return lastNotes.value;
-  const limits = clubLimits(meet, club);
   const events = new Map(meet.events.map((event) => [event.id, event]));
+  const limits = clubLimits(meet, club, events);
   const noteOf = (athlete: Athlete, entry: Entry | undefined): TimeNote | null => {
     const event = entry && events.get(entry.eventId);
     if (!entry || !event) return null;

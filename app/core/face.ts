@@ -164,11 +164,30 @@ function transfer<T>(work: (t: Transfer, m: LenexModule) => T): T {
 }
 
 /** A meet read from a document: its JSON text, its swims table, its source document. */
-function readMeet(t: Transfer, json: NativeBytes, swims: NativeBytes, sourceXml: string): Meet {
+function readMeet(t: Transfer, json: NativeBytes, swims: NativeBytes, sourceXml: string | Uint8Array): Meet {
   const meet = JSON.parse(t.readText(json)) as Meet;
   attachSwims(meet, t.view(swims).slice().buffer);
-  meet.sourceXml = sourceXml;
+  if (typeof sourceXml === "string") meet.sourceXml = sourceXml;
+  else decodedOnFirstUse(meet, sourceXml);
   return meet;
+}
+
+/**
+ * Gives the meet its source document as UTF-8 bytes, decoded into a string the first time
+ * `sourceXml` is read: a results import never reads it, and decoding tens of megabytes of
+ * Cyrillic costs more than the rest of the crossing. Reading or assigning leaves a plain property.
+ */
+function decodedOnFirstUse(meet: Meet, bytes: Uint8Array): void {
+  const keep = (value: string | undefined) => {
+    Object.defineProperty(meet, "sourceXml", { value, writable: true, enumerable: true, configurable: true });
+    return value;
+  };
+  Object.defineProperty(meet, "sourceXml", {
+    enumerable: true,
+    configurable: true,
+    get: () => keep(decoder.decode(bytes)),
+    set: keep,
+  });
 }
 
 /** Puts back the swims that crossed as a table (SwimTable in core/wasm/bindings.cpp sets its columns). */
@@ -247,7 +266,7 @@ export async function openLenexBytes(
     const swims = t.out();
     const source = t.out();
     settle(m.openLenexFile(name, size, t.bytes(content), mode, json, swims, source));
-    return readMeet(t, json, swims, t.readText(source));
+    return readMeet(t, json, swims, t.view(source).slice());
   });
 }
 

@@ -141,6 +141,37 @@ describe("reading", () => {
     expect(sentenceOf(() => core.readLenex(text, "entries"))).toBe(sentence);
   });
 
+  // The module checks sixteen bytes at a time: a fault is found at its place wherever it falls
+  // among the bytes tested together.
+  it.each([
+    ['<L a="1" b="2" a="3"/>', "атрибут a повторяется", 15],
+    ["<L>\x01</L>", "недопустимый символ U+0001", 3],
+    ['<L a="\x0B"/>', "недопустимый символ U+000B", 6],
+    ["<L>\uFFFF</L>", "недопустимый символ U+FFFF", 3],
+    ["<L>&nbsp;</L>", "неизвестная сущность &nbsp;", 3],
+    ['<L a="x & y"/>', "знак & не начинает ссылку", 8],
+    ["<L>&#xD800;</L>", "ссылка на недопустимый символ", 3],
+    ['<L a="<"/>', "знак < в значении атрибута", 6],
+    ["<L><!-- - -- --></L>", "два дефиса внутри комментария", 10],
+    ["<L><![CDATA[\x02]]></L>", "недопустимый символ U+0002", 12],
+    ["<L></L >x</L>", "закрывающий тег не соответствует открывающему", 11],
+  ])("refuses %j at its place however far into the text", (fault, what, at) => {
+    for (let pad = 0; pad <= 17; pad++) {
+      const column = "<LENEX>".length + pad + at + 1;
+      expect(sentenceOf(() => core.readLenex(`<LENEX>${" ".repeat(pad)}${fault}</LENEX>`, "entries"))).toBe(
+        `Ошибка XML: ${what} (строка 1, столбец ${column}).`,
+      );
+    }
+  });
+
+  it("lets well-formed markup through however far into the text", () => {
+    const fine = `<LENEX a="1" b='2'\tc\n=\r"3">Мытищи\t&amp;&#x10FFFF;<![CDATA[&<]]><!-- & --><?pi &?><L a="a>b"></L ></LENEX>`;
+    for (let pad = 0; pad <= 17; pad++)
+      expect(sentenceOf(() => core.readLenex(" ".repeat(pad) + fine, "entries"))).toBe(
+        "В LENEX отсутствует раздел MEETS/MEET.",
+      );
+  });
+
   it("decodes bytes by their byte-order mark", () => {
     const utf16 = new Uint8Array([0xff, 0xfe, ...[..."<LENEX/>"].flatMap((c) => [c.charCodeAt(0), 0])]);
     expect(core.decodeLenexBytes(utf16)).toBe("<LENEX/>");
@@ -286,6 +317,18 @@ describe("writing and files", () => {
     expect(sentenceOf(() => core.buildLxfArchive(meet, "entries.xml"))).toBe(
       "Внутренний файл архива должен иметь расширение .lef.",
     );
+  });
+
+  it("gives an opened file's source document to every way of reading the meet", async () => {
+    const file = { name: "meet.lef", bytes: new TextEncoder().encode(invitation) };
+    const copied = await core.openLenexFile(file, "entries");
+    expect({ ...copied }.sourceXml).toBe(invitation);
+    expect(JSON.parse(JSON.stringify(await core.openLenexFile(file, "entries"))).sourceXml).toBe(invitation);
+    expect(structuredClone(await core.openLenexFile(file, "entries")).sourceXml).toBe(invitation);
+    const replaced = await core.openLenexFile(file, "entries");
+    replaced.sourceXml = "<LENEX/>";
+    expect(replaced.sourceXml).toBe("<LENEX/>");
+    expect(Object.getOwnPropertyDescriptor(copied, "sourceXml")).toMatchObject({ value: invitation, writable: true });
   });
 
   it.each([

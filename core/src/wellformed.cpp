@@ -12,6 +12,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 #include "ascii.hpp"
@@ -136,6 +138,24 @@ struct VectorBytes {
     static bool mayHoldSuspect(V) { return true; }
 };
 using FastBytes = VectorBytes;
+#elif defined(__wasm_simd128__)
+// The same in WebAssembly's 128-bit vectors.
+struct VectorBytes {
+    using V = v128_t;
+    static constexpr std::size_t kWidth = 16;
+
+    static V load(const unsigned char* p) { return wasm_v128_load(p); }
+    static V equal(V v, unsigned char c) { return wasm_i8x16_eq(v, wasm_u8x16_splat(c)); }
+    static V upTo(V v, unsigned char c) { return wasm_i8x16_eq(wasm_u8x16_min(v, wasm_u8x16_splat(c)), v); }
+    static V either(V a, V b) { return wasm_v128_or(a, b); }
+    static V butNot(V a, V b) { return wasm_v128_andnot(a, b); }
+    static std::size_t firstMarked(V marks) {
+        unsigned bits = wasm_i8x16_bitmask(marks);
+        return bits ? static_cast<std::size_t>(__builtin_ctz(bits)) : kWidth;
+    }
+    static bool mayHoldSuspect(V) { return true; }
+};
+using FastBytes = VectorBytes;
 #else
 using FastBytes = WordBytes;
 #endif
@@ -175,6 +195,16 @@ struct ValueStops {
         return B::either(B::either(B::equal(v, Quote), B::equal(v, '&')), B::equal(v, '<'));
     }
     static bool is(unsigned char b) { return b == Quote || b == '&' || b == '<'; }
+};
+
+// One byte.
+template <unsigned char Byte>
+struct ByteStops {
+    template <class B>
+    static typename B::V marks(typename B::V v) {
+        return B::equal(v, Byte);
+    }
+    static bool is(unsigned char b) { return b == Byte; }
 };
 
 // Searches from `i` for the first byte that `Stops` marks; `n` when there is none.
@@ -231,11 +261,15 @@ private:
     }
 
     std::size_t after(std::size_t found, std::size_t size) const {
-        return found == std::string_view::npos ? n_ : found + size;
+        return found == std::string_view::npos || found >= n_ ? n_ : found + size;
     }
 
     // What a "<" opens; returns where the text goes on after it.
     std::size_t markup(std::size_t i) {
+        // Most markup is a start or an end tag: tell them by one byte before any comparison.
+        const unsigned char next = at(i + 1);
+        if (next == '/') return after(findStop<B, ByteStops<'>'>>(p_, i + 2, n_), 1);
+        if (next != '!' && next != '?') return startTag(i);
         std::string_view rest = text_.substr(i);
         if (rest.starts_with("<!--")) {
             std::size_t dashes = text_.find("--", i + 4);
@@ -253,7 +287,6 @@ private:
                                                        : "объявление XML допускается только в начале документа");
             return after(text_.find("?>", i + 2), 2);
         }
-        if (rest.starts_with("</")) return after(text_.find('>', i), 1);
         return startTag(i);
     }
 

@@ -40,7 +40,9 @@ struct Answer {
 };
 
 struct Bytes {
-    explicit Bytes(std::size_t size) : content(size, '\0') {}
+    // Not zeroed: JavaScript writes the whole buffer before the core reads it (libc++'s own
+    // resize without initialisation; this file is only built with the module's libc++).
+    explicit Bytes(std::size_t size) { content.__resize_default_init(size); }
     std::uintptr_t data() const { return reinterpret_cast<std::uintptr_t>(content.data()); }
     std::size_t size() const { return content.size(); }
     void resize(std::size_t size) { content.resize(size); }

@@ -468,7 +468,7 @@ private:
 
 class Export {
 public:
-    explicit Export(const Meet& meet) : meet_(meet) {}
+    explicit Export(const Meet& meet) : meet_(meet), rules_(meet.events) {}
 
     std::string run() {
         if (meet_.events.empty() || meet_.sessions.empty())
@@ -497,7 +497,13 @@ public:
         xml::forEachChild(clubsNode, "CLUB", [&](pugi::xml_node c) { sourceClubs.push_back(c); });
 
         std::vector<std::string> athleteIds = numberAthletes(meet_);
-        for (std::size_t k = 0; k < meet_.events.size(); ++k) events_.emplace(meet_.events[k].id, k);
+        // The ids are looked up once per entry: the map's keys lie together, not in the events.
+        std::size_t idBytes = 0;
+        for (const Event& event : meet_.events) idBytes += event.id.size();
+        eventIds_.reserve(idBytes);
+        for (const Event& event : meet_.events) eventIds_ += event.id;
+        for (std::size_t k = 0, at = 0; k < meet_.events.size(); at += meet_.events[k++].id.size())
+            events_.emplace(std::string_view(eventIds_).substr(at, meet_.events[k].id.size()), k);
         byEvent_.assign(meet_.events.size(), {});
 
         // A source element used once is taken over (moved); one used more often is copied.
@@ -814,12 +820,12 @@ private:
             if (std::exchange(documentEntered_[use.document], serial) == serial)
                 failRepeatedEntry(readerName(), trim(entry.eventId));
 
-            const Event& event = meet_.events[found->second];
             if (!age) age = ageOnReckoningDate(settings(), athlete);
-            Eligibility eligibility = checkEligibilityAtAge(*age, athlete, event);
+            Eligibility eligibility = rules_.check(found->second, *age, athlete);
             if (!eligibility.eligible)
                 throw LenexError("Недопустимая заявка " + athlete.lastName + " " + athlete.firstName +
-                                 " на дистанцию №" + event.number + ": " + eligibility.reason.value_or(""));
+                                 " на дистанцию №" + meet_.events[found->second].number + ": " +
+                                 eligibility.reason.value_or(""));
 
             pugi::xml_node sourceEntry;
             if (use.sourceOf == serial) {
@@ -891,7 +897,9 @@ private:
         std::size_t sourceOf = 0;
         std::size_t source = 0;  // index into entryScratch_
     };
-    IdMap<std::size_t> events_;  // model event id to index
+    EventRules rules_;  // of the model events
+    std::string eventIds_;
+    IdMap<std::size_t> events_;  // model event id (in eventIds_) to index
     std::vector<EventUse> byEvent_;
     std::size_t athleteSerial_ = 0;
     Meet schedule_;  // the document's sessions and events

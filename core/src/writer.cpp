@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#if !defined(__EMSCRIPTEN__)
+#include <thread>
+#endif
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -336,6 +340,66 @@ std::string startTag(pugi::xml_node element) {
     return text;
 }
 
+// How many threads print the clubs of a source of `bytes`: several for a large one.
+unsigned printThreads([[maybe_unused]] std::size_t bytes) {
+#if defined(__EMSCRIPTEN__)
+    return 1;
+#else
+    constexpr std::size_t kLargeBytes = 1 << 20;
+    constexpr unsigned kMaxThreads = 4;
+    return bytes < kLargeBytes ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+#endif
+}
+
+// work(0) here and work(1) … work(n - 1) each on a thread of its own; the first failure is
+// thrown again once all have ended.
+template <class Work>
+void runOnThreads(unsigned n, const Work& work) {
+#if !defined(__EMSCRIPTEN__)
+    if (n > 1) {
+        std::vector<std::exception_ptr> faults(n);
+        {
+            std::vector<std::jthread> threads;
+            for (unsigned t = 1; t < n; ++t)
+                threads.emplace_back([&, t] {
+                    try {
+                        work(t);
+                    } catch (...) {
+                        faults[t] = std::current_exception();
+                    }
+                });
+            try {
+                work(0);
+            } catch (...) {
+                faults[0] = std::current_exception();
+            }
+        }
+        for (const std::exception_ptr& fault : faults)
+            if (fault) std::rethrow_exception(fault);
+        return;
+    }
+#endif
+    for (unsigned t = 0; t < n; ++t) work(t);
+}
+
+// An element as print writes it, its children printed in `threads` runs of equal length, each
+// on a thread of its own into a string of its own, the first straight into `out`.
+void printByChildren(pugi::xml_node element, std::string& out, unsigned threads) {
+    if (!element.first_child()) return print(element, out);
+    out += startTag(element);
+    std::vector<pugi::xml_node> children;
+    for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) children.push_back(c);
+    const unsigned runs = static_cast<unsigned>(std::min<std::size_t>(threads, children.size()));
+    std::vector<std::string> parts(runs - 1);
+    runOnThreads(runs, [&](unsigned t) {
+        std::string& into = t == 0 ? out : parts[t - 1];
+        for (std::size_t k = children.size() * t / runs; k < children.size() * (t + 1) / runs; ++k)
+            print(children[k], into);
+    });
+    for (const std::string& part : parts) out += part;
+    out.append("</").append(element.name()) += '>';
+}
+
 // Where the nodes of a parsed tree lie in the text it was parsed from. Anything unexpected
 // throws Mismatch, and the caller then prints the whole tree instead.
 class SourceLayout {
@@ -591,7 +655,7 @@ private:
         else
             out.append(meetTag);
         out.append(body.substr(e.meetTagEnd, e.clubsStart - e.meetTagEnd));
-        print(clubsNode, out);
+        printByChildren(clubsNode, out, printThreads(body.size()));
         out.append(body.substr(e.clubsEnd));
     }
 

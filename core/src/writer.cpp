@@ -383,8 +383,9 @@ void runOnThreads(unsigned n, const Work& work) {
 }
 
 // An element as print writes it, its children printed in `threads` runs of equal length, each
-// on a thread of its own into a string of its own, the first straight into `out`.
-void printByChildren(pugi::xml_node element, std::string& out, unsigned threads) {
+// on a thread of its own into a string of its own, the first straight into `out`. `bytes` is
+// about what the element prints to: each string is given room for its run from the start.
+void printByChildren(pugi::xml_node element, std::string& out, unsigned threads, std::size_t bytes) {
     if (!element.first_child()) return print(element, out);
     out += startTag(element);
     std::vector<pugi::xml_node> children;
@@ -393,6 +394,7 @@ void printByChildren(pugi::xml_node element, std::string& out, unsigned threads)
     std::vector<std::string> parts(runs - 1);
     runOnThreads(runs, [&](unsigned t) {
         std::string& into = t == 0 ? out : parts[t - 1];
+        if (t > 0) into.reserve(bytes / runs + bytes / runs / 4);
         for (std::size_t k = children.size() * t / runs; k < children.size() * (t + 1) / runs; ++k)
             print(children[k], into);
     });
@@ -655,7 +657,7 @@ private:
         else
             out.append(meetTag);
         out.append(body.substr(e.meetTagEnd, e.clubsStart - e.meetTagEnd));
-        printByChildren(clubsNode, out, printThreads(body.size()));
+        printByChildren(clubsNode, out, printThreads(body.size()), e.clubsEnd - e.clubsStart);
         out.append(body.substr(e.clubsEnd));
     }
 

@@ -383,22 +383,34 @@ void runOnThreads(unsigned n, const Work& work) {
 }
 
 // An element as print writes it, its children printed in `threads` runs of equal length, each
-// on a thread of its own into a string of its own, the first straight into `out`. `bytes` is
-// about what the element prints to: each string is given room for its run from the start.
+// on a thread of its own into a string of its own. `bytes` is about what the element prints to:
+// each string is given room for its run from the start.
 void printByChildren(pugi::xml_node element, std::string& out, unsigned threads, std::size_t bytes) {
     if (!element.first_child()) return print(element, out);
     out += startTag(element);
     std::vector<pugi::xml_node> children;
     for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) children.push_back(c);
     const unsigned runs = static_cast<unsigned>(std::min<std::size_t>(threads, children.size()));
-    std::vector<std::string> parts(runs - 1);
-    runOnThreads(runs, [&](unsigned t) {
-        std::string& into = t == 0 ? out : parts[t - 1];
-        if (t > 0) into.reserve(bytes / runs + bytes / runs / 4);
-        for (std::size_t k = children.size() * t / runs; k < children.size() * (t + 1) / runs; ++k)
-            print(children[k], into);
-    });
-    for (const std::string& part : parts) out += part;
+    if (runs < 2) {
+        for (pugi::xml_node c : children) print(c, out);
+    } else {
+        std::vector<std::string> parts(runs);
+        const std::size_t length = out.size();
+        runOnThreads(runs + 1, [&](unsigned t) {
+            if (t == 0) {
+                // The room `out` has is written once while the runs print, so that the system
+                // hands its memory over here rather than when the runs are joined.
+                out.resize(out.capacity());
+                return;
+            }
+            std::string& into = parts[t - 1];
+            into.reserve(bytes / runs + bytes / runs / 4);
+            for (std::size_t k = children.size() * (t - 1) / runs; k < children.size() * t / runs; ++k)
+                print(children[k], into);
+        });
+        out.resize(length);
+        for (const std::string& part : parts) out += part;
+    }
     out.append("</").append(element.name()) += '>';
 }
 

@@ -18,6 +18,9 @@
 #include <vector>
 
 #include <pugixml.hpp>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#endif
 
 #include "lenex/error.hpp"
 #include "lenex/intake.hpp"
@@ -382,6 +385,17 @@ void runOnThreads(unsigned n, const Work& work) {
     for (unsigned t = 0; t < n; ++t) work(t);
 }
 
+// Asks the system for large pages under the room `s` has, where it has them: a large output's
+// memory is then handed over in a few steps rather than in thousands.
+void preferLargePages([[maybe_unused]] std::string& s) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    constexpr std::uintptr_t kPage = 4096;
+    const auto begin = reinterpret_cast<std::uintptr_t>(s.data());
+    const std::uintptr_t from = (begin + kPage - 1) & ~(kPage - 1), to = (begin + s.capacity()) & ~(kPage - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
 // An element as print writes it, its children printed in `threads` runs of equal length, each
 // on a thread of its own into a string of its own. `bytes` is about what the element prints to:
 // each string is given room for its run from the start.
@@ -400,6 +414,7 @@ void printByChildren(pugi::xml_node element, std::string& out, unsigned threads,
             if (t == 0) {
                 // The room `out` has is written once while the runs print, so that the system
                 // hands its memory over here rather than when the runs are joined.
+                preferLargePages(out);
                 out.resize(out.capacity());
                 return;
             }

@@ -139,11 +139,6 @@ std::string oneAthleteDocument(int events) {
     return out;
 }
 
-double oneAthleteSeconds(int events) {
-    const lenex::Meet meet = lenex::readLenex(oneAthleteDocument(events), lenex::ReadMode::Entries);
-    return bestSeconds(3, [&] { lenex::writeLenex(meet); });
-}
-
 struct StringWriter : pugi::xml_writer {
     std::string out;
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
@@ -183,7 +178,14 @@ int main() {
                 write, written / 1048576.0, reference, serialised / 1048576.0, kRuns);
     std::printf("write time ratio: %.2f (bar <= 2)\n", write / reference);
 
-    const double small = oneAthleteSeconds(10000), large = oneAthleteSeconds(80000);
+    // The two sizes in turn as well, so that a burst of load on the machine weighs on both.
+    const lenex::Meet smallMeet = lenex::readLenex(oneAthleteDocument(10000), lenex::ReadMode::Entries);
+    const lenex::Meet largeMeet = lenex::readLenex(oneAthleteDocument(80000), lenex::ReadMode::Entries);
+    double small = 1e9, large = 1e9;
+    for (int run = 0; run < kRuns; ++run) {
+        small = std::min(small, bestSeconds(1, [&] { lenex::writeLenex(smallMeet); }));
+        large = std::min(large, bestSeconds(1, [&] { lenex::writeLenex(largeMeet); }));
+    }
     std::printf("one athlete in 10000 events: %.3f s; in 80000 events: %.3f s\n", small, large);
     std::printf("time per entry, 80000 against 10000: %.2f (bar <= 1.5)\n", (large / 80000) / (small / 10000));
     return 0;

@@ -181,6 +181,14 @@ private:
     void readSessions() {
         pugi::xml_node sessions = xml::child(meetNode_, "SESSIONS");
         if (!sessions) fail("В LENEX отсутствует расписание SESSIONS.");
+        // Room for all the events first: a meet may have many thousands, and a full list moves each.
+        std::size_t events = 0;
+        xml::forEachChild(sessions, "SESSION", [&](pugi::xml_node node) {
+            xml::forEachChild(xml::child(node, "EVENTS"), "EVENT", [&](pugi::xml_node) { ++events; });
+        });
+        meet_.events.reserve(events);
+        eventIndex_.reserve(events);
+        eventSession_.reserve(events);
         std::unordered_set<std::string> sessionIds;
         xml::forEachChild(sessions, "SESSION", [&](pugi::xml_node node) {
             Session session;

@@ -255,14 +255,39 @@ std::optional<int> ageOnReckoningDate(const Meet& meet, const Athlete& athlete) 
 
 namespace {
 
-template <class AgeOf>
-Eligibility eligibility(const Athlete& athlete, const Event& event, AgeOf ageOf) {
+// One age group as the checks read it; a gender that is absent is empty.
+struct GroupView {
+    std::optional<int> minAge, maxAge;
+    std::string_view gender;
+    std::optional<std::string_view> id;
+};
+
+// An event of the model seen as the checks read it.
+class ModelEvent {
+public:
+    explicit ModelEvent(const Event& event) : event_(event) {}
+    int relayCount() const { return relayCountOf(event_); }
+    std::string_view gender() const { return event_.gender; }
+    std::size_t groupCount() const { return event_.ageGroups ? event_.ageGroups->size() : 0; }
+    GroupView group(std::size_t k) const {
+        const AgeGroup& g = (*event_.ageGroups)[k];
+        return {g.minAge, g.maxAge, g.gender ? std::string_view(*g.gender) : std::string_view{},
+                g.id ? std::optional<std::string_view>(*g.id) : std::nullopt};
+    }
+
+private:
+    const Event& event_;
+};
+
+// The checks on `event`, seen through ModelEvent or EventRules::View.
+template <class EventView, class AgeOf>
+Eligibility eligibility(const Athlete& athlete, const EventView& event, AgeOf ageOf) {
     Eligibility result;
-    if (relayCountOf(event) > 1) {
+    if (event.relayCount() > 1) {
         result.reason = "Эстафеты заявляются отдельно.";
         return result;
     }
-    if (event.gender != "X" && event.gender != athlete.gender) {
+    if (event.gender() != "X" && event.gender() != athlete.gender) {
         result.reason = "Дистанция для другого пола.";
         return result;
     }
@@ -272,17 +297,17 @@ Eligibility eligibility(const Athlete& athlete, const Event& event, AgeOf ageOf)
         return result;
     }
     const int age = *result.age;
-    if (!event.ageGroups || event.ageGroups->empty()) {
+    if (event.groupCount() == 0) {
         result.eligible = true;
         return result;
     }
-    for (const AgeGroup& group : *event.ageGroups) {
+    for (std::size_t k = 0; k < event.groupCount(); ++k) {
+        const GroupView group = event.group(k);
         bool ageFits = (!group.minAge || *group.minAge <= age) && (!group.maxAge || *group.maxAge >= age);
-        bool genderFits =
-            !group.gender || group.gender->empty() || *group.gender == "A" || *group.gender == athlete.gender;
+        bool genderFits = group.gender.empty() || group.gender == "A" || group.gender == athlete.gender;
         if (ageFits && genderFits) {
             result.eligible = true;
-            result.ageGroupId = group.id;
+            if (group.id) result.ageGroupId = std::string(*group.id);
             return result;
         }
     }
@@ -292,12 +317,63 @@ Eligibility eligibility(const Athlete& athlete, const Event& event, AgeOf ageOf)
 
 }  // namespace
 
-Eligibility checkEligibility(const ReckoningSettings& settings, const Athlete& athlete, const Event& event) {
-    return eligibility(athlete, event, [&] { return ageOnReckoningDate(settings, athlete); });
+// A packed event seen as the checks read it.
+class EventRules::View {
+public:
+    View(const EventRules& rules, const Rule& rule) : rules_(rules), rule_(rule) {}
+    int relayCount() const { return rule_.relayCount; }
+    std::string_view gender() const { return rules_.text(rule_.genderAt, rule_.genderLength); }
+    std::size_t groupCount() const { return rule_.groupCount; }
+    GroupView group(std::size_t k) const {
+        const Group& g = rules_.groups_[rule_.firstGroup + k];
+        return {g.hasMinAge ? std::optional<int>(g.minAge) : std::nullopt,
+                g.hasMaxAge ? std::optional<int>(g.maxAge) : std::nullopt, rules_.text(g.genderAt, g.genderLength),
+                g.hasId ? std::optional<std::string_view>(rules_.text(g.idAt, g.idLength)) : std::nullopt};
+    }
+
+private:
+    const EventRules& rules_;
+    const Rule& rule_;
+};
+
+EventRules::EventRules(std::span<const Event> events) {
+    auto keep = [&](std::string_view s, std::uint32_t& at, std::uint32_t& length) {
+        at = static_cast<std::uint32_t>(text_.size());
+        length = static_cast<std::uint32_t>(s.size());
+        text_ += s;
+    };
+    rules_.reserve(events.size());
+    for (const Event& event : events) {
+        const ModelEvent model(event);
+        Rule& rule = rules_.emplace_back();
+        rule.relayCount = model.relayCount();
+        keep(model.gender(), rule.genderAt, rule.genderLength);
+        rule.firstGroup = static_cast<std::uint32_t>(groups_.size());
+        rule.groupCount = static_cast<std::uint32_t>(model.groupCount());
+        for (std::size_t k = 0; k < model.groupCount(); ++k) {
+            const GroupView view = model.group(k);
+            Group& g = groups_.emplace_back();
+            g.hasMinAge = view.minAge.has_value();
+            g.minAge = view.minAge.value_or(0);
+            g.hasMaxAge = view.maxAge.has_value();
+            g.maxAge = view.maxAge.value_or(0);
+            keep(view.gender, g.genderAt, g.genderLength);
+            g.hasId = view.id.has_value();
+            keep(view.id.value_or(std::string_view{}), g.idAt, g.idLength);
+        }
+    }
 }
 
-Eligibility checkEligibilityAtAge(std::optional<int> age, const Athlete& athlete, const Event& event) {
-    return eligibility(athlete, event, [&] { return age; });
+std::string_view EventRules::text(std::uint32_t at, std::uint32_t length) const {
+    return std::string_view(text_).substr(at, length);
+}
+
+Eligibility EventRules::check(std::size_t event, std::optional<int> age, const Athlete& athlete) const {
+    return eligibility(athlete, View(*this, rules_[event]), [&] { return age; });
+}
+
+Eligibility checkEligibility(const ReckoningSettings& settings, const Athlete& athlete, const Event& event) {
+    return eligibility(athlete, ModelEvent(event), [&] { return ageOnReckoningDate(settings, athlete); });
 }
 
 Eligibility checkEligibility(const Meet& meet, const Athlete& athlete, const Event& event) {

@@ -316,12 +316,20 @@ TEST(CheckEligibility, ChecksInOrder) {
          event("X", std::vector<AgeGroup>{{"m", {}, {}, {}, "M"}, {"f", {}, {}, {}, "F"}}),
          {true, 16, "f", std::nullopt}},
     };
-    for (const auto& c : cases) {
-        Eligibility got = checkEligibility(c.settings, c.athlete, c.event);
-        EXPECT_EQ(got.eligible, c.expected.eligible) << c.what;
-        EXPECT_EQ(got.age, c.expected.age) << c.what;
-        EXPECT_EQ(got.ageGroupId, c.expected.ageGroupId) << c.what;
-        EXPECT_EQ(got.reason, c.expected.reason) << c.what;
+    // The events packed together, each checked by its place: given the age, they answer as
+    // checkEligibility does.
+    std::vector<Event> events;
+    for (const auto& c : cases) events.push_back(c.event);
+    const EventRules rules(events);
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const EligibilityCase& c = cases[k];
+        for (const Eligibility& got : {checkEligibility(c.settings, c.athlete, c.event),
+                                       rules.check(k, ageOnReckoningDate(c.settings, c.athlete), c.athlete)}) {
+            EXPECT_EQ(got.eligible, c.expected.eligible) << c.what;
+            EXPECT_EQ(got.age, c.expected.age) << c.what;
+            EXPECT_EQ(got.ageGroupId, c.expected.ageGroupId) << c.what;
+            EXPECT_EQ(got.reason, c.expected.reason) << c.what;
+        }
     }
 }
 

@@ -5,15 +5,22 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#if !defined(__EMSCRIPTEN__)
+#include <thread>
+#endif
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include <pugixml.hpp>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#endif
 
 #include "lenex/error.hpp"
 #include "lenex/intake.hpp"
@@ -336,6 +343,92 @@ std::string startTag(pugi::xml_node element) {
     return text;
 }
 
+// How many threads print the clubs of a source of `bytes`: several for a large one.
+unsigned printThreads([[maybe_unused]] std::size_t bytes) {
+#if defined(__EMSCRIPTEN__)
+    return 1;
+#else
+    constexpr std::size_t kLargeBytes = 1 << 20;
+    constexpr unsigned kMaxThreads = 4;
+    return bytes < kLargeBytes ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+#endif
+}
+
+// work(0) here and work(1) … work(n - 1) each on a thread of its own; the first failure is
+// thrown again once all have ended.
+template <class Work>
+void runOnThreads(unsigned n, const Work& work) {
+#if !defined(__EMSCRIPTEN__)
+    if (n > 1) {
+        std::vector<std::exception_ptr> faults(n);
+        {
+            std::vector<std::jthread> threads;
+            for (unsigned t = 1; t < n; ++t)
+                threads.emplace_back([&, t] {
+                    try {
+                        work(t);
+                    } catch (...) {
+                        faults[t] = std::current_exception();
+                    }
+                });
+            try {
+                work(0);
+            } catch (...) {
+                faults[0] = std::current_exception();
+            }
+        }
+        for (const std::exception_ptr& fault : faults)
+            if (fault) std::rethrow_exception(fault);
+        return;
+    }
+#endif
+    for (unsigned t = 0; t < n; ++t) work(t);
+}
+
+// Asks the system for large pages under the room `s` has, where it has them: a large output's
+// memory is then handed over in a few steps rather than in thousands.
+void preferLargePages([[maybe_unused]] std::string& s) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    constexpr std::uintptr_t kPage = 4096;
+    const auto begin = reinterpret_cast<std::uintptr_t>(s.data());
+    const std::uintptr_t from = (begin + kPage - 1) & ~(kPage - 1), to = (begin + s.capacity()) & ~(kPage - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
+// An element as print writes it, its children printed in `threads` runs of equal length, each
+// on a thread of its own into a string of its own. `bytes` is about what the element prints to:
+// each string is given room for its run from the start.
+void printByChildren(pugi::xml_node element, std::string& out, unsigned threads, std::size_t bytes) {
+    if (!element.first_child()) return print(element, out);
+    out += startTag(element);
+    std::vector<pugi::xml_node> children;
+    for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) children.push_back(c);
+    const unsigned runs = static_cast<unsigned>(std::min<std::size_t>(threads, children.size()));
+    if (runs < 2) {
+        for (pugi::xml_node c : children) print(c, out);
+    } else {
+        std::vector<std::string> parts(runs);
+        const std::size_t length = out.size();
+        runOnThreads(runs + 1, [&](unsigned t) {
+            if (t == 0) {
+                // The room `out` has is written once while the runs print, so that the system
+                // hands its memory over here rather than when the runs are joined.
+                preferLargePages(out);
+                out.resize(out.capacity());
+                return;
+            }
+            std::string& into = parts[t - 1];
+            into.reserve(bytes / runs + bytes / runs / 4);
+            for (std::size_t k = children.size() * (t - 1) / runs; k < children.size() * t / runs; ++k)
+                print(children[k], into);
+        });
+        out.resize(length);
+        for (const std::string& part : parts) out += part;
+    }
+    out.append("</").append(element.name()) += '>';
+}
+
 // Where the nodes of a parsed tree lie in the text it was parsed from. Anything unexpected
 // throws Mismatch, and the caller then prints the whole tree instead.
 class SourceLayout {
@@ -468,7 +561,7 @@ private:
 
 class Export {
 public:
-    explicit Export(const Meet& meet) : meet_(meet) {}
+    explicit Export(const Meet& meet) : meet_(meet), rules_(meet.events) {}
 
     std::string run() {
         if (meet_.events.empty() || meet_.sessions.empty())
@@ -497,7 +590,13 @@ public:
         xml::forEachChild(clubsNode, "CLUB", [&](pugi::xml_node c) { sourceClubs.push_back(c); });
 
         std::vector<std::string> athleteIds = numberAthletes(meet_);
-        for (std::size_t k = 0; k < meet_.events.size(); ++k) events_.emplace(meet_.events[k].id, k);
+        // The ids are looked up once per entry: the map's keys lie together, not in the events.
+        std::size_t idBytes = 0;
+        for (const Event& event : meet_.events) idBytes += event.id.size();
+        eventIds_.reserve(idBytes);
+        for (const Event& event : meet_.events) eventIds_ += event.id;
+        for (std::size_t k = 0, at = 0; k < meet_.events.size(); at += meet_.events[k++].id.size())
+            events_.emplace(std::string_view(eventIds_).substr(at, meet_.events[k].id.size()), k);
         byEvent_.assign(meet_.events.size(), {});
 
         // A source element used once is taken over (moved); one used more often is copied.
@@ -585,7 +684,7 @@ private:
         else
             out.append(meetTag);
         out.append(body.substr(e.meetTagEnd, e.clubsStart - e.meetTagEnd));
-        print(clubsNode, out);
+        printByChildren(clubsNode, out, printThreads(body.size()), e.clubsEnd - e.clubsStart);
         out.append(body.substr(e.clubsEnd));
     }
 
@@ -814,12 +913,12 @@ private:
             if (std::exchange(documentEntered_[use.document], serial) == serial)
                 failRepeatedEntry(readerName(), trim(entry.eventId));
 
-            const Event& event = meet_.events[found->second];
             if (!age) age = ageOnReckoningDate(settings(), athlete);
-            Eligibility eligibility = checkEligibilityAtAge(*age, athlete, event);
+            Eligibility eligibility = rules_.check(found->second, *age, athlete);
             if (!eligibility.eligible)
                 throw LenexError("Недопустимая заявка " + athlete.lastName + " " + athlete.firstName +
-                                 " на дистанцию №" + event.number + ": " + eligibility.reason.value_or(""));
+                                 " на дистанцию №" + meet_.events[found->second].number + ": " +
+                                 eligibility.reason.value_or(""));
 
             pugi::xml_node sourceEntry;
             if (use.sourceOf == serial) {
@@ -891,7 +990,9 @@ private:
         std::size_t sourceOf = 0;
         std::size_t source = 0;  // index into entryScratch_
     };
-    IdMap<std::size_t> events_;  // model event id to index
+    EventRules rules_;  // of the model events
+    std::string eventIds_;
+    IdMap<std::size_t> events_;  // model event id (in eventIds_) to index
     std::vector<EventUse> byEvent_;
     std::size_t athleteSerial_ = 0;
     Meet schedule_;  // the document's sessions and events

@@ -220,6 +220,27 @@ TEST(WriteLenex, ReadsBackAsTheSameMeet) {
     EXPECT_EQ(writeLenex(readLenex(once, ReadMode::Entries)), once);
 }
 
+// A source of more than a megabyte has its clubs printed in runs: joined, they are the one
+// print of a smaller source, and a meet read from the output writes it again unchanged.
+TEST(WriteLenex, LargeSourceWritesBackUnchanged) {
+    Meet meet = sourceMeet();
+    const Club dolphin = meet.clubs[0];
+    meet.clubs.clear();
+    for (int c = 0; c < 2000; ++c) {
+        Club club = dolphin;
+        club.name = "Дельфин " + std::to_string(c);
+        for (std::size_t i = 0; i < club.athletes.size(); ++i)
+            club.athletes[i].id = std::to_string(100 + c * 10 + static_cast<int>(i));
+        meet.clubs.push_back(std::move(club));
+    }
+    const std::string once = writeLenex(meet);
+    ASSERT_GT(once.size(), 1u << 20);
+    const Meet back = readLenex(once, ReadMode::Entries);
+    ASSERT_EQ(back.clubs.size(), meet.clubs.size());
+    EXPECT_EQ(back.clubs.back().name, meet.clubs.back().name);
+    EXPECT_EQ(writeLenex(back), once);
+}
+
 TEST(WriteLenex, RewritesClubsFromCopiesOfTheSourceClubs) {
     std::string out = writeLenex(sourceMeet());
     std::string clubs = between(out, "<CLUBS>", "</CLUBS>");

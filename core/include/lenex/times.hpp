@@ -1,7 +1,11 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -32,8 +36,32 @@ std::optional<int> ageOnReckoningDate(const Meet& meet, const Athlete& athlete);
 
 Eligibility checkEligibility(const ReckoningSettings& settings, const Athlete& athlete, const Event& event);
 Eligibility checkEligibility(const Meet& meet, const Athlete& athlete, const Event& event);
-// The same for a caller that has the athlete's age on the reckoning date already (one age for
-// many events); the checks run in the same order.
-Eligibility checkEligibilityAtAge(std::optional<int> age, const Athlete& athlete, const Event& event);
+
+// What checkEligibility reads of a list of events, packed into a few small tables for a caller
+// that checks many entries: check(k, …) is checkEligibility on events[k] for an athlete whose
+// age on the reckoning date is known already (one age for many events).
+class EventRules {
+public:
+    explicit EventRules(std::span<const Event> events);
+    Eligibility check(std::size_t event, std::optional<int> age, const Athlete& athlete) const;
+
+private:
+    struct Group {
+        int minAge, maxAge;
+        std::uint32_t genderAt, genderLength, idAt, idLength;
+        bool hasMinAge, hasMaxAge, hasId;
+    };
+    struct Rule {
+        int relayCount;
+        std::uint32_t genderAt, genderLength;
+        std::uint32_t firstGroup, groupCount;
+    };
+    class View;
+    std::string_view text(std::uint32_t at, std::uint32_t length) const;
+
+    std::string text_;  // the genders and group ids
+    std::vector<Rule> rules_;
+    std::vector<Group> groups_;
+};
 
 }  // namespace lenex

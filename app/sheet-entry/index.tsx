@@ -129,6 +129,17 @@ export function RootView() {
     },
     chooseFile: () => chooser.current?.click(),
   }));
+  // The same element every time: React leaves the input as it is.
+  const [chooserInput] = useState(() => (
+    <input
+      ref={chooser}
+      type="file"
+      hidden
+      accept={chooserTypes}
+      aria-label="Файл LENEX"
+      onChange={(event) => opener.current(event.currentTarget.files?.[0])}
+    />
+  ));
 
   // Stored once at the start and after every change of the draft: a burst of changes (typing a
   // time) is written once it pauses, and at once when the page is hidden or left. Writing the
@@ -212,14 +223,7 @@ export function RootView() {
   const screen = (
     <div className={classes.filter(Boolean).join(" ")}>
       {state.prompt && <ConfirmDialog prompt={state.prompt} close={() => dispatch({ type: "closePrompt" })} />}
-      <input
-        ref={chooser}
-        type="file"
-        hidden
-        accept={chooserTypes}
-        aria-label="Файл LENEX"
-        onChange={(event) => open(event.currentTarget.files?.[0])}
-      />
+      {chooserInput}
       <Header
         showMark={!start.railShown}
         showInstaller={!start.desktop && !practice && !meet}

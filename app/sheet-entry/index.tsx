@@ -101,19 +101,45 @@ export function RootView() {
     return () => window.removeEventListener("afterprint", done);
   }, [printing]);
 
-  const onExport = () => {
-    const now = latest.current;
-    const run = () =>
-      void exportEntries({
-        draft: now.draft,
-        currentClub: currentClub(now),
-        lesson: start.lesson ?? undefined,
-        showNotice: (message, error, target) => dispatch({ type: "showNotice", message, error, target }),
-      });
-    const question = askPastLimits(now.draft, currentClub(now), run);
-    if (question) dispatch(question);
-    else run();
-  };
+  // The header's and the context bar's handlers read the latest state: made once, so a draft
+  // change (a keystroke in a time) does not draw them again.
+  const [bars] = useState(() => ({
+    print: () => setPrinting(true),
+    reset: () => location.reload(),
+    clubs: () => dispatch({ type: "openPanel", panel: "clubs" }),
+    roster: () =>
+      dispatch(
+        currentClub(latest.current)
+          ? { type: "openPanel", panel: "athletes" }
+          : { type: "openPanel", panel: "clubs", clubForm: "new" },
+      ),
+    pick: () => dispatch({ type: "setSection", section: "pick" }),
+    download: () => {
+      const now = latest.current;
+      const run = () =>
+        void exportEntries({
+          draft: now.draft,
+          currentClub: currentClub(now),
+          lesson: start.lesson ?? undefined,
+          showNotice: (message, error, target) => dispatch({ type: "showNotice", message, error, target }),
+        });
+      const question = askPastLimits(now.draft, currentClub(now), run);
+      if (question) dispatch(question);
+      else run();
+    },
+    chooseFile: () => chooser.current?.click(),
+  }));
+  // The same element every time: React leaves the input as it is.
+  const [chooserInput] = useState(() => (
+    <input
+      ref={chooser}
+      type="file"
+      hidden
+      accept={chooserTypes}
+      aria-label="Файл LENEX"
+      onChange={(event) => opener.current(event.currentTarget.files?.[0])}
+    />
+  ));
 
   // Stored once at the start and after every change of the draft: a burst of changes (typing a
   // time) is written once it pauses, and at once when the page is hidden or left. Writing the
@@ -184,7 +210,7 @@ export function RootView() {
   const meet = hasMeet(state.draft);
   const club = currentClub(state);
   const athletes = roster(state);
-  const chooseFile = () => chooser.current?.click();
+  const chooseFile = bars.chooseFile;
   const outline = lessonOutline(start.lesson);
   const classes = [
     "sg-screen",
@@ -197,14 +223,7 @@ export function RootView() {
   const screen = (
     <div className={classes.filter(Boolean).join(" ")}>
       {state.prompt && <ConfirmDialog prompt={state.prompt} close={() => dispatch({ type: "closePrompt" })} />}
-      <input
-        ref={chooser}
-        type="file"
-        hidden
-        accept={chooserTypes}
-        aria-label="Файл LENEX"
-        onChange={(event) => open(event.currentTarget.files?.[0])}
-      />
+      {chooserInput}
       <Header
         showMark={!start.railShown}
         showInstaller={!start.desktop && !practice && !meet}
@@ -212,9 +231,9 @@ export function RootView() {
         practiceKind={practice ? (start.lesson === "lef" ? "lef" : "lxf") : null}
         busy={state.busy}
         onOpen={chooseFile}
-        onReset={() => location.reload()}
-        onExport={onExport}
-        onPrint={practice ? undefined : () => setPrinting(true)}
+        onReset={bars.reset}
+        onExport={bars.download}
+        onPrint={practice ? undefined : bars.print}
       />
       {printing && <PrintList sheet={printSheet(state.draft, club)} />}
       <main className="sg-main">
@@ -224,15 +243,9 @@ export function RootView() {
               clubLabel={clubButtonLabel(state.draft, club)}
               rosterLabel={rosterLabel(athletes)}
               facts={start.railShown ? null : meetFacts(state.draft)}
-              onClubs={() => dispatch({ type: "openPanel", panel: "clubs" })}
-              onRoster={() =>
-                dispatch(
-                  club
-                    ? { type: "openPanel", panel: "athletes" }
-                    : { type: "openPanel", panel: "clubs", clubForm: "new" },
-                )
-              }
-              onPick={start.railShown ? () => dispatch({ type: "setSection", section: "pick" }) : null}
+              onClubs={bars.clubs}
+              onRoster={bars.roster}
+              onPick={start.railShown ? bars.pick : null}
             />
             <WorkArea sheet={sheet} view={state} showToolbar={!practice} {...callbacks} />
           </>

@@ -212,6 +212,26 @@ describe("the field itself", () => {
     expect(input.getAttribute("title")).toBe(title);
   });
 
+  it.each([
+    // start, owner takes the text, typed with a point, shown after
+    ["34", true, "3.4", "3.4"],
+    ["34", false, "3.4", "34"],
+    ["NT", false, "nt", "NT"],
+  ])("%j typed over as %j shows %j, as a controlled field would", async (start, takes, typedText, shown) => {
+    const Held = () => {
+      const [value, setValue] = useState(start);
+      return <EntryTimeInput value={value} onChange={(text) => takes && setValue(text)} distance={50} />;
+    };
+    render(<Held />);
+    const input = screen.getByRole("textbox") as HTMLInputElement;
+    expect(input.value).toBe(start);
+    await act(async () => {
+      setNativeValue.call(input, typedText);
+      fireEvent.input(input);
+    });
+    expect(input.value).toBe(shown);
+  });
+
   it("leaves keys with Ctrl to the browser and lets the owner consume keys first", () => {
     const onChange = vi.fn();
     const consume = (event: { key: string; preventDefault(): void }) => {

@@ -68,14 +68,31 @@ export function EntryTimeInput(props: EntryTimeInputProps) {
   const pending = useRef<{ text: string; caret: number } | null>(null);
   const [invalid, setInvalid] = useState(false);
 
-  // Once the owner shows the new text, the caret goes where the edit left it.
+  const shown = useRef(value);
+  shown.current = value;
+
+  // The field's text is written here, after the commit has changed everything else it changes:
+  // writing the text of a focused field lays the page out at once, and written during the
+  // commit, before the standard mark beside it changes, the page would be laid out twice.
+  // Once the field shows the owner's new text, the caret goes where the edit left it.
   useLayoutEffect(() => {
     const field = input.current;
+    if (!field) return;
+    if (field.value !== value) field.value = value;
     const target = pending.current;
-    if (!field || !target || field.value !== target.text) return;
+    if (!target || field.value !== target.text) return;
     pending.current = null;
     if (document.activeElement === field) field.setSelectionRange(target.caret, target.caret);
   });
+
+  // After an edit the browser made itself, the field shows the owner's text again, as a
+  // controlled field would: the owner's new one, or the old one when the owner kept it. Queued
+  // after the owner's update, so it runs once that is drawn.
+  function putBack(field: HTMLInputElement) {
+    queueMicrotask(() => {
+      if (field.value !== shown.current) field.value = shown.current;
+    });
+  }
 
   function reformat(digits: string, k: number) {
     const text = formatTypedDigits(digits.slice(0, 8), distance);
@@ -124,6 +141,11 @@ export function EntryTimeInput(props: EntryTimeInputProps) {
 
   function textChanged(event: FormEvent<HTMLInputElement>) {
     const field = event.currentTarget;
+    readTyped(field);
+    putBack(field);
+  }
+
+  function readTyped(field: HTMLInputElement) {
     const text = cleaned(field.value);
     if (text === "N" || text === "NT") return handOn(text);
     if (/[^\d:.]/.test(text)) {
@@ -181,7 +203,6 @@ export function EntryTimeInput(props: EntryTimeInputProps) {
       inputMode="decimal"
       autoComplete="off"
       spellCheck={false}
-      value={value}
       aria-label={props.label}
       aria-invalid={invalid || undefined}
       aria-describedby={props.describedBy}

@@ -1,4 +1,6 @@
 import { ChevronDown, Pencil, Plus, UsersRound } from "lucide-react";
+import { memo } from "react";
+import { sameProps } from "./sameProps.ts";
 
 export interface ContextBarProps {
   clubLabel: string;
@@ -11,7 +13,7 @@ export interface ContextBarProps {
   onPick: (() => void) | null;
 }
 
-export function ContextBar({ clubLabel, rosterLabel, facts, onClubs, onRoster, onPick }: ContextBarProps) {
+function ContextBarView({ clubLabel, rosterLabel, facts, onClubs, onRoster, onPick }: ContextBarProps) {
   return (
     <div className="sg-context" role="region" aria-label="Контекст заявки">
       <button type="button" className="sg-club-button" aria-label="Выбрать или изменить команду" onClick={onClubs}>
@@ -43,3 +45,9 @@ export function ContextBar({ clubLabel, rosterLabel, facts, onClubs, onRoster, o
     </div>
   );
 }
+
+const sameFacts = (a: readonly string[] | null, b: readonly string[] | null) =>
+  a === b || (a !== null && b !== null && a.length === b.length && a.every((fact, i) => fact === b[i]));
+
+// The facts are made again with every draft; the same facts draw nothing again.
+export const ContextBar = memo(ContextBarView, sameProps<ContextBarProps>({ facts: sameFacts }));

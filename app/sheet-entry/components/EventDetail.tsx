@@ -110,18 +110,10 @@ export const EventDetail = memo(function EventDetail(props: EventDetailProps) {
 
 /** The scope, the athlete search and one row per athlete of an individual event. */
 function AthleteRows(props: EventDetailProps & { event: Event }) {
-  const { event, onView } = props;
+  const { event } = props;
   return (
     <>
-      <div className="sg-detail-tools">
-        <ToolbarScopeSwitch scope={props.scope} onView={onView} />
-        <ToolbarSearch
-          label="Поиск спортсмена"
-          placeholder="Найти спортсмена"
-          value={props.athleteQuery}
-          onChange={(text) => onView({ athleteQuery: text })}
-        />
-      </div>
+      <RowTools scope={props.scope} athleteQuery={props.athleteQuery} onView={props.onView} />
       {props.rows.length > 0 ? (
         <ul className="sg-rows">
           {props.rows.map((row, i) => (
@@ -142,6 +134,25 @@ function AthleteRows(props: EventDetailProps & { event: Event }) {
     </>
   );
 }
+
+/** The scope and the athlete search: drawn again only when they change, not with every row. */
+const RowTools = memo(function RowTools({
+  scope,
+  athleteQuery,
+  onView,
+}: Pick<EventDetailProps, "scope" | "athleteQuery" | "onView">) {
+  return (
+    <div className="sg-detail-tools">
+      <ToolbarScopeSwitch scope={scope} onView={onView} />
+      <ToolbarSearch
+        label="Поиск спортсмена"
+        placeholder="Найти спортсмена"
+        value={athleteQuery}
+        onChange={(text) => onView({ athleteQuery: text })}
+      />
+    </div>
+  );
+});
 
 interface RowProps {
   athlete: Athlete;

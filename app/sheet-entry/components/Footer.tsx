@@ -1,8 +1,9 @@
+import { memo } from "react";
 import { installerPath } from "./Header.tsx";
 
 export const publisherUrl = "https://kvilta.ru/";
 
-export function Footer({ showLinks }: { showLinks: boolean }) {
+export const Footer = memo(function Footer({ showLinks }: { showLinks: boolean }) {
   return (
     <footer className="sg-footer">
       {showLinks && (
@@ -26,4 +27,4 @@ export function Footer({ showLinks }: { showLinks: boolean }) {
       </p>
     </footer>
   );
-}
+});

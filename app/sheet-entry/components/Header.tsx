@@ -1,4 +1,5 @@
 import { Download, FileUp, Printer, RotateCcw } from "lucide-react";
+import { memo } from "react";
 
 export const installerPath = "/downloads/Kvilta-Setup.exe";
 
@@ -19,7 +20,7 @@ export interface HeaderProps {
   onPrint?: () => void;
 }
 
-export function Header({
+export const Header = memo(function Header({
   showMark,
   showInstaller,
   meetName,
@@ -97,4 +98,4 @@ export function Header({
       )}
     </header>
   );
-}
+});

@@ -11,6 +11,7 @@ import {
   type ViewChange,
 } from "../programme.ts";
 import { EmptyState } from "./EventDetailParts.tsx";
+import { sameProps } from "./sameProps.ts";
 import "../entries.css";
 
 export interface ProgrammeProps {
@@ -25,13 +26,7 @@ export interface ProgrammeProps {
 }
 
 /** The day's programme by session, with the entered count of each event. */
-export const Programme = memo(function Programme({
-  groups,
-  eventCount,
-  currentEventId,
-  entryCounts,
-  onView,
-}: ProgrammeProps) {
+function ProgrammeNav({ groups, eventCount, currentEventId, entryCounts, onView }: ProgrammeProps) {
   return (
     <nav className="sg-programme" aria-label="Выбор дистанции">
       <div className="sg-programme-head">
@@ -66,7 +61,13 @@ export const Programme = memo(function Programme({
       )}
     </nav>
   );
-});
+}
+
+const sameCounts = (a: ReadonlyMap<string, number>, b: ReadonlyMap<string, number>) =>
+  a === b || (a.size === b.size && [...a].every(([id, n]) => b.get(id) === n));
+
+// A new draft often enters no one anew (a time typed): equal counts draw nothing again.
+export const Programme = memo(ProgrammeNav, sameProps<ProgrammeProps>({ entryCounts: sameCounts }));
 
 interface ItemProps {
   event: Event;

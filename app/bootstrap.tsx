@@ -1,4 +1,5 @@
 import { StrictMode } from "react";
+import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { HostBridge } from "./host/HostBridge.ts";
 import { loadEditor, loadModule, type Editor } from "./loader.ts";
@@ -44,9 +45,13 @@ export async function boot(): Promise<void> {
     window.__kviltaTest = { loadModule, nativeSave: () => import("./core/nativeSave.ts") };
   }
   const { RootView } = await loading;
-  createRoot(document.getElementById("root")!).render(
-    <StrictMode>
-      <RootView />
-    </StrictMode>,
+  const root = createRoot(document.getElementById("root")!);
+  // Drawn in this task rather than a later one.
+  flushSync(() =>
+    root.render(
+      <StrictMode>
+        <RootView />
+      </StrictMode>,
+    ),
   );
 }

@@ -63,23 +63,45 @@ const browser = await chromium.launch({
 try {
   await waitForServer(`${origin}/`);
   const page = await browser.newPage();
-  // Milliseconds after navigation: when #root first holds the editor, and the load event.
+  // Milliseconds after navigation: when #root first holds the editor, and the load event. The
+  // page reports the mount itself: waiting for it from here would put the driver's own script
+  // into the editor's page while it is still starting, and never into the blank page's measure.
+  let reportMount;
+  await page.exposeBinding("__reportMount", (_source, time) => reportMount?.(time));
   await page.addInitScript(() => {
     new MutationObserver((_, observer) => {
       if (document.getElementById("root")?.firstElementChild) {
-        window.__mounted = performance.now();
         observer.disconnect();
+        window.__reportMount(performance.now());
       }
     }).observe(document, { childList: true, subtree: true });
   });
+  // Each page is left only once it has settled (no request in flight, then an idle moment), so
+  // that what one page still does after its measure never falls into the next page's.
+  let inFlight = 0;
+  let drained;
+  const finished = () => {
+    if (--inFlight === 0) drained?.();
+  };
+  page.on("request", () => inFlight++);
+  page.on("requestfinished", finished);
+  page.on("requestfailed", finished);
+  const settle = async () => {
+    while (inFlight > 0) await new Promise((resolve) => (drained = resolve));
+    await page.evaluate(() => new Promise((resolve) => requestIdleCallback(resolve)));
+  };
   const editor = async () => {
-    await page.goto(`${origin}/`);
-    await page.waitForFunction(() => window.__mounted !== undefined);
-    return page.evaluate(() => window.__mounted);
+    const mounted = new Promise((resolve) => (reportMount = resolve));
+    await page.goto(`${origin}/`, { waitUntil: "commit" });
+    const time = await mounted;
+    await settle();
+    return time;
   };
   const blankPage = async () => {
     await page.goto(`${origin}/__blank/`, { waitUntil: "load" });
-    return page.evaluate(() => performance.getEntriesByType("navigation")[0].loadEventEnd);
+    const time = await page.evaluate(() => performance.getEntriesByType("navigation")[0].loadEventEnd);
+    await settle();
+    return time;
   };
   await editor();
   await blankPage();

@@ -1,16 +1,13 @@
 #include "lenex/document.hpp"
 
 #include <cstring>
-#include <exception>
 #include <string>
-#if !defined(__EMSCRIPTEN__)
-#include <thread>
-#endif
 
 #include "ascii.hpp"
 #include "lenex/error.hpp"
 #include "lenex/limits.hpp"
 #include "prologue.hpp"
+#include "threads.hpp"
 #include "wellformed.hpp"
 #include "xml.hpp"
 
@@ -24,10 +21,9 @@ namespace {
 // below instead of being dropped silently.
 constexpr unsigned kParseOptions = (pugi::parse_full & ~pugi::parse_doctype) | pugi::parse_fragment;
 
-#if !defined(__EMSCRIPTEN__)
-// From this size on the checks of wellformed.hpp run on a second thread while the parser works.
+// From this size on the checks of wellformed.hpp run on a second thread while the parser works
+// (where the build has threads).
 constexpr size_t kCheckBesideParseBytes = 1 << 20;
-#endif
 
 // The parser's failure in words, or nothing for a failure that has no place in the text.
 std::string_view statusText(pugi::xml_parse_status status) {
@@ -152,30 +148,19 @@ bool isSupportedVersion(std::string_view v) {
 // The parse of the text after its prologue, with the checks of what the parser lets through;
 // a fault they find is told before the parser's.
 pugi::xml_parse_result parseChecked(std::string_view text, size_t body, pugi::xml_document& doc) {
+    pugi::xml_parse_result parsed;
+    auto check = [&] { xml::checkWellFormed(text, body); };
     auto parse = [&] {
         std::string_view rest = text.substr(body);
-        return doc.load_buffer(rest.data(), rest.size(), kParseOptions, pugi::encoding_utf8);
+        parsed = doc.load_buffer(rest.data(), rest.size(), kParseOptions, pugi::encoding_utf8);
     };
-#if !defined(__EMSCRIPTEN__)
-    if (text.size() >= kCheckBesideParseBytes) {
-        std::exception_ptr fault;
-        pugi::xml_parse_result parsed;
-        {
-            std::jthread checker([&] {
-                try {
-                    xml::checkWellFormed(text, body);
-                } catch (...) {
-                    fault = std::current_exception();
-                }
-            });
-            parsed = parse();
-        }
-        if (fault) std::rethrow_exception(fault);
-        return parsed;
+    if (text.size() < kCheckBesideParseBytes) {
+        check();
+        parse();
+    } else {
+        runOnThreads(2, [&](unsigned t) { t == 0 ? parse() : check(); });
     }
-#endif
-    xml::checkWellFormed(text, body);
-    return parse();
+    return parsed;
 }
 
 }  // namespace

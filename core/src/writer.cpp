@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +32,7 @@
 #include "codepages.hpp"
 #include "id_map.hpp"
 #include "prologue.hpp"
+#include "threads.hpp"
 #include "xml.hpp"
 
 namespace lenex {
@@ -352,37 +352,6 @@ unsigned printThreads([[maybe_unused]] std::size_t bytes) {
     constexpr unsigned kMaxThreads = 4;
     return bytes < kLargeBytes ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
 #endif
-}
-
-// work(0) here and work(1) … work(n - 1) each on a thread of its own; the first failure is
-// thrown again once all have ended.
-template <class Work>
-void runOnThreads(unsigned n, const Work& work) {
-#if !defined(__EMSCRIPTEN__)
-    if (n > 1) {
-        std::vector<std::exception_ptr> faults(n);
-        {
-            std::vector<std::jthread> threads;
-            for (unsigned t = 1; t < n; ++t)
-                threads.emplace_back([&, t] {
-                    try {
-                        work(t);
-                    } catch (...) {
-                        faults[t] = std::current_exception();
-                    }
-                });
-            try {
-                work(0);
-            } catch (...) {
-                faults[0] = std::current_exception();
-            }
-        }
-        for (const std::exception_ptr& fault : faults)
-            if (fault) std::rethrow_exception(fault);
-        return;
-    }
-#endif
-    for (unsigned t = 0; t < n; ++t) work(t);
 }
 
 // Asks the system for large pages under the room `s` has, where it has them: a large output's

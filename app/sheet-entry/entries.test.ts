@@ -1,6 +1,7 @@
 // Entry operations on a draft: records replaced whole, the create flag, statuses, the start time.
 import { describe, expect, it } from "vitest";
 import type { Athlete, Club, Entry, Meet } from "../core/index.ts";
+import { testSwim } from "../TeamManager/testRecords.ts";
 import { addEntry, removeEntry, setEntryStatus, statusChoices, statusOf, updateEntry } from "./entries.ts";
 
 const entry = (eventId: string, more: Partial<Entry> = {}): Entry => ({ eventId, entryTime: "NT", ...more });
@@ -135,21 +136,7 @@ describe("statuses", () => {
 });
 
 describe("a new entry", () => {
-  const swims = [
-    {
-      meet: "",
-      city: "",
-      start: "",
-      date: "",
-      course: "SCM",
-      event: "",
-      distance: 50,
-      stroke: "FREE",
-      label: "",
-      time: "00:35.10",
-      status: "",
-    },
-  ];
+  const swims = [testSwim({ time: "00:35.10" })];
   const freestyle = { id: "1", number: "1", name: "", distance: 50, stroke: "FREE", gender: "F", sessionId: "s" };
   it.each([
     ["SCM", "00:35.10"],

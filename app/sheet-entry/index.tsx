@@ -210,7 +210,6 @@ export function RootView() {
   const meet = hasMeet(state.draft);
   const club = currentClub(state);
   const athletes = roster(state);
-  const chooseFile = bars.chooseFile;
   const outline = lessonOutline(start.lesson);
   const classes = [
     "sg-screen",
@@ -230,7 +229,7 @@ export function RootView() {
         meetName={meet ? state.draft.name : null}
         practiceKind={practice ? (start.lesson === "lef" ? "lef" : "lxf") : null}
         busy={state.busy}
-        onOpen={chooseFile}
+        onOpen={bars.chooseFile}
         onReset={bars.reset}
         onExport={bars.download}
         onPrint={practice ? undefined : bars.print}
@@ -254,7 +253,7 @@ export function RootView() {
             desktop={start.desktop}
             busy={state.busy}
             dragOver={state.dragOver}
-            onChoose={chooseFile}
+            onChoose={bars.chooseFile}
             onDragOver={(over) => dispatch({ type: "setDragOver", dragOver: over })}
             onDropFile={open}
           />

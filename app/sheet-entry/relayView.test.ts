@@ -1,6 +1,7 @@
 // What the relay controls offer, with the core's reasons; the relay places of the by-athlete mode.
 import { describe, expect, it, vi } from "vitest";
-import { readLenex, type Athlete, type Club, type Meet, type SwimRecord } from "../core/index.ts";
+import { readLenex, type Athlete, type Club, type Meet } from "../core/index.ts";
+import { testSwim } from "../TeamManager/testRecords.ts";
 import type { AthleteGroup } from "./programme.ts";
 import { relayTeam } from "./relays.ts";
 import { athleteRelayPlaces, relayEventView, withRelaySessions } from "./relayView.ts";
@@ -19,12 +20,7 @@ const invitation = `<?xml version="1.0" encoding="UTF-8"?>
 <EVENT eventid="3" number="3" gender="X"><SWIMSTYLE distance="50" stroke="MEDLEY" relaycount="4"/></EVENT>
 </EVENTS></SESSION></SESSIONS></MEET></MEETS></LENEX>`;
 
-const swim = (stroke: string, time: string): SwimRecord => ({
-  ...{ meet: "", city: "", start: "", date: "", course: "SCM", event: "", label: "", status: "" },
-  distance: 50,
-  stroke,
-  time,
-});
+const swim = (stroke: string, time: string) => testSwim({ stroke, time });
 const girl = (id: string, time?: string): Athlete => ({
   id,
   lastName: `Пловцова-${id}`,

@@ -1,6 +1,7 @@
 // Relay teams in the draft: adding, places, moves, reserves, removal, statuses; the suggested time.
 import { describe, expect, it } from "vitest";
 import type { Athlete, Club, Event, Meet, RelayTeam, SwimRecord } from "../core/index.ts";
+import { testSwim } from "../TeamManager/testRecords.ts";
 import {
   changeRelays,
   eventTeams,
@@ -213,20 +214,7 @@ describe("relay changes", () => {
 });
 
 describe("the suggested relay time", () => {
-  const swim = (stroke: string, time: string, more: Partial<SwimRecord> = {}): SwimRecord => ({
-    meet: "",
-    city: "",
-    start: "",
-    date: "",
-    course: "SCM",
-    event: "",
-    distance: 50,
-    stroke,
-    label: "",
-    time,
-    status: "",
-    ...more,
-  });
+  const swim = (stroke: string, time: string, more: Partial<SwimRecord> = {}) => testSwim({ stroke, time, ...more });
   const swimmer = (...swims: SwimRecord[]): Pick<Athlete, "swims"> => ({ swims });
   const free = (time: string) => swimmer(swim("FREE", time));
   const all = swimmer(

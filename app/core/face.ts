@@ -163,6 +163,28 @@ function transfer<T>(work: (t: Transfer, m: LenexModule) => T): T {
   }
 }
 
+/** What a read allowed in a file that strays from LENEX: each kind once, with its count and one example. */
+export interface ReadAllowance {
+  /** A stable code of the allowance, e.g. "dateWithTime". */
+  kind: string;
+  count: number;
+  /** One place where it was allowed, as written in the file. */
+  example: string;
+}
+
+const reports = new WeakMap<Meet, readonly ReadAllowance[]>();
+
+/** The allowances of the read that made this meet object; empty for a meet read strictly or not read. */
+export function readReport(meet: Meet): readonly ReadAllowance[] {
+  return reports.get(meet) ?? [];
+}
+
+/** One Russian sentence naming the allowances ("Прочитано с поправками: …"), or "" when there are none. */
+export function allowanceSentence(report: readonly ReadAllowance[]): string {
+  if (report.length === 0) return "";
+  return `Прочитано с поправками: ${report.map((allowance) => `${allowance.count} × ${allowance.kind}`).join(", ")}.`;
+}
+
 /** A meet read from a document: its JSON text, its swims table, its source document. */
 function readMeet(t: Transfer, json: NativeBytes, swims: NativeBytes, sourceXml: string | Uint8Array): Meet {
   const meet = JSON.parse(t.readText(json)) as Meet;

@@ -8,8 +8,10 @@ import type { Meet, ReadMode } from "./model";
 
 export { LenexError } from "./error";
 export type * from "./model";
+export type { ReadAllowance } from "./face";
 export {
   ageOnReckoningDate,
+  allowanceSentence,
   buildLxfArchive,
   checkDate,
   checkEligibility,
@@ -18,6 +20,7 @@ export {
   formatTypedDigits,
   normalizeEntryTime,
   readLenex,
+  readReport,
   reckoningSettings,
   relaySwimmerReason,
   strokeName,

@@ -95,9 +95,9 @@ DecodedDocument loadDocument(const std::filesystem::path& path) {
 }
 
 // The decoding's tree, when it made one, is read as it stands.
-Meet readDocument(DecodedDocument document, ReadMode mode) {
-    if (document.parsed) return readParsedLenex(std::move(document.text), *document.parsed, mode);
-    return readLenex(std::move(document.text), mode);
+Meet readDocument(DecodedDocument document, ReadMode mode, ReadReport* report) {
+    if (document.parsed) return readParsedLenex(std::move(document.text), *document.parsed, mode, report);
+    return readLenex(std::move(document.text), mode, report);
 }
 
 }  // namespace
@@ -109,10 +109,12 @@ std::string loadLenexText(std::string_view name, std::uint64_t size, const std::
 std::string loadLenexText(const std::filesystem::path& path) { return loadDocument(path).text; }
 
 Meet openLenexFile(std::string_view name, std::uint64_t size, const std::function<std::string()>& readContent,
-                   ReadMode mode) {
-    return readDocument(loadDocument(name, size, readContent), mode);
+                   ReadMode mode, ReadReport* report) {
+    return readDocument(loadDocument(name, size, readContent), mode, report);
 }
 
-Meet openLenexFile(const std::filesystem::path& path, ReadMode mode) { return readDocument(loadDocument(path), mode); }
+Meet openLenexFile(const std::filesystem::path& path, ReadMode mode, ReadReport* report) {
+    return readDocument(loadDocument(path), mode, report);
+}
 
 }  // namespace lenex

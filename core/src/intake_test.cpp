@@ -188,8 +188,9 @@ TEST(OpenLenexFile, RealFilesAndTheModePassedOn) {
     EXPECT_TRUE(invite.clubs.empty());
 
     std::filesystem::path entries = fixtures + "/example-entries.lxf";
-    EXPECT_EQ(sentenceOf([&] { openLenexFile(entries, ReadMode::Entries); }),
-              "Неизвестный статус заявки: DNS (Vander Leek Teagan).");
+    ReadReport report;
+    EXPECT_EQ(openLenexFile(entries, ReadMode::Entries, &report).clubs.size(), 150u);
+    EXPECT_EQ(allowanceSentence(report), "Прочитано с поправками: 23 заявки со статусом DNS.");
     Meet asResults = openLenexFile(entries, ReadMode::Results);
     EXPECT_EQ(asResults.clubs.size(), 150u);
     EXPECT_TRUE(isResultsMeet(asResults));

@@ -150,10 +150,31 @@ private:
     std::vector<Owner> owners_;
 };
 
+// What the read allowed, each kind once with its first example.
+class Allowances {
+public:
+    template <class Example>
+    void add(std::string_view kind, Example&& example) {
+        for (ReadAllowance& known : report_)
+            if (known.kind == kind) {
+                ++known.count;
+                return;
+            }
+        report_.push_back({std::string(kind), 1, std::string(example())});
+    }
+
+    ReadReport take() { return std::move(report_); }
+
+private:
+    ReadReport report_;
+};
+
 class Reader {
 public:
     Reader(pugi::xml_node meetNode, ReadMode mode, PendingSwims& swims)
         : meetNode_(meetNode), mode_(mode), swims_(swims) {}
+
+    ReadReport report() { return allowances_.take(); }
 
     Meet read() {
         readSessions();
@@ -169,6 +190,7 @@ public:
         meet_.endDate = lastDate_;
         readTimeStandardLists();
         readMeetLimits();
+        noteAgeDate();
         return std::move(meet_);
     }
 
@@ -196,8 +218,9 @@ private:
             std::string_view id = textOf(node.attribute("sessionid"));
             session.id = id.empty() ? "session-" + session.number : std::string(id);
             if (!sessionIds.insert(session.id).second) fail("Повторяющийся идентификатор сессии: " + session.id);
-            session.date = node.attribute("date").value();
-            if (!session.date.empty()) checkDate(session.date, "сессии " + session.number);
+            std::string_view date = textOf(node.attribute("date"));
+            // Stored as written (a bare year stays a year), but for a time of day.
+            if (!date.empty()) session.date = dateOf(date, "сессии " + session.number, true);
             pugi::xml_attribute name = node.attribute("name");
             session.name = name ? std::string(name.value()) : "Сессия " + session.number;
             session.startTime = orAbsent(node, "daytime");
@@ -230,6 +253,9 @@ private:
         std::optional<int> relayCount = asWholeInt(relayAttr ? parseNumber(relayAttr.value()) : 1.0);
         if (!distance || !std::isfinite(*distance) || *distance <= 0 || !relayCount || *relayCount < 1)
             fail(concat({"Неверные параметры SWIMSTYLE для дистанции ", id, "."}));
+        if (*relayCount > kMaxRelayCount)
+            fail(concat({"В эстафете дистанции ", id, " слишком много этапов: ", ascii::trim(relayAttr.value()),
+                         " (не больше ", std::to_string(kMaxRelayCount), ")."}));
         event.distance = *distance;
         event.relayCount = *relayCount;
         event.stroke = ascii::upper(required(style, "stroke", "дистанция ", id));
@@ -290,7 +316,24 @@ private:
         std::string_view deadline = ascii::trim(meetNode_.attribute("deadline").value());
         if (deadline.empty()) return;
         try {
-            meet_.deadline = checkDate(deadline, "");
+            meet_.deadline = dateOf(deadline, "");
+        } catch (const LenexError&) {}
+    }
+
+    // A date as written: one with a time of day gives its date and is noted.
+    std::string dateOf(std::string_view text, std::string_view label, bool asWritten = false) {
+        ReadDate read = readDate(text, label);
+        if (!read.withTime) return asWritten ? std::string(text) : std::move(read.date);
+        allowances_.add(allowance::kDateWithTime, [&] { return text; });
+        return std::move(read.date);
+    }
+
+    // The age reckoning reads AGEDATE itself; a date of it with a time of day is noted here.
+    void noteAgeDate() {
+        std::string_view value = xml::child(meetNode_, "AGEDATE").attribute("value").value();
+        if (value.find('T') == std::string_view::npos) return;
+        try {
+            dateOf(value, "");
         } catch (const LenexError&) {}
     }
 
@@ -376,7 +419,8 @@ private:
         standard.stroke = ascii::upper(ascii::trim(style.attribute("stroke").value()));
         if (pugi::xml_attribute relays = style.attribute("relaycount")) {
             standard.relayCount = asWholeInt(parseNumber(relays.value()));
-            if (!standard.relayCount || *standard.relayCount < 1) return std::nullopt;
+            if (!standard.relayCount || *standard.relayCount < 1 || *standard.relayCount > kMaxRelayCount)
+                return std::nullopt;
         }
         if (!distance || !std::isfinite(*distance) || *distance <= 0 || standard.stroke.empty()) return std::nullopt;
         standard.distance = *distance;
@@ -451,9 +495,16 @@ private:
         std::string_view id = required(node, "athleteid", "спортсмен");
         if (!athleteIds_.emplace(id).second) fail(concat({"Повторяющийся athleteid=", id, "."}));
         athlete.id = id;
-        athlete.firstName = required(node, "firstname", "спортсмен ", id);
-        athlete.lastName = required(node, "lastname", "спортсмен ", id);
-        athlete.birthDate = checkDate(required(node, "birthdate", "спортсмен ", id), athlete.lastName);
+        // A placeholder athlete may come without names or birth date: they read as empty.
+        athlete.firstName = ascii::trim(node.attribute("firstname").value());
+        athlete.lastName = ascii::trim(node.attribute("lastname").value());
+        if (athlete.firstName.empty() || athlete.lastName.empty())
+            allowances_.add(allowance::kAthleteWithoutName, [&] { return id; });
+        std::string_view birthDate = ascii::trim(node.attribute("birthdate").value());
+        if (birthDate.empty())
+            allowances_.add(allowance::kAthleteWithoutBirthDate, [&] { return id; });
+        else
+            athlete.birthDate = dateOf(birthDate, athlete.lastName);
         athlete.gender = ascii::upper(node.attribute("gender").value());
         if (!isAthleteGender(athlete.gender))
             fail("Неизвестный пол спортсмена " + athlete.lastName + ": " + athlete.gender);
@@ -470,24 +521,30 @@ private:
         pugi::xml_node entries = xml::child(node, "ENTRIES");
         if (!entries) return;
         athlete.entries.reserve(countChildren(entries, "ENTRY"));
-        xml::forEachChild(entries, "ENTRY",
-                          [&](pugi::xml_node e) { readEntry(e, athlete, athlete.entries.emplace_back()); });
+        xml::forEachChild(entries, "ENTRY", [&](pugi::xml_node e) {
+            if (!readEntry(e, athlete, athlete.entries.emplace_back())) athlete.entries.pop_back();
+        });
     }
 
-    void readEntry(pugi::xml_node node, const Athlete& athlete, Entry& entry) {
+    // False for a second entry of the athlete on one event: the first stands.
+    bool readEntry(pugi::xml_node node, const Athlete& athlete, Entry& entry) {
         auto athleteName = [&] { return athlete.lastName + " " + athlete.firstName; };
         std::string_view eventId =
             required(node, "eventid", "заявка спортсмена ", athlete.lastName, " ", athlete.firstName);
         auto found = eventIndex_.find(eventId);
         if (found == eventIndex_.end()) failEntryForMissingEvent(athleteName(), eventId);
         size_t& lastEntrant = lastEntrantOfEvent_[found->second];
-        if (lastEntrant == athleteSerial_) failRepeatedEntry(athleteName(), eventId);
+        if (lastEntrant == athleteSerial_) {
+            allowances_.add(allowance::kRepeatedEntry, [&] { return concat({athleteName(), ", ", eventId}); });
+            return false;
+        }
         lastEntrant = athleteSerial_;
         entry.eventId = eventId;
 
         std::string status = ascii::upper(node.attribute("status").value());
         bool known = status.empty() || isEntryStatus(status) || status == "X" || status == "H";
-        if (!known) fail(concat({"Неизвестный статус заявки: ", status, " (", athleteName(), ")."}));
+        if (!known && !isResultStatus(status))
+            fail(concat({"Неизвестный статус заявки: ", status, " (", athleteName(), ")."}));
 
         pugi::xml_attribute timeAttr = node.attribute("entrytime");
         std::string_view time = timeAttr ? timeAttr.value() : "NT";
@@ -498,9 +555,17 @@ private:
             entry.special = "X";
 
         entry.entryTime = entryTimeOf(time);
-        if (isEntryStatus(status)) entry.status = std::move(status);
+        if (isResultStatus(status)) noteResultStatus(status, athleteName());
+        if (isEntryStatus(status) || isResultStatus(status)) entry.status = std::move(status);
         entry.ageGroupId = orAbsent(node, "agegroupid");
         entry.entryCourse = orAbsent(node, "entrycourse");
+        return true;
+    }
+
+    void noteResultStatus(std::string_view status, std::string_view entrant) {
+        std::string kind(allowance::kEntryStatus);
+        kind += status;
+        allowances_.add(kind, [&] { return concat({status, " (", entrant, ")"}); });
     }
 
     static std::string entryTimeOf(std::string_view time) {
@@ -560,8 +625,9 @@ private:
                         const std::unordered_set<std::string_view>& members, RelayEntry& entry) {
         entry.eventId = eventId;
         std::string status = ascii::upper(node.attribute("status").value());
-        if (!status.empty() && !isEntryStatus(status))
+        if (!status.empty() && !isEntryStatus(status) && !isResultStatus(status))
             fail(concat({"Неизвестный статус заявки: ", status, " (эстафета ", label, ")."}));
+        if (isResultStatus(status)) noteResultStatus(status, concat({"эстафета ", label}));
         if (!status.empty()) entry.status = std::move(status);
         pugi::xml_attribute timeAttr = node.attribute("entrytime");
         entry.entryTime = timeAttr ? entryTimeOf(timeAttr.value()) : "NT";
@@ -572,8 +638,13 @@ private:
             std::optional<int> number = asWholeInt(parseNumber(required(p, "number", "этап эстафеты ", label)));
             if (!number || (*number < 1 && *number != -1))
                 fail(concat({"Неверный номер этапа: ", p.attribute("number").value(), " (эстафета ", label, ")."}));
-            if (!members.contains(athleteId))
-                fail(concat({"Эстафета ", label, " ссылается на спортсмена ", athleteId, " не из этого клуба."}));
+            if (!members.contains(athleteId)) {
+                // A team made up with another club's swimmer: the leg is left out.
+                if (!athleteIds_.contains(athleteId))
+                    fail(concat({"Эстафета ", label, " ссылается на спортсмена ", athleteId, " не из этого клуба."}));
+                allowances_.add(allowance::kRelaySwimmerOfOtherClub, [&] { return concat({label, ", ", athleteId}); });
+                return;
+            }
             entry.positions.push_back({*number, std::string(athleteId)});
         });
     }
@@ -617,6 +688,7 @@ private:
     // Per event, the serial number of the last athlete entered on it: catches a repeated entry.
     std::vector<size_t> lastEntrantOfEvent_;
     size_t athleteSerial_ = 0;
+    Allowances allowances_;
 };
 
 }  // namespace
@@ -633,19 +705,70 @@ Meet readSchedule(pugi::xml_node meet) {
     return Reader(meet, ReadMode::Entries, swims).schedule();
 }
 
-Meet readParsedLenex(std::string text, pugi::xml_document& doc, ReadMode mode) {
+Meet readParsedLenex(std::string text, pugi::xml_document& doc, ReadMode mode, ReadReport* report) {
     PendingSwims swims;
-    Meet meet = Reader(findSingleMeet(doc), mode, swims).read();
+    Reader reader(findSingleMeet(doc), mode, swims);
+    Meet meet = reader.read();
+    if (report) *report = reader.report();
     doc.reset();
     swims.fill(meet);
     meet.sourceXml = std::move(text);
     return meet;
 }
 
-Meet readLenex(std::string text, ReadMode mode) {
+Meet readLenex(std::string text, ReadMode mode, ReadReport* report) {
     pugi::xml_document doc;
     parseLenexDocument(text, doc);
-    return readParsedLenex(std::move(text), doc, mode);
+    return readParsedLenex(std::move(text), doc, mode, report);
+}
+
+namespace {
+
+// The noun phrase of a kind for one, for two to four, and for five and more.
+struct Phrase {
+    std::string_view one, few, many;
+};
+
+std::string counted(std::size_t n, const Phrase& phrase) {
+    const std::size_t tens = n % 100, ones = n % 10;
+    std::string_view words = tens >= 11 && tens <= 14 ? phrase.many
+                             : ones == 1              ? phrase.one
+                             : ones >= 2 && ones <= 4 ? phrase.few
+                                                      : phrase.many;
+    return std::to_string(n) + " " + std::string(words);
+}
+
+std::string phraseOf(const ReadAllowance& a) {
+    using namespace allowance;
+    if (a.kind == kDateWithTime)
+        return counted(a.count, {"дата со временем суток", "даты со временем суток", "дат со временем суток"});
+    if (a.kind == kRepeatedEntry)
+        return counted(a.count,
+                       {"повторная заявка пропущена", "повторные заявки пропущены", "повторных заявок пропущено"});
+    if (a.kind == kAthleteWithoutName)
+        return counted(a.count, {"спортсмен без имени или фамилии", "спортсмена без имени или фамилии",
+                                 "спортсменов без имени или фамилии"});
+    if (a.kind == kAthleteWithoutBirthDate)
+        return counted(
+            a.count, {"спортсмен без даты рождения", "спортсмена без даты рождения", "спортсменов без даты рождения"});
+    if (a.kind == kRelaySwimmerOfOtherClub)
+        return counted(a.count, {"этап эстафеты со спортсменом другого клуба пропущен",
+                                 "этапа эстафеты со спортсменами других клубов пропущены",
+                                 "этапов эстафеты со спортсменами других клубов пропущено"});
+    if (std::string_view(a.kind).starts_with(kEntryStatus)) {
+        std::string status = " со статусом " + a.kind.substr(kEntryStatus.size());
+        return counted(a.count, {"заявка" + status, "заявки" + status, "заявок" + status});
+    }
+    return counted(a.count, {a.kind, a.kind, a.kind});
+}
+
+}  // namespace
+
+std::string allowanceSentence(const ReadReport& report) {
+    if (report.empty()) return {};
+    std::string sentence = "Прочитано с поправками: ";
+    for (std::size_t i = 0; i < report.size(); ++i) sentence += (i ? ", " : "") + phraseOf(report[i]);
+    return sentence + ".";
 }
 
 }  // namespace lenex

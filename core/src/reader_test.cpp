@@ -288,6 +288,16 @@ TEST(ReadLenex, SwimStyleNumbers) {
         std::string got = failureOf(lenex("", session(R"(number="1")", event)));
         EXPECT_EQ(got, c.valid ? "(read)" : "Неверные параметры SWIMSTYLE для дистанции 4.") << c.attrs;
     }
+    // A relay of a handful of swimmers: a count beyond any relay would freeze whoever fills its legs.
+    for (auto [count, valid] : {std::pair{"20", true}, std::pair{"21", false}, std::pair{"2147483647", false}}) {
+        std::string event = R"(<EVENT eventid="4" number="1"><SWIMSTYLE stroke="FREE" distance="50" relaycount=")" +
+                            std::string(count) + "\"/></EVENT>";
+        std::string got = failureOf(lenex("", session(R"(number="1")", event)));
+        EXPECT_EQ(got, valid
+                           ? "(read)"
+                           : "В эстафете дистанции 4 слишком много этапов: " + std::string(count) + " (не больше 20).")
+            << count;
+    }
 }
 
 TEST(ReadLenex, AgeGroupBounds) {
@@ -322,20 +332,13 @@ TEST(ReadLenex, ClubAndAthleteFailuresInCheckOrder) {
     const FailureCase cases[] = {
         {"athlete id", lenex(club(athlete(R"(firstname="A")"))), p + "спортсмен — отсутствует athleteid."},
         {"athlete id repeated in another club", lenex(club(athlete()) + club(athlete())), "Повторяющийся athleteid=5."},
-        {"first name", lenex(club(athlete(R"(athleteid="7" lastname="Л")"))),
-         p + "спортсмен 7 — отсутствует firstname."},
-        {"last name", lenex(club(athlete(R"(athleteid="7" firstname="И")"))),
-         p + "спортсмен 7 — отсутствует lastname."},
-        {"blank birth date", lenex(club(athlete(R"(athleteid="7" firstname="И" lastname="Л" birthdate=" ")"))),
-         p + "спортсмен 7 — отсутствует birthdate."},
         {"birth date", lenex(club(athlete(R"(athleteid="7" firstname="И" lastname="Л" birthdate="2014-13-01")"))),
          "Неверная дата Л: 2014-13-01"},
         {"gender", lenex(club(athlete(R"(athleteid="7" firstname="И" lastname="Л" birthdate="2014" gender="x")"))),
          "Неизвестный пол спортсмена Л: X"},
         {"no gender", lenex(club(athlete(R"(athleteid="7" firstname="И" lastname="Л" birthdate="2014")"))),
          "Неизвестный пол спортсмена Л: "},
-        {"club name after its athletes", lenex(club(athlete(R"(athleteid="7")"), "")),
-         p + "спортсмен 7 — отсутствует firstname."},
+        {"club name after its athletes", lenex(club(athlete(R"(athleteid="7")"), "")), "Неизвестный пол спортсмена : "},
         {"club name", lenex(club("") + club(athlete(), R"(name=" ")")), p + "клуб 2 — отсутствует name."},
         {"unattached club needs a name in lower case", lenex(club(athlete(), R"(type="unattached")")),
          p + "клуб 1 — отсутствует name."},
@@ -352,12 +355,12 @@ TEST(ReadLenex, EntryFailures) {
          "Некорректный LENEX: заявка спортсмена Иванова Анна — отсутствует eventid."},
         {"unknown event", withEntries("<ENTRY eventid=\"99\"/>"),
          "Заявка спортсмена Иванова Анна ссылается на отсутствующую дистанцию 99."},
-        {"second entry", withEntries("<ENTRY eventid=\"1\"/><ENTRY eventid=\" 1 \"/>"),
-         "У спортсмена Иванова Анна несколько заявок на дистанцию 1."},
-        {"status", withEntries("<ENTRY eventid=\"1\" status=\"dns\"/>"),
-         "Неизвестный статус заявки: DNS (Иванова Анна)."},
-        {"status before time", withEntries("<ENTRY eventid=\"1\" status=\"DSQ\" entrytime=\"abc\"/>"),
-         "Неизвестный статус заявки: DSQ (Иванова Анна)."},
+        {"status", withEntries("<ENTRY eventid=\"1\" status=\"xyz\"/>"),
+         "Неизвестный статус заявки: XYZ (Иванова Анна)."},
+        {"status before time", withEntries("<ENTRY eventid=\"1\" status=\"OK\" entrytime=\"abc\"/>"),
+         "Неизвестный статус заявки: OK (Иванова Анна)."},
+        {"time after a result status", withEntries("<ENTRY eventid=\"1\" status=\"DSQ\" entrytime=\"abc\"/>"),
+         "Неверное заявочное время: abc. Пример: 01:23.45"},
         {"time", withEntries("<ENTRY eventid=\"1\" entrytime=\"1:60\"/>"), "Неверное заявочное время: 1:60"},
         {"zero time not of the zero form", withEntries("<ENTRY eventid=\"1\" entrytime=\"0:00.00\"/>"),
          "Заявочное время должно быть больше нуля: 0:00.00"},
@@ -492,6 +495,169 @@ TEST(ReadLenex, SourceXmlIsThePassedTextItself) {
     Meet meet = readLenex(std::move(text), ReadMode::Entries);
     EXPECT_EQ(meet.sourceXml, expected);
     EXPECT_EQ(meet.sourceXml->data(), buffer);  // moved, not copied
+}
+
+// ---- What is read with an allowance, and its neighbours that are still refused ----
+
+struct AllowanceCase {
+    const char* what;
+    std::string text;
+    ReadReport report;
+    std::function<void(const Meet&)> check;
+};
+
+std::string reportText(const ReadReport& report) {
+    std::string out;
+    for (const ReadAllowance& a : report) out += a.kind + " " + std::to_string(a.count) + " " + a.example + "; ";
+    return out;
+}
+
+TEST(ReadLenex, AllowancesAreReadAndReported) {
+    const std::string twoEvents =
+        kEvent + R"(<EVENT eventid="2" number="2"><SWIMSTYLE distance="50" stroke="BACK"/></EVENT>)";
+    auto withEntries = [&](const std::string& e) {
+        return lenex(club(athlete(kAnna, entries(e))), session(R"(number="1")", twoEvents));
+    };
+    auto withAgeDate = [](std::string text, const std::string& ageDate) {
+        return text.replace(text.find("<SESSIONS>"), 0, ageDate);
+    };
+    const std::string relayEvent =
+        R"(<EVENT eventid="9" number="9"><SWIMSTYLE distance="50" relaycount="4" stroke="FREE"/></EVENT>)";
+    auto relay = [&](const std::string& positions) {
+        return R"(<RELAYS><RELAY number="1" gender="F"><ENTRIES><ENTRY eventid="9" status="dsq"><RELAYPOSITIONS>)" +
+               positions + "</RELAYPOSITIONS></ENTRY></ENTRIES></RELAY></RELAYS>";
+    };
+    const std::string ownClub =
+        R"(<CLUB name="Дельфин"><ATHLETES>)" + athlete() + "</ATHLETES>" +
+        relay(R"(<RELAYPOSITION athleteid="5" number="1"/><RELAYPOSITION athleteid="8" number="2"/>)") + "</CLUB>";
+    const std::string otherClub = club(
+        athlete(R"(athleteid="8" firstname="О" lastname="Петрова" birthdate="2014" gender="F")"), R"(name="Волна")");
+    const AllowanceCase cases[] = {
+        {"session dates with a time of day",
+         lenex("", session(R"(number="1" date="2025-11-22T00:00:00")") +
+                       session(R"(number="2" date="2025-11-23T09:30+03:00")", "")),
+         {{"dateWithTime", 2, "2025-11-22T00:00:00"}},
+         [](const Meet& m) {
+             EXPECT_EQ(m.sessions[0].date, "2025-11-22");
+             EXPECT_EQ(m.sessions[1].date, "2025-11-23");
+             EXPECT_EQ(m.startDate, "2025-11-22");
+             EXPECT_EQ(m.endDate, "2025-11-23");
+         }},
+        {"birth date, deadline and age date with a time of day",
+         withAgeDate(
+             lenex(club(athlete(
+                       R"(athleteid="5" firstname="А" lastname="Б" birthdate="2014-05-06T00:00:00.000Z" gender="F")")),
+                   session(), R"(name="Кубок" deadline="2025-11-01T18:00:00-05:00")"),
+             R"(<AGEDATE type="DATE" value="2025-12-31T23:59:59"/>)"),
+         {{"dateWithTime", 3, "2014-05-06T00:00:00.000Z"}},
+         [](const Meet& m) {
+             EXPECT_EQ(m.clubs[0].athletes[0].birthDate, "2014-05-06");
+             EXPECT_EQ(m.deadline, "2025-11-01");
+             EXPECT_EQ(reckoningSettings(m).date, "2025-12-31");
+         }},
+        {"result statuses on entries, upper-cased",
+         withEntries(R"(<ENTRY eventid="1" status="dns" entrytime="00:01:05.30"/><ENTRY eventid="2" status="Dsq"/>)"),
+         {{"entryStatusDNS", 1, "DNS (Иванова Анна)"}, {"entryStatusDSQ", 1, "DSQ (Иванова Анна)"}},
+         [](const Meet& m) {
+             const auto& e = m.clubs[0].athletes[0].entries;
+             ASSERT_EQ(e.size(), 2u);
+             EXPECT_EQ(e[0].status, "DNS");
+             EXPECT_EQ(e[0].entryTime, "01:05.30");
+             EXPECT_EQ(e[0].special, std::nullopt);
+             EXPECT_EQ(e[1].status, "DSQ");
+         }},
+        {"a repeated entry is skipped, the first stands",
+         withEntries(
+             R"(<ENTRY eventid="1" entrytime="1:00.00"/><ENTRY eventid=" 1 " entrytime="2:00.00"/><ENTRY eventid="1"/>)"),
+         {{"repeatedEntry", 2, "Иванова Анна, 1"}},
+         [](const Meet& m) {
+             const auto& e = m.clubs[0].athletes[0].entries;
+             ASSERT_EQ(e.size(), 1u);
+             EXPECT_EQ(e[0].entryTime, "01:00.00");
+         }},
+        {"a placeholder athlete without names or birth date",
+         lenex(club(athlete(R"(gender="M" athleteid="4058")") +
+                    athlete(R"(athleteid="6" firstname=" " lastname="Б" birthdate="" gender="F")"))),
+         {{"athleteWithoutName", 2, "4058"}, {"athleteWithoutBirthDate", 2, "4058"}},
+         [](const Meet& m) {
+             const Athlete& a = m.clubs[0].athletes[0];
+             EXPECT_EQ(a.firstName, "");
+             EXPECT_EQ(a.lastName, "");
+             EXPECT_EQ(a.birthDate, "");
+             EXPECT_EQ(ageOnReckoningDate(m, a), std::nullopt);
+         }},
+        {"a relay leg swum by another club's athlete is left out",
+         lenex(ownClub + otherClub, session(R"(number="1")", kEvent + relayEvent)),
+         {{"entryStatusDSQ", 1, "DSQ (эстафета №1 клуба Дельфин)"},
+          {"relaySwimmerOfOtherClub", 1, "№1 клуба Дельфин, 8"}},
+         [](const Meet& m) {
+             const RelayEntry& e = m.clubs[0].relays->at(0).entries.at(0);
+             EXPECT_EQ(e.status, "DSQ");
+             ASSERT_EQ(e.positions.size(), 1u);
+             EXPECT_EQ(e.positions[0].athleteId, "5");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadReport report;
+        Meet meet = readLenex(c.text, ReadMode::Entries, &report);
+        EXPECT_EQ(reportText(report), reportText(c.report));
+        c.check(meet);
+    }
+    // A strict document reports nothing.
+    ReadReport none{{"x", 1, "y"}};
+    readLenex(lenex(club(athlete())), ReadMode::Entries, &none);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(ReadLenex, NeighboursOfTheAllowancesAreStillRefused) {
+    auto withEntries = [](const std::string& e) { return lenex(club(athlete(kAnna, entries(e)))); };
+    auto sessionDated = [](const std::string& date) {
+        return lenex("", session(R"(number="1" date=")" + date + "\""));
+    };
+    const FailureCase cases[] = {
+        {"bad date part", sessionDated("2025-13-22T00:00:00"), "Неверная дата сессии 1: 2025-13-22T00:00:00"},
+        {"hour 25", sessionDated("2025-11-22T25:00"), "Неверная дата сессии 1: 2025-11-22T25:00"},
+        {"minutes only one digit", sessionDated("2025-11-22T10:5"), "Неверная дата сессии 1: 2025-11-22T10:5"},
+        {"empty fraction", sessionDated("2025-11-22T10:05:00."), "Неверная дата сессии 1: 2025-11-22T10:05:00."},
+        {"bad zone", sessionDated("2025-11-22T10:05+3"), "Неверная дата сессии 1: 2025-11-22T10:05+3"},
+        {"time after a year", sessionDated("2025T10:00"), "Неверная дата сессии 1: 2025T10:00"},
+        {"nothing after T", sessionDated("2025-11-22T"), "Неверная дата сессии 1: 2025-11-22T"},
+        {"a space instead of T", sessionDated("2025-11-22 10:00"), "Неверная дата сессии 1: 2025-11-22 10:00"},
+        {"birth date with a bad time",
+         lenex(club(athlete(R"(athleteid="7" firstname="И" lastname="Л" birthdate="2014-01-01T12:60" gender="F")"))),
+         "Неверная дата Л: 2014-01-01T12:60"},
+        {"unknown status", withEntries(R"(<ENTRY eventid="1" status="XYZ"/>)"),
+         "Неизвестный статус заявки: XYZ (Иванова Анна)."},
+        {"unknown relay status",
+         lenex(
+             R"(<CLUB name="Д"><RELAYS><RELAY number="1" gender="F"><ENTRIES><ENTRY eventid="9" status="XYZ"/></ENTRIES></RELAY></RELAYS></CLUB>)",
+             session(
+                 R"(number="1")",
+                 R"(<EVENT eventid="9" number="9"><SWIMSTYLE distance="50" relaycount="4" stroke="FREE"/></EVENT>)")),
+         "Неизвестный статус заявки: XYZ (эстафета №1 клуба Д)."},
+        {"a relay leg of nobody in the meet",
+         lenex(
+             R"(<CLUB name="Д"><RELAYS><RELAY number="1" gender="F"><ENTRIES><ENTRY eventid="9"><RELAYPOSITIONS><RELAYPOSITION athleteid="77" number="1"/></RELAYPOSITIONS></ENTRY></ENTRIES></RELAY></RELAYS></CLUB>)",
+             session(
+                 R"(number="1")",
+                 R"(<EVENT eventid="9" number="9"><SWIMSTYLE distance="50" relaycount="4" stroke="FREE"/></EVENT>)")),
+         "Эстафета №1 клуба Д ссылается на спортсмена 77 не из этого клуба."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(failureOf(c.text, c.mode), c.message) << c.what;
+}
+
+TEST(AllowanceSentence, CountsInRussian) {
+    EXPECT_EQ(allowanceSentence({}), "");
+    EXPECT_EQ(allowanceSentence({{"dateWithTime", 3, ""}, {"entryStatusDNS", 12, ""}}),
+              "Прочитано с поправками: 3 даты со временем суток, 12 заявок со статусом DNS.");
+    EXPECT_EQ(allowanceSentence({{"dateWithTime", 21, ""},
+                                 {"repeatedEntry", 1, ""},
+                                 {"athleteWithoutName", 111, ""},
+                                 {"athleteWithoutBirthDate", 22, ""},
+                                 {"entryStatusDNF", 5, ""}}),
+              "Прочитано с поправками: 21 дата со временем суток, 1 повторная заявка пропущена, 111 спортсменов без "
+              "имени или фамилии, 22 спортсмена без даты рождения, 5 заявок со статусом DNF.");
 }
 
 TEST(ReadLenex, EntriesMarksAndStatuses) {
@@ -674,29 +840,31 @@ std::string summary(const std::function<Meet()>& read) {
 }
 
 TEST(ReadLenex, RealFilesInEveryMode) {
-    const std::string dnsVanderLeek = "Неизвестный статус заявки: DNS (Vander Leek Teagan).";
-    const std::string noBirthDate = "Некорректный LENEX: спортсмен 4024 — отсутствует birthdate.";
     const std::string noMeet = "В LENEX отсутствует раздел MEETS/MEET.";
-    const std::string exampleEntries =
-        "14 sessions, 142 events, 150 clubs, 865 athletes, 0 entries, 0 swims in 865 lists";
-    const std::string exampleResults =
-        "14 sessions, 142 events, 150 clubs, 865 athletes, 0 entries, 3088 swims in 865 lists";
-    const std::string exampleNoEntries =
-        "14 sessions, 142 events, 150 clubs, 865 athletes, 0 entries, 0 swims in 0 lists";
+    const std::string example = "14 sessions, 142 events, 150 clubs, 865 athletes, ";
+    const std::string exampleEntries = example + "3088 entries, 0 swims in 0 lists";
+    const std::string exampleNoSwims = example + "0 entries, 0 swims in 865 lists";
+    const std::string exampleResults = example + "0 entries, 3088 swims in 865 lists";
+    const std::string exampleNoEntries = example + "0 entries, 0 swims in 0 lists";
     const std::string invite = "1 sessions, 33 events, 0 clubs, 0 athletes, 0 entries, 0 swims in 0 lists";
+    const std::string mytishchi = "1 sessions, 33 events, 36 clubs, ";
+    const std::string mytishchiEntries = mytishchi + "121 athletes, 314 entries, 0 swims in 0 lists";
     struct FileCase {
         const char* file;
         std::string entries, results, automatic;
     };
     const FileCase cases[] = {
-        {"example-entries.lxf", dnsVanderLeek, exampleEntries, dnsVanderLeek},
-        {"example-startlist.lxf", dnsVanderLeek, exampleEntries, dnsVanderLeek},
+        {"example-entries.lxf", exampleEntries, exampleNoSwims, exampleEntries},
+        {"example-startlist.lxf", exampleEntries, exampleNoSwims, exampleEntries},
         {"example-results.lxf", exampleNoEntries, exampleResults, exampleResults},
         {"example-records.lxf", noMeet, noMeet, noMeet},
+        {"mytishchi-standards.lxf", noMeet, noMeet, noMeet},
         {"mytishchi-invite.lxf", invite, invite, invite},
-        {"mytishchi-entries.lxf", "Неизвестный статус заявки: DNS (Бесхлебнов Роман).", noBirthDate,
-         "Неизвестный статус заявки: DNS (Бесхлебнов Роман)."},
-        {"mytishchi-results.lxf", noBirthDate, noBirthDate, noBirthDate},
+        {"mytishchi-entries.lxf", mytishchiEntries, mytishchi + "121 athletes, 0 entries, 0 swims in 121 lists",
+         mytishchiEntries},
+        {"mytishchi-results.lxf", mytishchi + "119 athletes, 0 entries, 0 swims in 0 lists",
+         mytishchi + "119 athletes, 0 entries, 314 swims in 119 lists",
+         mytishchi + "119 athletes, 0 entries, 314 swims in 119 lists"},
     };
     // The document itself, and the file through the whole intake.
     for (const auto& c : cases) {
@@ -709,6 +877,45 @@ TEST(ReadLenex, RealFilesInEveryMode) {
             EXPECT_EQ(summary([&] { return openLenexFile(file, mode); }), *expected) << c.file;
         }
     }
+}
+
+// The entries of the real files keep their result statuses; placeholder athletes read empty.
+TEST(ReadLenex, RealFilesReadWithTheirAllowances) {
+    auto open = [](const char* name, ReadMode mode, ReadReport& report) {
+        return openLenexFile(std::filesystem::path(LENEX_FIXTURES) / name, mode, &report);
+    };
+    auto statuses = [](const Meet& meet) {
+        std::size_t dns = 0;
+        for (const Club& club : meet.clubs)
+            for (const Athlete& a : club.athletes)
+                for (const Entry& e : a.entries) dns += e.status == "DNS";
+        return dns;
+    };
+    ReadReport report;
+    Meet example = open("example-entries.lxf", ReadMode::Entries, report);
+    EXPECT_EQ(statuses(example), 23u);
+    EXPECT_EQ(allowanceSentence(report), "Прочитано с поправками: 23 заявки со статусом DNS.");
+
+    Meet entries = open("mytishchi-entries.lxf", ReadMode::Entries, report);
+    EXPECT_EQ(statuses(entries), 8u);
+    const Athlete* placeholder = nullptr;
+    for (const Club& club : entries.clubs)
+        for (const Athlete& a : club.athletes)
+            if (a.id == "4058") placeholder = &a;
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->firstName + placeholder->lastName + placeholder->birthDate, "");
+    EXPECT_EQ(allowanceSentence(report),
+              "Прочитано с поправками: 8 заявок со статусом DNS, 7 спортсменов без даты рождения, 2 спортсмена без "
+              "имени или фамилии, 7 этапов эстафеты со спортсменами других клубов пропущено.");
+
+    Meet results = open("mytishchi-results.lxf", ReadMode::Results, report);
+    for (const Club& club : results.clubs)
+        for (const Athlete& a : club.athletes)
+            if (a.id == "4024") EXPECT_EQ(a.birthDate, "");
+    EXPECT_EQ(allowanceSentence(report), "Прочитано с поправками: 5 спортсменов без даты рождения.");
+
+    open("example-results.lxf", ReadMode::Results, report);
+    EXPECT_TRUE(report.empty());
 }
 
 TEST(ReckoningSettings, RealInvitationReckonsByYear) {

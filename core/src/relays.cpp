@@ -119,6 +119,7 @@ std::optional<std::string> RelayEntryChecks::check(const RelayTeam& team, const 
     if (auto problem = teamProblem(team, event, groups)) fail(*problem);
 
     const int count = relayCountOf(event);
+    if (count > kMaxRelayCount) fail("Этапов больше " + std::to_string(kMaxRelayCount) + ".");
     std::vector<bool> taken(static_cast<std::size_t>(count) + 1);
     int filled = 0;
     for (const RelayPosition& position : entry.positions) {

@@ -192,8 +192,6 @@ TEST(ReadRelays, Refusals) {
         std::string message;
     };
     const Case cases[] = {
-        {"swimmer of another club", R"(athleteid="6" number="4")", R"(athleteid="20" number="4")",
-         "Эстафета №1 клуба Дельфин ссылается на спортсмена 20 не из этого клуба."},
         {"swimmer nobody is", R"(athleteid="6" number="4")", R"(athleteid="99" number="4")",
          "Эстафета №1 клуба Дельфин ссылается на спортсмена 99 не из этого клуба."},
         {"position without athlete", R"(athleteid="6" number="4")", R"(number="4")",
@@ -210,8 +208,8 @@ TEST(ReadRelays, Refusals) {
          "Некорректный LENEX: заявка эстафеты №1 клуба Дельфин — отсутствует eventid."},
         {"two entries on one event", "</ENTRIES>", R"(<ENTRY eventid="202" /></ENTRIES>)",
          "У эстафеты №1 клуба Дельфин несколько заявок на дистанцию 202."},
-        {"unknown status", R"(eventid="202" heatid)", R"(eventid="202" status="DNS" heatid)",
-         "Неизвестный статус заявки: DNS (эстафета №1 клуба Дельфин)."},
+        {"unknown status", R"(eventid="202" heatid)", R"(eventid="202" status="XYZ" heatid)",
+         "Неизвестный статус заявки: XYZ (эстафета №1 клуба Дельфин)."},
         {"no gender", R"(gender="X" name)", "name",
          "Некорректный LENEX: эстафета №1 клуба Дельфин — отсутствует gender."},
         {"unknown gender", R"(gender="X" name)", R"(gender="A" name)", "Неизвестный пол эстафеты: A"},

@@ -201,6 +201,54 @@ std::string formatTypedDigits(std::string_view digits, double distance) {
     return join(d.substr(0, n - 4), ":", join(d.substr(n - 4, 2), ".", d.substr(n - 2)));
 }
 
+namespace {
+
+// Two digits from `at`, at most `max`.
+bool twoDigits(std::string_view t, std::size_t at, int max) {
+    if (at + 2 > t.size() || !ascii::isDigit(t[at]) || !ascii::isDigit(t[at + 1])) return false;
+    return (t[at] - '0') * 10 + (t[at + 1] - '0') <= max;
+}
+
+// "hh:mm", "hh:mm:ss", either with a fraction, then "Z", "+hh:mm", "-hh:mm" or nothing.
+bool isTimeOfDay(std::string_view t) {
+    if (!twoDigits(t, 0, 23) || t.size() < 5 || t[2] != ':' || !twoDigits(t, 3, 59)) return false;
+    std::size_t at = 5;
+    if (at < t.size() && t[at] == ':') {
+        if (!twoDigits(t, at + 1, 59)) return false;
+        at += 3;
+    }
+    if (at < t.size() && t[at] == '.') {
+        std::size_t from = ++at;
+        while (at < t.size() && ascii::isDigit(t[at])) ++at;
+        if (at == from) return false;
+    }
+    std::string_view zone = t.substr(at);
+    if (zone.empty() || zone == "Z") return true;
+    return zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && twoDigits(zone, 1, 23) && zone[3] == ':' &&
+           twoDigits(zone, 4, 59);
+}
+
+[[noreturn]] void failDate(std::string_view text, std::string_view label) {
+    std::string message = "Неверная дата ";
+    message += label;
+    message += ": ";
+    message += text;
+    throw LenexError(message);
+}
+
+}  // namespace
+
+ReadDate readDate(std::string_view text, std::string_view label) {
+    std::size_t mark = text.find('T');
+    if (mark == std::string_view::npos) return {checkDate(text, label), false};
+    if (mark != 10 || !isTimeOfDay(text.substr(11))) failDate(text, label);
+    try {
+        return {checkDate(text.substr(0, 10), label), true};
+    } catch (const LenexError&) {
+        failDate(text, label);
+    }
+}
+
 std::string checkDate(std::string_view text, std::string_view label) {
     if (text.size() == 4 && ascii::allDigits(text)) return std::string(text) + "-01-01";
     bool shaped = text.size() == 10 && text[4] == '-' && text[7] == '-' && ascii::allDigits(text.substr(0, 4)) &&
@@ -212,18 +260,22 @@ std::string checkDate(std::string_view text, std::string_view label) {
         if (month >= 1 && month <= 12 && day >= 1 && day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0))
             return std::string(text);
     }
-    std::string message = "Неверная дата ";
-    message += label;
-    message += ": ";
-    message += text;
-    throw LenexError(message);
+    failDate(text, label);
 }
 
 ReckoningSettings reckoningSettings(pugi::xml_node meet, std::string_view startDate) {
     ReckoningSettings settings{"YEAR", std::string(startDate)};
     pugi::xml_node ageDate = xml::child(meet, "AGEDATE");
     if (auto type = ageDate.attribute("type")) settings.type = type.value();
-    if (auto value = ageDate.attribute("value")) settings.date = value.value();
+    // A date written with a time of day reckons by its date; a value that is no date is left as
+    // written for the age check to refuse.
+    if (auto value = ageDate.attribute("value")) {
+        settings.date = value.value();
+        try {
+            ReadDate read = readDate(settings.date, "");
+            if (read.withTime) settings.date = std::move(read.date);
+        } catch (const LenexError&) {}
+    }
     return settings;
 }
 

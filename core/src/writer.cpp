@@ -737,10 +737,9 @@ private:
         for (std::size_t i = 0; i < club.athletes.size(); ++i) {
             std::size_t k = matches[i];
             if (k == kNone)
-                placed.push_back(writeAthlete(athletesEl, club.athletes[i], athleteIds[i], {}, false));
+                placed.push_back(writeAthlete(athletesEl, club, i, athleteIds[i], {}, false));
             else
-                placed.push_back(
-                    writeAthlete(athletesEl, club.athletes[i], athleteIds[i], originals[k], take && uses[k] == 1));
+                placed.push_back(writeAthlete(athletesEl, club, i, athleteIds[i], originals[k], take && uses[k] == 1));
         }
         if (take)
             for (std::size_t k = 0; k < originals.size(); ++k)
@@ -822,11 +821,14 @@ private:
         }
     }
 
-    pugi::xml_node writeAthlete(pugi::xml_node athletesEl, const Athlete& athlete, const std::string& id,
-                                pugi::xml_node source, bool take) {
+    // The club's athlete at `position`, counted from 0.
+    pugi::xml_node writeAthlete(pugi::xml_node athletesEl, const Club& club, std::size_t position,
+                                const std::string& id, pugi::xml_node source, bool take) {
+        const Athlete& athlete = club.athletes[position];
         std::string_view firstName = trim(athlete.firstName), lastName = trim(athlete.lastName);
         if (firstName.empty() || lastName.empty())
-            throw LenexError("У спортсмена должны быть заполнены имя и фамилия.");
+            throw LenexError("Не заполнены фамилия или имя: спортсмен № " + std::to_string(position + 1) + " клуба " +
+                             club.name + ".");
         const std::string_view gender = athlete.gender;
         if (!isAthleteGender(gender)) throw LenexError("Неизвестный пол спортсмена " + athlete.lastName + ".");
 
@@ -882,6 +884,10 @@ private:
             if (std::exchange(documentEntered_[use.document], serial) == serial)
                 failRepeatedEntry(readerName(), trim(entry.eventId));
 
+            if (entry.status && isResultStatus(*entry.status))
+                throw LenexError("Статус " + *entry.status + " заявки " + readerName() + " на дистанцию № " +
+                                 meet_.events[found->second].number +
+                                 " — это итог заплыва, а не статус заявки: выберите другой статус.");
             if (!age) age = ageOnReckoningDate(settings(), athlete);
             Eligibility eligibility = rules_.check(found->second, *age, athlete);
             if (!eligibility.eligible)

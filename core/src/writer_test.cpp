@@ -663,7 +663,15 @@ TEST(WriteLenex, Refusals) {
              petrov(m).firstName = " ";
              petrov(m).gender = "X";
          },
-         "У спортсмена должны быть заполнены имя и фамилия."},
+         "Не заполнены фамилия или имя: спортсмен № 1 клуба Дельфин."},
+        {"nameless athlete, named by its place in the club",
+         [](Meet& m) {
+             Athlete& sokolova = athlete(m, "Соколова");
+             sokolova.lastName = "";
+             sokolova.firstName = "";
+             sokolova.birthDate = "";
+         },
+         "Не заполнены фамилия или имя: спортсмен № 2 клуба Дельфин."},
         {"bad birth date",
          [=](Meet& m) {
              petrov(m).birthDate = "2015-13-01";
@@ -701,10 +709,17 @@ TEST(WriteLenex, Refusals) {
         {"bad time",
          [=](Meet& m) {
              petrov(m).entries[0].entryTime = "1:60";
-             petrov(m).entries[0].status = "DNS";
+             petrov(m).entries[0].status = "XYZ";
          },
          "Неверное заявочное время: 1:60"},
-        {"unknown status", [=](Meet& m) { petrov(m).entries[0].status = "DNS"; }, "Неизвестный статус заявки: DNS"},
+        {"unknown status", [=](Meet& m) { petrov(m).entries[0].status = "XYZ"; }, "Неизвестный статус заявки: XYZ"},
+        {"a result status read from the file",
+         [=](Meet& m) {
+             petrov(m).entries[0].status = "DNS";
+             petrov(m).entries[0].entryTime = "1:60";
+         },
+         "Статус DNS заявки Петров Иван на дистанцию № 1 — это итог заплыва, а не статус заявки: выберите другой "
+         "статус."},
     };
     for (const auto& c : cases) {
         Meet meet = sourceMeet();

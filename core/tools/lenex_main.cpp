@@ -24,6 +24,7 @@ constexpr const char* kUsage =
     "  lenex check [--mode entries|results|auto] FILE\n"
     "      читает FILE так же и печатает одну строку: сессии, дистанции, клубы, спортсмены,\n"
     "      заявки, результаты\n"
+    "      Что прочитано с поправками, печатается одной фразой в стандартный поток ошибок.\n"
     "  lenex write [--source FILE] MEET.json -o OUT\n"
     "      записывает соревнование из MEET.json; с --source исходным документом служит\n"
     "      документ FILE; OUT на .lxf даёт архив с entries.lef, на .lef или .xml — документ\n"
@@ -73,8 +74,10 @@ int readCommand(const std::vector<std::string>& args, bool check) {
         }
     }
     if (!file) throw UsageError{"не указан файл"};
-    lenex::Meet meet = lenex::openLenexFile(lenex::pathFromUtf8(*file), mode);
+    lenex::ReadReport report;
+    lenex::Meet meet = lenex::openLenexFile(lenex::pathFromUtf8(*file), mode, &report);
     std::cout << (check ? summary(meet) : lenex::meetToJsonText(meet)) << '\n';
+    if (!report.empty()) std::cerr << lenex::allowanceSentence(report) << '\n';
     return 0;
 }
 

@@ -111,6 +111,7 @@ struct ReadCase {
     const char* mode;
     const char* summary;
     std::size_t clubs;
+    const char* report = "";  // what the read allowed, on standard error
 };
 
 TEST(LenexTool, ReadsAndChecksFixtures) {
@@ -123,6 +124,12 @@ TEST(LenexTool, ReadsAndChecksFixtures) {
          "сессий: 14, дистанций: 142, клубов: 150, спортсменов: 865, заявок: 0, результатов: 0", 150},
         {"example-entries.lxf", "results",
          "сессий: 14, дистанций: 142, клубов: 150, спортсменов: 865, заявок: 0, результатов: 0", 150},
+        {"example-entries.lxf", "entries",
+         "сессий: 14, дистанций: 142, клубов: 150, спортсменов: 865, заявок: 3088, результатов: 0", 150,
+         "Прочитано с поправками: 23 заявки со статусом DNS.\n"},
+        {"mytishchi-results.lxf", "results",
+         "сессий: 1, дистанций: 33, клубов: 36, спортсменов: 119, заявок: 0, результатов: 314", 36,
+         "Прочитано с поправками: 5 спортсменов без даты рождения.\n"},
     };
     ScratchDir dir;
     for (const ReadCase& c : cases) {
@@ -130,11 +137,11 @@ TEST(LenexTool, ReadsAndChecksFixtures) {
         Outcome check = lenex({"check", "--mode", c.mode, fixture(c.file)}, dir.path());
         EXPECT_EQ(check.code, 0);
         EXPECT_EQ(check.out, std::string(c.summary) + "\n");
-        EXPECT_EQ(check.err, "");
+        EXPECT_EQ(check.err, c.report);
 
         Outcome read = lenex({"read", "--mode", c.mode, fixture(c.file)}, dir.path());
         EXPECT_EQ(read.code, 0);
-        EXPECT_EQ(read.err, "");
+        EXPECT_EQ(read.err, c.report);
         ASSERT_TRUE(nlohmann::json::accept(read.out));
         nlohmann::json meet = nlohmann::json::parse(read.out);
         EXPECT_EQ(meet["clubs"].size(), c.clubs);
@@ -159,10 +166,6 @@ TEST(LenexTool, RefusalIsOneSentenceOnStandardError) {
     const Case cases[] = {
         {{"check", fixture("example-records.lxf")}, "В LENEX отсутствует раздел MEETS/MEET."},
         {{"read", fixture("example-records.lxf")}, "В LENEX отсутствует раздел MEETS/MEET."},
-        {{"read", "--mode", "entries", fixture("mytishchi-entries.lxf")},
-         "Неизвестный статус заявки: DNS (Бесхлебнов Роман)."},
-        {{"check", "--mode", "results", fixture("mytishchi-results.lxf")},
-         "Некорректный LENEX: спортсмен 4024 — отсутствует birthdate."},
         {{"read", (dir / "notes.txt").string()}, "Выберите файл .lef, .xml или .lxf."},
         {{"read", (dir / "missing.lef").string()}, "Не удалось прочитать файл «missing.lef»."},
     };

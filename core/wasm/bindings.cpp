@@ -8,6 +8,8 @@
 #include <exception>
 #include <limits>
 #include <map>
+#include <new>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -155,11 +157,19 @@ private:
     std::array<Last, kTextColumns.size()> last_{};
 };
 
-// A meet read from a document: its swims as a table, the rest as its JSON text.
-void handOver(Meet& meet, Bytes& json, Bytes& swims) {
+// A meet read from a document: its swims as a table, the rest as its JSON text. The answer's
+// text is the read's report: [{"kind", "count", "example"}, …].
+std::string handOver(Meet& meet, const ReadReport& report, Bytes& json, Bytes& swims) {
     swims.content = SwimTable(meet).bytes();
     json.content = meetToJsonText(meet);
+    nlohmann::json allowances = nlohmann::json::array();
+    for (const ReadAllowance& a : report)
+        allowances.push_back({{"kind", a.kind}, {"count", a.count}, {"example", a.example}});
+    return allowances.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
+
+// What the user is told when the module itself fails: out of memory, or a size beyond a container's.
+constexpr const char* kProgramFault = "Внутренняя ошибка программы.";
 
 template <class Work>
 Answer answer(Work&& work) {
@@ -167,6 +177,10 @@ Answer answer(Work&& work) {
         return {kDone, work()};
     } catch (const LenexError& error) {
         return {kLenexError, error.what()};
+    } catch (const std::bad_alloc&) {
+        return {kLenexError, kProgramFault};
+    } catch (const std::length_error&) {
+        return {kLenexError, kProgramFault};
     } catch (const std::exception& error) {
         return {kOtherFailure, error.what()};
     }
@@ -189,9 +203,9 @@ ReckoningSettings settingsOf(const std::string& type, const std::string& date) {
 Answer readLenexBinding(Bytes& text, const std::string& mode, Bytes& json, Bytes& swims) {
     return answer([&] {
         ReadMode readMode = readModeFromName(mode);
-        Meet meet = readLenex(std::move(text.content), readMode);
-        handOver(meet, json, swims);
-        return std::string();
+        ReadReport report;
+        Meet meet = readLenex(std::move(text.content), readMode, &report);
+        return handOver(meet, report, json, swims);
     });
 }
 
@@ -206,11 +220,12 @@ Answer openLenexFileBinding(const std::string& name, double size, Bytes& content
                             Bytes& swims, Bytes& sourceXml) {
     return answer([&] {
         ReadMode readMode = readModeFromName(mode);
+        ReadReport report;
         Meet meet = openLenexFile(
-            name, byteCount(size), [&] { return std::move(content.content); }, readMode);
-        handOver(meet, json, swims);
+            name, byteCount(size), [&] { return std::move(content.content); }, readMode, &report);
+        std::string allowances = handOver(meet, report, json, swims);
         sourceXml.content = std::move(meet.sourceXml).value_or(std::string());
-        return std::string();
+        return allowances;
     });
 }
 
@@ -358,6 +373,17 @@ std::string strokeNamesBinding() {
 
 std::string strokeNameBinding(const std::string& code) { return std::string(strokeName(code)); }
 
+// The report as handOver gives it.
+Answer allowanceSentenceBinding(const std::string& report) {
+    return answer([&] {
+        ReadReport allowances;
+        for (const nlohmann::json& a : nlohmann::json::parse(report))
+            allowances.push_back({a.at("kind").get<std::string>(), a.at("count").get<std::size_t>(),
+                                  a.at("example").get<std::string>()});
+        return allowanceSentence(allowances);
+    });
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(lenex_core) {
@@ -389,4 +415,5 @@ EMSCRIPTEN_BINDINGS(lenex_core) {
     function("eventLabel", &eventLabelBinding);
     function("strokeNames", &strokeNamesBinding);
     function("strokeName", &strokeNameBinding);
+    function("allowanceSentence", &allowanceSentenceBinding);
 }

@@ -18,11 +18,12 @@ enum class FileKind { Archive, Document };
 FileKind checkLenexFile(std::string_view name, std::uint64_t size);
 
 // Opens a file given by name and size; `readContent` (the bytes) is called only after the checks.
+// `report`, when given, receives what the read allowed (see readLenex).
 Meet openLenexFile(std::string_view name, std::uint64_t size, const std::function<std::string()>& readContent,
-                   ReadMode mode);
+                   ReadMode mode, ReadReport* report = nullptr);
 
 // The same for a file on disk (the command-line tool).
-Meet openLenexFile(const std::filesystem::path& path, ReadMode mode);
+Meet openLenexFile(const std::filesystem::path& path, ReadMode mode, ReadReport* report = nullptr);
 
 // Every step of opening up to the decoded text of the file's document (no reading of LENEX).
 std::string loadLenexText(std::string_view name, std::uint64_t size, const std::function<std::string()>& readContent);

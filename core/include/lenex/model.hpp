@@ -201,6 +201,13 @@ inline bool isEntryStatus(std::string_view code) {
     return code == "EXH" || code == "RJC" || code == "SICK" || code == "WDR";
 }
 
+// The result statuses that entries and start lists carry over from a meet's results: DNS, DSQ,
+// DNF. The reader keeps them on entries; the writer never writes them.
+inline bool isResultStatus(std::string_view code) { return code == "DNS" || code == "DSQ" || code == "DNF"; }
+
+// At most so many swimmers swim one relay; the reader refuses more.
+inline constexpr int kMaxRelayCount = 20;
+
 // Relay count with the model's default (absent means 1).
 inline int relayCountOf(const Event& event) { return event.relayCount.value_or(1); }
 

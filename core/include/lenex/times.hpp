@@ -19,6 +19,15 @@ std::string toDisplayTime(std::string_view text);
 std::string formatTypedDigits(std::string_view digits, double distance);
 std::string checkDate(std::string_view text, std::string_view label);
 
+// A date as a document may write it: what checkDate takes, or a yyyy-mm-dd date followed by "T",
+// a time of day and a zone, of which only the date is kept. Refused with checkDate's sentence,
+// quoting the whole text.
+struct ReadDate {
+    std::string date;
+    bool withTime = false;
+};
+ReadDate readDate(std::string_view text, std::string_view label);
+
 struct ReckoningSettings {
     std::string type;  // "YEAR" unless AGEDATE says otherwise
     std::string date;

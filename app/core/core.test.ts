@@ -62,10 +62,11 @@ describe("entry times, dates and labels", () => {
     ["checkDate", ["2024", "рождения"], "2024-01-01"],
     ["eventLabel", [100, "BREAST"], "100 м — Брасс"],
     ["eventLabel", [12.5, "FREE", 4], "4 × 12.5 м — Вольный стиль"],
-    ["eventLabel", [50, "SURFACE", 1], "50 м — SURFACE"],
+    ["eventLabel", [50, "SURFACE", 1], "50 м — Плавание в ластах"],
+    ["eventLabel", [50, "XYZ", 1], "50 м — XYZ"],
     ["eventLabel", [100000, "FREE", 1], "100000 м — Вольный стиль"],
     ["strokeName", ["FLY"], "Баттерфляй"],
-    ["strokeName", ["SURFACE"], "SURFACE"],
+    ["strokeName", ["BIFINS"], "Плавание в классических ластах"],
   ] as const)("%s(%j) gives %j", (name, args, expected) => {
     const fn = core[name] as (...a: readonly unknown[]) => string;
     expect(fn(...args)).toBe(expected);
@@ -73,7 +74,20 @@ describe("entry times, dates and labels", () => {
 
   it("lists the stroke names in their fixed order", () => {
     const names = core.strokeNames();
-    expect(names.map((row) => row.code)).toEqual(["FREE", "BACK", "BREAST", "FLY", "MEDLEY", "IMRELAY", "UNKNOWN"]);
+    expect(names.slice(0, 7).map((row) => row.code)).toEqual([
+      "FREE",
+      "BACK",
+      "BREAST",
+      "FLY",
+      "MEDLEY",
+      "IMRELAY",
+      "UNKNOWN",
+    ]);
+    // Every fin-swimming stroke of LENEX has its Russian name.
+    expect(names.slice(7).map((row) => row.code).sort()).toEqual(
+      "APNEA BIFINS DYNAMIC DYNAMIC_BIFINS DYNAMIC_NOFINS IMMERSION MIXEDFINS SPEED_APNEA SPEED_ENDURANCE STATIC SURFACE".split(" "),
+    );
+    for (const row of names) expect(row.name).toMatch(/^[А-Я][а-яё ]+$/);
     expect(names[6]).toEqual({ code: "UNKNOWN", name: "Неизвестный стиль" });
   });
 
@@ -170,6 +184,51 @@ describe("reading", () => {
       expect(sentenceOf(() => core.readLenex(" ".repeat(pad) + fine, "entries"))).toBe(
         "В LENEX отсутствует раздел MEETS/MEET.",
       );
+  });
+
+  it("reports what the read allowed beside the meet, never inside it", () => {
+    const strict = core.readLenex(invitation, "entries");
+    expect(core.readReport(strict)).toEqual([]);
+    const allowing = invitation
+      .replace('date="2026-12-19"><EVENTS>', 'date="2026-12-19T00:00:00"><EVENTS>')
+      .replace('entrytime="00:01:02.50"', 'entrytime="00:01:02.50" status="dns"');
+    const meet = core.readLenex(allowing, "entries");
+    expect(meet.sessions[0].date).toBe("2026-12-19");
+    expect(meet.clubs[0].athletes[0].entries[0].status).toBe("DNS");
+    expect(core.readReport(meet)).toEqual([
+      { kind: "dateWithTime", count: 1, example: "2026-12-19T00:00:00" },
+      { kind: "entryStatusDNS", count: 1, example: "DNS (Петров Иван)" },
+    ]);
+    expect(JSON.stringify(meet)).not.toContain("dateWithTime");
+    expect(core.allowanceSentence(core.readReport(meet))).toBe(
+      "Прочитано с поправками: 1 дата со временем суток, 1 заявка со статусом DNS.",
+    );
+    expect(core.allowanceSentence([])).toBe("");
+    expect(sentenceOf(() => core.readLenex(allowing.replace('status="dns"', 'status="XYZ"'), "entries"))).toBe(
+      "Неизвестный статус заявки: XYZ (Петров Иван).",
+    );
+  });
+
+  it("refuses a relay of more swimmers than any relay has, and a draft that holds one", () => {
+    const huge = invitation.replace('relaycount="4"', 'relaycount="2147483647"');
+    expect(sentenceOf(() => core.readLenex(huge, "entries"))).toBe(
+      "В эстафете дистанции 2 слишком много этапов: 2147483647 (не больше 20).",
+    );
+    // A stored draft may still carry one: writing it ends in a sentence, not a fault of the module.
+    const meet = core.readLenex(invitation, "entries");
+    meet.events[1].relayCount = 2147483647;
+    meet.clubs[0].relays = [
+      {
+        number: 1,
+        gender: "M",
+        ageMin: -1,
+        ageMax: -1,
+        ageTotalMin: -1,
+        ageTotalMax: -1,
+        entries: [{ eventId: "2", entryTime: "NT", positions: [] }],
+      },
+    ];
+    expect(sentenceOf(() => core.writeLenex(meet))).toMatch(/^Недопустимая заявка эстафеты №1 клуба Дельфин/);
   });
 
   it("decodes bytes by their byte-order mark", () => {

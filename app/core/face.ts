@@ -81,6 +81,7 @@ export interface LenexModule {
   eventLabel(distance: number, stroke: string, relayCount: number): string;
   strokeNames(): string;
   strokeName(code: string): string;
+  allowanceSentence(report: string): Answer;
 }
 
 let attached: LenexModule | undefined;
@@ -182,12 +183,20 @@ export function readReport(meet: Meet): readonly ReadAllowance[] {
 /** One Russian sentence naming the allowances ("Прочитано с поправками: …"), or "" when there are none. */
 export function allowanceSentence(report: readonly ReadAllowance[]): string {
   if (report.length === 0) return "";
-  return `Прочитано с поправками: ${report.map((allowance) => `${allowance.count} × ${allowance.kind}`).join(", ")}.`;
+  return settle(wasm().allowanceSentence(JSON.stringify(report)));
 }
 
-/** A meet read from a document: its JSON text, its swims table, its source document. */
-function readMeet(t: Transfer, json: NativeBytes, swims: NativeBytes, sourceXml: string | Uint8Array): Meet {
+/** A meet read from a document: its JSON text, its swims table, its source document, and the read's report. */
+function readMeet(
+  t: Transfer,
+  json: NativeBytes,
+  swims: NativeBytes,
+  sourceXml: string | Uint8Array,
+  report: string,
+): Meet {
   const meet = JSON.parse(t.readText(json)) as Meet;
+  const allowances = JSON.parse(report) as ReadAllowance[];
+  if (allowances.length > 0) reports.set(meet, Object.freeze(allowances.map((a) => Object.freeze(a))));
   attachSwims(meet, t.view(swims).slice().buffer);
   if (typeof sourceXml === "string") meet.sourceXml = sourceXml;
   else decodedOnFirstUse(meet, sourceXml);
@@ -269,8 +278,8 @@ export function readLenex(text: string, mode: ReadMode): Meet {
   return transfer((t, m) => {
     const json = t.out();
     const swims = t.out();
-    settle(m.readLenex(t.text(text), mode, json, swims));
-    return readMeet(t, json, swims, text);
+    const report = settle(m.readLenex(t.text(text), mode, json, swims));
+    return readMeet(t, json, swims, text, report);
   });
 }
 
@@ -287,8 +296,8 @@ export async function openLenexBytes(
     const json = t.out();
     const swims = t.out();
     const source = t.out();
-    settle(m.openLenexFile(name, size, t.bytes(content), mode, json, swims, source));
-    return readMeet(t, json, swims, t.view(source).slice());
+    const report = settle(m.openLenexFile(name, size, t.bytes(content), mode, json, swims, source));
+    return readMeet(t, json, swims, t.view(source).slice(), report);
   });
 }
 
@@ -558,4 +567,6 @@ export const coreFunctions = {
   eventLabel,
   strokeNames,
   strokeName,
+  readReport,
+  allowanceSentence,
 };

@@ -14,6 +14,18 @@ const std::vector<StrokeName>& strokeNames() {
         {"MEDLEY", "Комплексное плавание"},
         {"IMRELAY", "Комплексная эстафета"},
         {"UNKNOWN", "Неизвестный стиль"},
+        // Fin swimming, as the Russian rules of the sport name its disciplines.
+        {"SURFACE", "Плавание в ластах"},
+        {"BIFINS", "Плавание в классических ластах"},
+        {"APNEA", "Ныряние в ластах"},
+        {"IMMERSION", "Скоростное плавание в ластах с аквалангом"},
+        {"MIXEDFINS", "Смешанная эстафета в ластах"},
+        {"STATIC", "Статическое апноэ"},
+        {"DYNAMIC", "Динамическое апноэ в ластах"},
+        {"DYNAMIC_BIFINS", "Динамическое апноэ в классических ластах"},
+        {"DYNAMIC_NOFINS", "Динамическое апноэ без ласт"},
+        {"SPEED_APNEA", "Скоростное апноэ"},
+        {"SPEED_ENDURANCE", "Апноэ на выносливость"},
     };
     return names;
 }

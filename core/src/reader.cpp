@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "ascii.hpp"
@@ -279,6 +280,7 @@ private:
         event.timeStandardRefs = readStandardRefs(node);
         event.maxEntries = readLimit(node, "maxentries");
         eventSession_.push_back(sessionIndex);
+        eventStyleIds_.push_back(ascii::trim(style.attribute("swimstyleid").value()));
         meet_.events.push_back(std::move(event));
     }
 
@@ -438,6 +440,7 @@ private:
     void prepareSwimTemplates() {
         if (mode_ != ReadMode::Results) return;
         std::string_view meetCourse = textOf(meetNode_.attribute("course"));
+        std::unordered_map<std::string_view, size_t> firstOfStyle;
         swims_.templates.reserve(meet_.events.size());
         for (size_t i = 0; i < meet_.events.size(); ++i) {
             const Event& event = meet_.events[i];
@@ -452,8 +455,20 @@ private:
             record.event = event.id;
             record.distance = event.distance;
             record.stroke = event.stroke;
-            record.label = eventLabel(event.distance, event.stroke, 1);
+            record.label = event.stroke == "UNKNOWN" ? raceOfUnknownStroke(i, firstOfStyle)
+                                                     : eventLabel(event.distance, event.stroke, 1);
         }
+    }
+
+    // A race of no known stroke is told apart by its swim style's id, else by its event's name:
+    // its swims are labelled with the name of the first event of that style, or their own event's.
+    std::string raceOfUnknownStroke(size_t event, std::unordered_map<std::string_view, size_t>& firstOfStyle) {
+        std::string_view styleId = eventStyleIds_[event];
+        const Event& named = styleId.empty() ? meet_.events[event]
+                                             : meet_.events[firstOfStyle.try_emplace(styleId, event).first->second];
+        std::string distance = formatNumber(named.distance);
+        if (named.name.starts_with(distance)) return named.name;
+        return distance + " м — " + named.name;
     }
 
     void readClubs() {
@@ -681,7 +696,8 @@ private:
     // Views into the parsed document, which outlives the reader.
     IdMap<size_t> eventIndex_;
     IdMap<bool> athleteIds_;
-    std::vector<size_t> eventSession_;  // per event, its session's index
+    std::vector<size_t> eventSession_;             // per event, its session's index
+    std::vector<std::string_view> eventStyleIds_;  // per event, its SWIMSTYLE's swimstyleid
     std::vector<std::string_view> sessionCourses_;
     std::string_view firstSessionCourse_;
     std::string firstDate_, lastDate_;

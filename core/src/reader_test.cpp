@@ -442,7 +442,7 @@ TEST(ReadLenex, MeetSessionsEventsAndAgeGroups) {
     EXPECT_EQ(relay.relayCount, 4);
     EXPECT_EQ(relay.sessionId, "S2");
     EXPECT_TRUE(relay.ageGroups && relay.ageGroups->empty());
-    EXPECT_EQ(meet.events[3].name, "200 м — SURFACE");
+    EXPECT_EQ(meet.events[3].name, "200 м — Плавание в ластах");
 }
 
 TEST(ReadLenex, ClubsAndAthletes) {
@@ -748,6 +748,27 @@ TEST(ReadLenex, SwimRecordsInResultsMode) {
         // An athlete without RESULTS still marks a results document.
         EXPECT_TRUE(meet.clubs[0].athletes[1].swims && meet.clubs[0].athletes[1].swims->empty());
     }
+}
+
+TEST(ReadLenex, SwimsOfNoKnownStrokeAreLabelledByTheirRace) {
+    auto unknown = [](const char* id, const char* style, const char* name) {
+        return std::string("<EVENT eventid=\"") + id + "\" number=\"" + id + "\" name=\"" + name +
+               "\"><SWIMSTYLE distance=\"50\" stroke=\"UNKNOWN\"" + style + "/></EVENT>";
+    };
+    const std::string events = unknown("1", R"( swimstyleid="7")", "50 м ноги на спине, юноши") +
+                               unknown("2", R"( swimstyleid=" 7 ")", "50 м ноги на спине, девушки") +
+                               unknown("3", "", "Ноги брасс") + unknown("4", R"( swimstyleid="8")", "50 м ноги кроль") +
+                               unknown("5", "", "Ноги брасс");
+    std::string results;
+    for (const char* id : {"1", "2", "3", "4", "5"})
+        results += std::string("<RESULT eventid=\"") + id + "\" swimtime=\"00:00:40.00\"/>";
+    Meet meet =
+        readLenex(lenex(club(athlete(kAnna, "<RESULTS>" + results + "</RESULTS>")), session(R"(number="1")", events)),
+                  ReadMode::Results);
+    std::vector<std::string> labels;
+    for (const SwimRecord& swim : *meet.clubs[0].athletes[0].swims) labels.push_back(swim.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"50 м ноги на спине, юноши", "50 м ноги на спине, юноши",
+                                                "50 м — Ноги брасс", "50 м ноги кроль", "50 м — Ноги брасс"}));
 }
 
 TEST(ReadLenex, ModeDecidesWhatAthletesCarry) {

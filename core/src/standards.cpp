@@ -75,7 +75,8 @@ std::vector<StandardMatch> TimeStandards::select(const Athlete& athlete, const E
         const List& list = lists_[l];
         if (!list.onCourse || (list.gender != "X" && list.gender != athlete.gender)) continue;
         auto standard = std::find_if(list.standards.begin(), list.standards.end(), [&](const Standard& s) {
-            return s.hundredths && s.distance == event.distance && s.stroke == event.stroke &&
+            // A standard of no known stroke cannot say which race it is for.
+            return s.hundredths && s.distance == event.distance && s.stroke == event.stroke && s.stroke != "UNKNOWN" &&
                    s.relayCount == relayCountOf(event);
         });
         if (standard == list.standards.end()) continue;

@@ -22,10 +22,8 @@ export function meetKey(swim: Pick<SwimRecord, "meet" | "city" | "start">): stri
   return JSON.stringify([normalizeName(swim.meet), normalizeName(swim.city), swim.start]);
 }
 
-/** The race kind: distance, stroke and course. */
-export function swimEventKey(swim: Pick<SwimRecord, "distance" | "stroke" | "course">): string {
-  return JSON.stringify([swim.distance, swim.stroke, swim.course]);
-}
+/** The race kind, as best times tell races apart. */
+export { swimEventKey } from "../draft/bestTimes.ts";
 
 /** Same names after normalisation, same birth date, same gender; patronymic and rank play no part. */
 export function isSamePerson(a: Athlete, b: Athlete): boolean {

@@ -89,32 +89,45 @@ it("an entries file gives a roster without swims", async () => {
   expect(cards.every((card) => card.swims!.length === 0 && card.entries.length === 0)).toBe(true);
 });
 
-describe("a file the reader refuses", () => {
-  it.each([
-    ["example-records.lxf", "В LENEX отсутствует раздел MEETS/MEET."],
-    ["mytishchi-results.lxf", "Некорректный LENEX: спортсмен 4024 — отсутствует birthdate."],
-  ])("%s shows its sentence in the error line and changes nothing", async (name, sentence) => {
-    const setDb = vi.fn();
-    const setBusy = vi.fn();
-    const db = emptyTeamDatabase();
-    render(
-      <TeamSection
-        initial="Результаты"
-        db={db}
-        setDb={setDb}
-        busy={false}
-        setBusy={setBusy}
-        navigation={{ current: null }}
-        onPage={vi.fn()}
-        sheet={await read("example-results.lxf")}
-        close={vi.fn()}
-        add={vi.fn()}
-      />,
+describe("the real results file of a Russian meet", () => {
+  it("reads with its athletes without a birth date, and says so", async () => {
+    const meet = await read("mytishchi-results.lxf");
+    const athletes = meet.clubs.flatMap((club) => club.athletes);
+    expect([meet.clubs.length, athletes.length]).toEqual([36, 119]);
+    expect(athletes.reduce((sum, athlete) => sum + athlete.swims!.length, 0)).toBe(314);
+    expect(athletes.find((athlete) => athlete.id === "4024")?.birthDate).toBe("");
+    expect(core.allowanceSentence(core.readReport(meet))).toBe(
+      "Прочитано с поправками: 5 спортсменов без даты рождения.",
     );
-    fireEvent.change(screen.getByLabelText("Файл LENEX"), { target: { files: [new File([bytesOf(name)], name)] } });
-    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe(sentence));
-    expect(setDb).not.toHaveBeenCalled();
-    expect(setBusy.mock.calls).toEqual([[true], [false]]);
-    expect(document.querySelector("[data-page]")?.getAttribute("data-page")).toBe("results");
   });
+});
+
+describe("a file the reader refuses", () => {
+  it.each([["example-records.lxf", "В LENEX отсутствует раздел MEETS/MEET."]])(
+    "%s shows its sentence in the error line and changes nothing",
+    async (name, sentence) => {
+      const setDb = vi.fn();
+      const setBusy = vi.fn();
+      const db = emptyTeamDatabase();
+      render(
+        <TeamSection
+          initial="Результаты"
+          db={db}
+          setDb={setDb}
+          busy={false}
+          setBusy={setBusy}
+          navigation={{ current: null }}
+          onPage={vi.fn()}
+          sheet={await read("example-results.lxf")}
+          close={vi.fn()}
+          add={vi.fn()}
+        />,
+      );
+      fireEvent.change(screen.getByLabelText("Файл LENEX"), { target: { files: [new File([bytesOf(name)], name)] } });
+      await waitFor(() => expect(screen.getByRole("alert").textContent).toBe(sentence));
+      expect(setDb).not.toHaveBeenCalled();
+      expect(setBusy.mock.calls).toEqual([[true], [false]]);
+      expect(document.querySelector("[data-page]")?.getAttribute("data-page")).toBe("results");
+    },
+  );
 });

@@ -84,8 +84,15 @@ describe("entry times, dates and labels", () => {
       "UNKNOWN",
     ]);
     // Every fin-swimming stroke of LENEX has its Russian name.
-    expect(names.slice(7).map((row) => row.code).sort()).toEqual(
-      "APNEA BIFINS DYNAMIC DYNAMIC_BIFINS DYNAMIC_NOFINS IMMERSION MIXEDFINS SPEED_APNEA SPEED_ENDURANCE STATIC SURFACE".split(" "),
+    expect(
+      names
+        .slice(7)
+        .map((row) => row.code)
+        .sort(),
+    ).toEqual(
+      "APNEA BIFINS DYNAMIC DYNAMIC_BIFINS DYNAMIC_NOFINS IMMERSION MIXEDFINS SPEED_APNEA SPEED_ENDURANCE STATIC SURFACE".split(
+        " ",
+      ),
     );
     for (const row of names) expect(row.name).toMatch(/^[А-Я][а-яё ]+$/);
     expect(names[6]).toEqual({ code: "UNKNOWN", name: "Неизвестный стиль" });
@@ -228,7 +235,9 @@ describe("reading", () => {
         entries: [{ eventId: "2", entryTime: "NT", positions: [] }],
       },
     ];
-    expect(sentenceOf(() => core.writeLenex(meet))).toMatch(/^Недопустимая заявка эстафеты №1 клуба Дельфин/);
+    expect(sentenceOf(() => core.writeLenex(meet))).toBe(
+      "Недопустимая заявка эстафеты №1 клуба Дельфин на дистанцию №2: Этапов больше 20.",
+    );
   });
 
   it("decodes bytes by their byte-order mark", () => {

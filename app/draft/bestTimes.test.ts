@@ -27,6 +27,15 @@ describe("bestSwims", () => {
     ["no swim without a time", [swim("NT", 50, "FREE", "SCM", "", "nt")], []],
     ["one per course", [spring, swim("00:36.00", 50, "FREE", "LCM", "", "long")], ["весна", "long"]],
     [
+      "one per race of no known stroke, told apart by the label",
+      [
+        { ...swim("00:40.00", 50, "UNKNOWN", "SCM", "", "back kick"), label: "50 м ноги на спине" },
+        { ...swim("00:45.00", 50, "UNKNOWN", "SCM", "", "breast kick"), label: "50 м ноги брасс" },
+        { ...swim("00:39.00", 50, "UNKNOWN", "SCM", "", "back kick again"), label: "50 м ноги на спине" },
+      ],
+      ["back kick again", "breast kick"],
+    ],
+    [
       "three minute digits after two",
       [swim("100:00.00", 1500, "FREE", "SCM", "", "slow"), swim("99:59.99", 1500, "FREE", "SCM", "", "fast")],
       ["fast"],
@@ -86,6 +95,10 @@ describe("bestEntryTime", () => {
     [swimmer, freestyle50, "", "NT"],
     [swimmer, { distance: 100, stroke: "FREE" }, "SCM", "NT"],
     [swimmer, { distance: 50, stroke: "BACK" }, "SCM", "NT"],
+    // A fin-swimming time is no time of a swimming race, nor a race of no known stroke any race.
+    [{ swims: [swim("00:20.00", 50, "SURFACE")] }, freestyle50, "SCM", "NT"],
+    [{ swims: [swim("00:20.00", 50, "SURFACE")] }, { distance: 50, stroke: "SURFACE" }, "SCM", "00:20.00"],
+    [{ swims: [swim("00:40.00", 50, "UNKNOWN")] }, { distance: 50, stroke: "UNKNOWN" }, "SCM", "NT"],
     [{}, freestyle50, "SCM", "NT"],
   ])("for %j on %j in course %j is %j", (athlete, event, course, time) => {
     expect(bestEntryTime(athlete, event, course)).toBe(time);

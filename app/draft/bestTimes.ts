@@ -1,9 +1,13 @@
 // Best times, derived from an athlete's swims whenever they are needed; never stored.
 import type { Athlete, Event, SwimRecord } from "../core/index.ts";
 
-/** The race kind of a swim: distance, stroke and pool course. */
-export function swimEventKey(swim: Pick<SwimRecord, "distance" | "stroke" | "course">): string {
-  return `${swim.distance}|${swim.stroke}|${swim.course}`;
+/** A stroke that does not say which race it is: its swims' labels tell the races apart. */
+export const unknownStroke = "UNKNOWN";
+
+/** The race kind of a swim: distance, stroke and pool course; for a stroke of no known kind, also its label. */
+export function swimEventKey(swim: Pick<SwimRecord, "distance" | "stroke" | "course" | "label">): string {
+  const race = [swim.distance, swim.stroke, swim.course];
+  return JSON.stringify(swim.stroke === unknownStroke ? [...race, swim.label] : race);
 }
 
 /** A swim with a time and a status that counts: empty, OFFICIAL or EXH. */
@@ -37,19 +41,26 @@ export function bestTimesTable(swims: readonly SwimRecord[]): SwimRecord[] {
     if (!held || (swim.status === "" && held.time === "NT" && held.status !== "")) rows.set(key, swim);
   }
   return [...rows.values()].sort(
-    (a, b) => a.distance - b.distance || compareText(a.stroke, b.stroke) || compareText(a.course, b.course),
+    (a, b) =>
+      a.distance - b.distance ||
+      compareText(a.stroke, b.stroke) ||
+      compareText(a.course, b.course) ||
+      compareText(a.label, b.label),
   );
 }
 
 const compareText = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
 
-/** The time a new entry starts with: the best valid swim of the race in the meet's pool, else "NT". */
+/**
+ * The time a new entry starts with: the best valid swim of the same race in the meet's pool, else
+ * "NT". An event of no known stroke cannot say which race it is, so it is offered none.
+ */
 export function bestEntryTime(
   athlete: Pick<Athlete, "swims">,
   event: Pick<Event, "distance" | "stroke">,
   course: string,
 ): string {
-  if (!course) return "NT";
+  if (!course || event.stroke === unknownStroke) return "NT";
   const best = bestSwims(athlete.swims ?? []).find(
     (swim) => swim.course === course && swim.distance === event.distance && swim.stroke === event.stroke,
   );

@@ -11,6 +11,7 @@ import {
   type Meet,
   type SwimRecord,
 } from "../core/index.ts";
+import { unknownStroke } from "./bestTimes.ts";
 import { personName } from "./names.ts";
 
 /** What is shown beside one time; the same text always gives the same object. */
@@ -268,9 +269,12 @@ export function clubNotes(meet: Meet, club: Club | undefined): ClubNotes {
   return lastNotes.value;
 }
 
-/** The meet's individual event a swim would enter: same pool, distance and stroke, the athlete's gender. */
+/**
+ * The meet's individual event a swim would enter: same pool, distance and stroke, the athlete's
+ * gender. A swim of no known stroke cannot say which event's race it was, so it enters none.
+ */
 export function eventForSwim(meet: Meet, athlete: Athlete, swim: SwimRecord): Event | undefined {
-  if (swim.course !== meet.course) return undefined;
+  if (swim.course !== meet.course || swim.stroke === unknownStroke) return undefined;
   return meet.events.find(
     (event) =>
       event.distance === swim.distance &&

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useReducer, useRef, type ChangeEvent } from "react";
-import { openLenexFile, writeLenex } from "../core/index.ts";
+import { allowanceSentence, openLenexFile, readReport, writeLenex, type Meet } from "../core/index.ts";
 import { saveLenexFile } from "../core/nativeSave.ts";
 import { countLabel, eventNouns } from "../draft/names.ts";
 import { replacementPrompt } from "../draft/replacement.ts";
@@ -36,6 +36,13 @@ const storeRefused: LegacyNotice = {
 
 const sentenceOf = (error: unknown) => (error instanceof Error && error.name === "LenexError" ? error.message : "");
 
+/** "Lenex загружен: 33 дистанции", then what the read allowed, when it allowed anything. */
+function loadedNotice(meet: Meet): string {
+  const loaded = `Lenex загружен: ${countLabel(meet.events.length, eventNouns)}`;
+  const allowed = allowanceSentence(readReport(meet));
+  return allowed ? `${loaded}. ${allowed}` : loaded;
+}
+
 export function RootView() {
   const [state, dispatch] = useReducer(reduce, undefined, () => {
     const { data, isDemo } = loadClassicDraft(browserStore);
@@ -71,7 +78,7 @@ export function RootView() {
         dispatch({
           type: "replaceDraft",
           draft: meet,
-          notice: `Lenex загружен: ${countLabel(meet.events.length, eventNouns)}`,
+          notice: loadedNotice(meet),
         });
       const { draft, isDemo } = latest.current;
       if (draft.clubs.length > 0 && !untouchedDemo(draft, isDemo)) {

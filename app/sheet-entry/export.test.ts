@@ -203,7 +203,18 @@ describe("exportEntries", () => {
       "Неверное заявочное время: 1.02.30",
       { athleteId: "a-1", eventId: "1" },
     ],
-    ["a missing name", { ...anna, firstName: " " }, "У спортсмена должны быть заполнены имя и фамилия.", undefined],
+    [
+      "a missing name",
+      { ...anna, firstName: " " },
+      "Не заполнены фамилия или имя: спортсмен № 2 клуба Дельфин.",
+      undefined,
+    ],
+    [
+      "a result status read from the organiser's file",
+      { ...anna, entries: [{ ...anna.entries[0], special: null, status: "DNS" }] },
+      "Статус DNS заявки Иванова Анна на дистанцию № 1 — это итог заплыва, а не статус заявки: выберите другой статус.",
+      { athleteId: "a-1", eventId: "1" },
+    ],
     [
       "a birth date that is no date",
       { ...anna, birthDate: "2012-13-01" },

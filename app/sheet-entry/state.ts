@@ -1,5 +1,5 @@
 // The sheet screen's state: every field with its initial value, and one pure reducer over it.
-import type { Athlete, Club, Meet } from "../core/index.ts";
+import { allowanceSentence, readReport, type Athlete, type Club, type Meet } from "../core/index.ts";
 import { lessonDraft } from "../draft/demo.ts";
 import { countLabel, eventNouns } from "../draft/names.ts";
 import { loadDraft, type StoredDraft } from "../draft/store.ts";
@@ -12,6 +12,9 @@ import { addEntry, removeEntry, setEntryStatus, updateEntry, type StatusChoice }
 import type { RefusalTarget } from "./export.ts";
 import { showAthleteEvents, type Mode, type Scope, type ViewChange } from "./programme.ts";
 import { askRemoveRelayTeam, changeRelays, withoutRelaySwimmer, type RelayChange } from "./relays.ts";
+
+/** What the read of a file allowed, as one sentence; empty for a meet read strictly. */
+const readNotice = (meet: Meet) => allowanceSentence(readReport(meet));
 
 export const lessonKeys = ["race", "team", "person", "export", "lxf", "lef", "roster", "personal", "history"] as const;
 export type LessonKey = (typeof lessonKeys)[number];
@@ -287,7 +290,12 @@ export function reduce(state: SheetState, action: Action): SheetState {
         draft,
         isDemo: false,
         dragOver: false,
-        notice: { message: draft.clubs.length > 0 ? loaded : `${loaded} Теперь создайте команду.`, error: false },
+        notice: {
+          message: [loaded, draft.clubs.length > 0 ? "" : "Теперь создайте команду.", readNotice(draft)]
+            .filter(Boolean)
+            .join(" "),
+          error: false,
+        },
       };
     }
     case "saveClub": {

@@ -8,6 +8,8 @@ export type ReadMode = "entries" | "results" | "auto";
 export type EntryTime = string;
 
 export type EntryStatus = "EXH" | "RJC" | "SICK" | "WDR";
+/** A result status that a file carries over on an entry: read and kept, never written. */
+export type ResultStatus = "DNS" | "DSQ" | "DNF";
 export type EntryMark = "X" | "H";
 
 export interface Session {
@@ -86,7 +88,7 @@ export interface RelayPosition {
 export interface RelayEntry {
   eventId: string;
   entryTime: EntryTime;
-  status?: EntryStatus;
+  status?: EntryStatus | ResultStatus;
   ageGroupId?: string;
   entryCourse?: string;
   positions: RelayPosition[];
@@ -109,7 +111,7 @@ export interface Entry {
   eventId: string;
   entryTime: EntryTime;
   special?: EntryMark | null;
-  status?: EntryStatus;
+  status?: EntryStatus | ResultStatus;
   ageGroupId?: string;
   entryCourse?: string;
 }

@@ -6,6 +6,7 @@ import {
   type Entry,
   type Event,
   type Meet,
+  type ResultStatus,
   type Session,
 } from "../core/index.ts";
 import { demoMeet } from "../draft/demo.ts";
@@ -304,7 +305,7 @@ export const statusChoices: [StatusChoice, string][] = [
   ["RJC", "RJC · отклонён"],
 ];
 
-export function statusOf(entry: Entry): StatusChoice {
+export function statusOf(entry: Entry): StatusChoice | ResultStatus {
   if (entry.special) return entry.special;
   if (entry.status === "EXH") return "X";
   return entry.status ?? "normal";

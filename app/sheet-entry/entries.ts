@@ -1,7 +1,7 @@
 // Changing an athlete's entries in the draft: records are replaced whole, by id; an operation that
 // finds nothing to change answers the draft it was given.
 import { bestEntryTime } from "../draft/bestTimes.ts";
-import type { Athlete, Entry, Event, Meet } from "../core/index.ts";
+import type { Athlete, Entry, Event, Meet, ResultStatus } from "../core/index.ts";
 
 /** Members written over an entry; a member given as undefined is removed. */
 export type EntryMembers = { [K in keyof Entry]?: Entry[K] | undefined };
@@ -73,7 +73,7 @@ export function addEntry(meet: Meet, clubId: string, athlete: Athlete, event: Ev
 }
 
 /** The drop-down's value for an entry. */
-export function statusOf(entry: Pick<Entry, "special" | "status">): StatusChoice {
+export function statusOf(entry: Pick<Entry, "special" | "status">): StatusChoice | ResultStatus {
   if (entry.special) return entry.special;
   if (entry.status === "EXH") return "X";
   return entry.status ?? "normal";

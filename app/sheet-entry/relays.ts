@@ -1,7 +1,7 @@
 // Relay teams of the current club: changing them in the draft, and the suggested entry time.
 // A team is addressed by its place in the club's `relays`; an operation that finds nothing to
 // change answers the draft it was given.
-import type { Athlete, Club, Event, Meet, RelayEntry, RelayPosition, RelayTeam } from "../core/index.ts";
+import type { Athlete, Club, Event, Meet, RelayEntry, RelayPosition, RelayTeam, ResultStatus } from "../core/index.ts";
 import { bestEntryTime } from "../draft/bestTimes.ts";
 export { withoutRelaySwimmer } from "../draft/relaySwimmers.ts";
 import type { ConfirmPrompt } from "../ui/ConfirmDialog.tsx";
@@ -69,7 +69,7 @@ export const relayStatusChoices = statusChoices.filter(
   (choice): choice is { value: RelayStatusChoice; label: string } => choice.value !== "H",
 );
 
-export function relayStatusOf(entry: Pick<RelayEntry, "status">): RelayStatusChoice {
+export function relayStatusOf(entry: Pick<RelayEntry, "status">): RelayStatusChoice | ResultStatus {
   return entry.status === "EXH" ? "X" : (entry.status ?? "normal");
 }
 

@@ -366,7 +366,10 @@ TEST(WriteRelays, EveryCheckStopsTheExportWithItsSentence) {
          "! Заявка эстафеты №1 клуба Дельфин ссылается на отсутствующую дистанцию 999."},
         {"two entries on one event", [&](Club& c) { c.relays->at(0).entries.push_back(entry(c)); },
          "! У эстафеты №1 клуба Дельфин несколько заявок на дистанцию 202."},
-        {"unknown status", [&](Club& c) { entry(c).status = "DNS"; }, "! Неизвестный статус заявки: DNS"},
+        {"unknown status", [&](Club& c) { entry(c).status = "XYZ"; }, "! Неизвестный статус заявки: XYZ"},
+        {"a result status read from a file", [&](Club& c) { entry(c).status = "DNF"; },
+         "! Статус DNF заявки эстафеты №1 клуба Дельфин на дистанцию № 2 — это итог заплыва, а не статус заявки: "
+         "выберите другой статус."},
         {"bad entry time", [&](Club& c) { entry(c).entryTime = "abc"; }, ""},
         {"bad bound", [&](Club& c) { c.relays->at(0).ageMin = -5; },
          "! Некорректные возрастные границы эстафеты №1 клуба Дельфин."},

@@ -789,6 +789,8 @@ private:
                 if (found == events_.end() || !documentEvents_.contains(eventId))
                     failRelayEntryForMissingEvent(team.number, club.name, eventId);
                 if (!entered.insert(eventId).second) failRepeatedRelayEntry(team.number, club.name, eventId);
+                if (entry.status && isResultStatus(*entry.status))
+                    failResultStatus(*entry.status, "заявки " + teamName, meet_.events[found->second].number);
                 std::optional<std::string> group = checks.check(team, entry, meet_.events[found->second]);
                 writeRelayEntry(entriesEl, entry, group, writtenIds);
             }
@@ -819,6 +821,14 @@ private:
             add(p, "athleteid", writtenIds.at(position->athleteId));
             p.append_attribute("number") = position->number;
         }
+    }
+
+    // A result status read from a file on an entry of the written club: "заявки Петров Иван" or
+    // "заявки эстафеты №1 клуба Дельфин" names the entry.
+    [[noreturn]] static void failResultStatus(const std::string& status, const std::string& entry,
+                                              const std::string& eventNumber) {
+        throw LenexError("Статус " + status + " " + entry + " на дистанцию № " + eventNumber +
+                         " — это итог заплыва, а не статус заявки: выберите другой статус.");
     }
 
     // The club's athlete at `position`, counted from 0.
@@ -885,9 +895,7 @@ private:
                 failRepeatedEntry(readerName(), trim(entry.eventId));
 
             if (entry.status && isResultStatus(*entry.status))
-                throw LenexError("Статус " + *entry.status + " заявки " + readerName() + " на дистанцию № " +
-                                 meet_.events[found->second].number +
-                                 " — это итог заплыва, а не статус заявки: выберите другой статус.");
+                failResultStatus(*entry.status, "заявки " + readerName(), meet_.events[found->second].number);
             if (!age) age = ageOnReckoningDate(settings(), athlete);
             Eligibility eligibility = rules_.check(found->second, *age, athlete);
             if (!eligibility.eligible)

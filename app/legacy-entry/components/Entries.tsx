@@ -2,6 +2,7 @@ import { ArrowLeft, Plus, Search, Trash2, UserPlus } from "lucide-react";
 import type { Athlete, Club } from "../../core/index.ts";
 import { clubNotes } from "../../draft/standards.ts";
 import { EntryTimeInput } from "../../ui/EntryTimeInput.tsx";
+import { ReadStatusOption } from "../../ui/ReadStatusOption.tsx";
 import { StandardMark } from "../../ui/StandardMark.tsx";
 import {
   athleteName,
@@ -208,6 +209,7 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
                               })
                             }
                           >
+                            <ReadStatusOption status={entry.status} />
                             {statusChoices.map(([value, label]) => (
                               <option key={value} value={value}>
                                 {label}

@@ -4,6 +4,7 @@ import type { Eligibility, Entry, Event } from "../../core/index.ts";
 import type { TimeNote } from "../../draft/standards.ts";
 import { EntryTimeInput } from "../../ui/EntryTimeInput.tsx";
 import { StandardMark } from "../../ui/StandardMark.tsx";
+import { ReadStatusOption } from "../../ui/ReadStatusOption.tsx";
 import { statusChoices, statusOf, type StatusChoice } from "../entries.ts";
 import { strokeLabel } from "../programme.ts";
 import "../entries.css";
@@ -74,6 +75,7 @@ export const EntryCell = memo(function EntryCell({
           value={statusOf(entry)}
           onChange={(e) => actions.onStatus(athleteId, event.id, e.currentTarget.value as StatusChoice)}
         >
+          <ReadStatusOption status={entry.status} />
           {statusChoices.map((choice) => (
             <option key={choice.value} value={choice.value}>
               {choice.label}

@@ -2,6 +2,7 @@ import { ChevronDown, ChevronUp, X } from "lucide-react";
 import { memo, useEffect, useId, useRef, useState } from "react";
 import type { Event } from "../../core/index.ts";
 import { EntryTimeInput } from "../../ui/EntryTimeInput.tsx";
+import { ReadStatusOption } from "../../ui/ReadStatusOption.tsx";
 import { birthYear, personName } from "../programme.ts";
 import type { RelayEventView, RelaySlot, RelayTeamView } from "../relayView.ts";
 import { relayCount, relayStatusChoices, relayStatusOf, type RelayChange, type RelayStatusChoice } from "../relays.ts";
@@ -165,6 +166,7 @@ function RelayTeamCard({ event, team, showAll, actions }: CardProps) {
               actions.onRelay({ kind: "status", ...address, value: e.currentTarget.value as RelayStatusChoice })
             }
           >
+            <ReadStatusOption status={entry.status} />
             {relayStatusChoices.map((choice) => (
               <option key={choice.value} value={choice.value}>
                 {choice.label}

@@ -44,6 +44,28 @@ describe("the entry cell", () => {
     expect(act.onRemove).toHaveBeenCalledWith("a1", "e1");
   });
 
+  it("shows a result status read from a file and offers only the entry statuses to replace it", () => {
+    const act = actions();
+    render(
+      <EntryCell
+        athleteId="a1"
+        name="Иванова Анна"
+        event={free50}
+        entry={entry("e1", { entryTime: "34.21", status: "DNS" })}
+        actions={act}
+      />,
+    );
+    const status = screen.getByRole("combobox") as HTMLSelectElement;
+    expect(status.value).toBe("DNS");
+    const options = within(status).getAllByRole("option") as HTMLOptionElement[];
+    expect(options.map((o) => [o.textContent, o.disabled])).toEqual([
+      ["DNS · из файла", true],
+      ...statusChoices.map((c) => [c.label, false]),
+    ]);
+    fireEvent.change(status, { target: { value: "WDR" } });
+    expect(act.onStatus).toHaveBeenCalledWith("a1", "e1", "WDR");
+  });
+
   it("shows NT for an entry without a time", () => {
     render(
       <EntryCell

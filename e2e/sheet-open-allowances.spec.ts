@@ -42,3 +42,27 @@ test("an invitation with dated sessions opens, says what was read with allowance
   await status.selectOption("normal");
   await expect(status).toHaveValue("normal");
 });
+
+test("the classic editor opens the same invitation, says what was read with allowances and shows the status read", async ({
+  page,
+}) => {
+  await page.goto("/?legacy=1&e2e");
+  const chooser = page.waitForEvent("filechooser");
+  await page.getByRole("button", { name: "Загрузить Lenex" }).click();
+  await (await chooser).setFiles({ name: "invite.lef", mimeType: "application/xml", buffer: Buffer.from(invitation) });
+  await expect(notice(page)).toHaveText(
+    "Lenex загружен: 2 дистанции. Прочитано с поправками: 2 даты со временем суток, 1 заявка со статусом DNS.",
+  );
+  await page
+    .getByRole("navigation", { name: "Порядок работы" })
+    .getByRole("button", { name: /Спортсмены/ })
+    .click();
+  await page.getByRole("button", { name: /^Иванова Анна \d/ }).click();
+  const status = page
+    .getByRole("region", { name: "Заявки спортсмена" })
+    .getByRole("combobox", { name: "Статус заявки 50 м — Вольный стиль" });
+  await expect(status).toHaveValue("DNS");
+  await expect(status.locator("option:checked")).toHaveText("DNS · из файла");
+  await status.selectOption("WDR");
+  await expect(status).toHaveValue("WDR");
+});

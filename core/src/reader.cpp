@@ -174,6 +174,8 @@ public:
 
     Meet schedule() {
         readSessions();
+        meet_.startDate = firstDate_;
+        meet_.endDate = lastDate_;
         return std::move(meet_);
     }
 
@@ -481,7 +483,7 @@ private:
         auto found = eventIndex_.find(eventId);
         if (found == eventIndex_.end()) failEntryForMissingEvent(athleteName(), eventId);
         size_t& lastEntrant = lastEntrantOfEvent_[found->second];
-        if (lastEntrant == athleteSerial_) failRepeatedEntry(athleteName(), eventId);
+        if (lastEntrant == athleteSerial_) failRepeatedEntry(athleteName(), meet_.events[found->second]);
         lastEntrant = athleteSerial_;
         entry.eventId = eventId;
 
@@ -550,8 +552,10 @@ private:
         std::unordered_set<std::string_view> events;
         xml::forEachChild(entries, "ENTRY", [&](pugi::xml_node e) {
             std::string_view eventId = required(e, "eventid", "заявка эстафеты ", label);
-            if (!eventIndex_.contains(eventId)) failRelayEntryForMissingEvent(team.number, club.name, eventId);
-            if (!events.insert(eventId).second) failRepeatedRelayEntry(team.number, club.name, eventId);
+            auto found = eventIndex_.find(eventId);
+            if (found == eventIndex_.end()) fail(relayEntryForMissingEvent(team.number, club.name, eventId));
+            if (!events.insert(eventId).second)
+                fail(repeatedRelayEntry(team.number, club.name, meet_.events[found->second]));
             readRelayEntry(e, eventId, label, members, team.entries.emplace_back());
         });
     }

@@ -353,7 +353,7 @@ TEST(ReadLenex, EntryFailures) {
         {"unknown event", withEntries("<ENTRY eventid=\"99\"/>"),
          "Заявка спортсмена Иванова Анна ссылается на отсутствующую дистанцию 99."},
         {"second entry", withEntries("<ENTRY eventid=\"1\"/><ENTRY eventid=\" 1 \"/>"),
-         "У спортсмена Иванова Анна несколько заявок на дистанцию 1."},
+         "У спортсмена Иванова Анна несколько заявок на дистанцию № 1 · 100 м вольный стиль."},
         {"status", withEntries("<ENTRY eventid=\"1\" status=\"dns\"/>"),
          "Неизвестный статус заявки: DNS (Иванова Анна)."},
         {"status before time", withEntries("<ENTRY eventid=\"1\" status=\"DSQ\" entrytime=\"abc\"/>"),

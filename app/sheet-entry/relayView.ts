@@ -10,6 +10,7 @@ import {
   type Club,
   type Event,
   type Meet,
+  type RelayProblem,
   type RelayTeam,
 } from "../core/index.ts";
 import { sessionLabel, type AthleteGroup } from "./programme.ts";
@@ -94,14 +95,19 @@ function candidates(meet: Meet, club: Club, team: RelayTeam, teamIndex: number, 
 // Kept per club's teams and roster: a change of the teams or the athletes asks again.
 const problemMemos = new WeakMap<
   readonly RelayTeam[],
-  { athletes: readonly Athlete[]; events: readonly Event[]; sourceXml?: string; startDate: string; problems: Problem[] }
+  {
+    athletes: readonly Athlete[];
+    events: readonly Event[];
+    sourceXml?: string;
+    startDate: string;
+    problems: RelayProblem[];
+  }
 >();
 
-type Problem = { team: number; eventId?: string; sentence: string };
-
 /** What the export would refuse in the club's teams; the core's sentence for all of them when it cannot check. */
-function clubProblems(meet: Meet, club: Club): Problem[] {
-  const relays = club.relays ?? [];
+function clubProblems(meet: Meet, club: Club): RelayProblem[] {
+  const relays = club.relays;
+  if (!relays?.length) return [];
   const memo = problemMemos.get(relays);
   const same =
     memo?.athletes === club.athletes &&
@@ -109,7 +115,7 @@ function clubProblems(meet: Meet, club: Club): Problem[] {
     memo.sourceXml === meet.sourceXml &&
     memo.startDate === meet.startDate;
   if (same) return memo!.problems;
-  let problems: Problem[];
+  let problems: RelayProblem[];
   try {
     problems = relayProblems(meet, club);
   } catch (failure) {
@@ -144,7 +150,7 @@ function teamView(
   club: Club,
   event: Event,
   { teamIndex, team, entry }: EventTeam,
-  problems: readonly Problem[],
+  problems: readonly RelayProblem[],
 ): RelayTeamView {
   const { legs, reserves } = teamLineUp(entry, relayCount(event));
   const slot = (athleteId: string | undefined, keep: (number: number, at: number) => boolean): RelaySlot => ({

@@ -416,8 +416,8 @@ TEST(WriteRelays, EveryCheckStopsTheExportWithItsSentence) {
         const RelayProblem& first = problems.front();
         std::string shown = "! " + first.sentence;
         if (first.eventId && shown != got)
-            shown = "! " + relayEntryRefusal(club.relays->at(first.team), club, eventOf(meet, *first.eventId),
-                                             first.sentence);
+            shown = "! " +
+                    relayEntryRefusal(club.relays->at(first.team), club, eventOf(meet, *first.eventId), first.sentence);
         EXPECT_EQ(shown, got);
     }
 }

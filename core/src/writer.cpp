@@ -910,7 +910,8 @@ private:
 
     // `eligibleGroup` is the age group the eligibility test found, if any.
     static pugi::xml_node writeEntry(pugi::xml_node entriesEl, const Entry& entry, const Event& event,
-                                     pugi::xml_node source, bool take, const std::optional<std::string>& eligibleGroup) {
+                                     pugi::xml_node source, bool take,
+                                     const std::optional<std::string>& eligibleGroup) {
         pugi::xml_node el = !source ? entriesEl.append_child("ENTRY") : take ? source : entriesEl.append_copy(source);
         Attributes attributes(el, kEntryAttributes);
         const bool sourceHadGroup = attributes.has(kAgeGroupId);

@@ -230,7 +230,7 @@ test.describe("export refusals", () => {
     [
       "an entry marked H",
       withEntry({ eventId: "1", entryTime: "34.21", special: "H" }),
-      /^Отметка H в заявке на дистанцию 1 /,
+      /^Отметка H в заявке на дистанцию № 1 · /,
     ],
   ];
   for (const [name, record, message] of cases) {

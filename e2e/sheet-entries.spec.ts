@@ -41,7 +41,7 @@ async function clubWithAthletes(page: Page) {
 test("entering by age group on a real invitation: scope, times, statuses, removal, a reload", async ({ page }) => {
   await clubWithAthletes(page);
   await expect(work(page).getByText("33 дистанции · 0 заявок")).toBeVisible();
-  await expect(detail(page).getByRole("heading")).toHaveText("50 м Баттерфляй");
+  await expect(detail(page).getByRole("heading")).toHaveText("50 м баттерфляй");
   // Girls' 50 m butterfly: only the girl of 12 is available; the boy and the man of 21 are not.
   await expect(detail(page).getByRole("listitem")).toHaveText([/Соколова Анна/]);
   await detail(page).getByRole("button", { name: "Все", exact: true }).click();

@@ -67,7 +67,7 @@ test("race: the first event lists the girls, the first and fifth with an outline
 }) => {
   await page.goto("/?lesson=race");
   const event = byEvent(page);
-  await expect(event.getByRole("heading", { name: "50 м Вольный стиль" })).toBeVisible();
+  await expect(event.getByRole("heading", { name: "50 м вольный стиль" })).toBeVisible();
   await expect(event).toContainText("№ 1 · Первая сессия · Девушки · 19.12.2026");
   await expect(event.getByRole("listitem").locator("strong")).toHaveText([
     "Соколова Анна",

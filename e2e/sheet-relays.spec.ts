@@ -45,7 +45,7 @@ test("two relay teams entered, reordered by keyboard, exported and read back", a
   await club(page, "СШ Олимп", athletes);
   await page
     .getByRole("navigation", { name: "Выбор дистанции" })
-    .getByRole("button", { name: /4 × 50 м — Брасс/ })
+    .getByRole("button", { name: /4 × 50 м · Брасс/ })
     .click();
 
   // The athlete rows give way to the teams; an individual entry stays impossible.
@@ -54,9 +54,15 @@ test("two relay teams entered, reordered by keyboard, exported and read back", a
   await expect(teams(page).getByText("На эту эстафету пока не заявлено ни одной команды.")).toBeVisible();
   await teams(page).getByRole("button", { name: "Добавить эстафетную команду" }).click();
   await expect(teams(page).getByRole("heading", { level: 4 })).toHaveText(["Команда 1 · Смешанная"]);
+  await expect(byEvent(page).getByRole("heading", { level: 3 })).toHaveText("4 × 50 м брасс");
+  await expect(teams(page).getByText("ЭСТАФЕТНЫЕ КОМАНДЫ · 4 × 50 м брасс")).toBeVisible();
 
+  // The card says what the export would refuse while the team is built, and nothing once it is whole.
+  const problems = teams(page).getByRole("list", { name: "Ошибки команды 1" });
+  await expect(problems).toHaveText("Этапов заполнено: 0 из 4.");
   for (const [i, athlete] of athletes.slice(0, 4).entries())
     await leg(page, 1, i + 1).selectOption({ label: option(athlete) });
+  await expect(problems).toHaveCount(0);
   // A swimmer already in the team is not offered for another leg.
   await expect(leg(page, 1, 2).getByRole("option", { name: option(athletes[0]) })).toHaveCount(0);
   await teams(page)
@@ -116,7 +122,7 @@ test("two relay teams entered, reordered by keyboard, exported and read back", a
   // The writer's checks stand: a team without its four swimmers stops the export.
   await page.getByRole("button", { name: "Скачать заявку LENEX" }).click();
   await expect(notice(page)).toHaveText(
-    "Не удалось скачать заявку. Недопустимая заявка эстафеты №3 клуба СШ Олимп полное на дистанцию №33: Этапов заполнено: 0 из 4.",
+    "Не удалось скачать заявку. Недопустимая заявка эстафеты №3 клуба СШ Олимп полное на дистанцию № 33 · 4 × 50 м брасс: Этапов заполнено: 0 из 4.",
   );
 
   // The empty team 3 goes without a question; team 1 with its swimmers asks first.

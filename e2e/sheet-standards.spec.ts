@@ -217,7 +217,7 @@ test("the printed entry list: the club, each athlete's events, times and standar
   await expect(sheet.locator("tbody tr").filter({ hasText: "29.40" })).toContainText("КМС");
   await expect(sheet.getByRole("heading", { level: 2 }).last()).toHaveText("Эстафеты");
   await expect(sheet.locator("tbody tr").last()).toHaveText(
-    /^4\s*4 × 50 м — Комплекс\s*2:31\.00\s*Команда 1 · Орлова Вера, Соколова Анна, —, —$/,
+    /^4\s*4 × 50 м комплекс\s*2:31\.00\s*Команда 1 · Орлова Вера, Соколова Анна, —, —$/,
   );
   const pdf = await page.pdf({ preferCSSPageSize: true });
   mkdirSync(shots, { recursive: true });

@@ -42,13 +42,13 @@ const person = (fields: Partial<Athlete>) => testAthlete({ id: "p", swims: [autu
 let ids = 0;
 const makeId = () => `new-${++ids}`;
 
-function merge(clubs: Club[], manual: Record<string, string> = {}, from = database) {
+function merge(clubs: Club[], manual: [string, string][] = [], from = database) {
   ids = 0;
   const rows = matchImportRows(
     clubs,
     from.clubs.flatMap((club) => club.athletes),
   );
-  return mergeImportIntoTeam(from, rows, manual, makeId);
+  return mergeImportIntoTeam(from, rows, new Map(manual), makeId);
 }
 
 /** club id: athlete id [swim times] per club, so a table shows where everything went. */
@@ -59,35 +59,35 @@ const shape = (db: TeamDatabase) =>
   );
 
 describe("mergeImportIntoTeam", () => {
-  it.each<[string, Club[], Record<string, string>, string[]]>([
+  it.each<[string, Club[], [string, string][], string[]]>([
     [
       "an exact card gets the new swims after its own",
       [fileClub([person({})])],
-      {},
+      [],
       ["home: card[00:35.10 00:34.21], twin1[]", "other: twin2[]"],
     ],
     [
       "an unknown person becomes a card of the club with the same key",
       [fileClub([person({ lastName: "Кузнецов" })])],
-      {},
+      [],
       ["home: card[00:35.10], twin1[], new-1[00:34.21]", "other: twin2[]"],
     ],
     [
       "an ambiguous name goes to the card chosen by hand",
       [fileClub([person({ lastName: "Смирнова", firstName: "Ольга", gender: "F" })])],
-      { p: "twin2" },
+      [["p", "twin2"]],
       ["home: card[00:35.10], twin1[]", "other: twin2[00:34.21]"],
     ],
     [
       '"new" chosen for an exact match makes a second card',
       [fileClub([person({})])],
-      { p: "new" },
+      [["p", "new"]],
       ["home: card[00:35.10], twin1[], new-1[00:34.21]", "other: twin2[]"],
     ],
     [
       "a choice naming a card no longer there makes a new card",
       [fileClub([person({})])],
-      { p: "gone" },
+      [["p", "gone"]],
       ["home: card[00:35.10], twin1[], new-1[00:34.21]", "other: twin2[]"],
     ],
     [
@@ -98,12 +98,32 @@ describe("mergeImportIntoTeam", () => {
           city: "Тверь",
         }),
       ],
-      {},
+      [],
       ["home: card[00:35.10], twin1[]", "other: twin2[]", "new-1: new-2[00:34.21], new-3[00:34.21]"],
     ],
   ])("%s", (_case, clubs, manual, expected) => {
     expect(shape(merge(clubs, manual))).toEqual(expected);
   });
+
+  // Ids are any text: those an object's prototype carries find no card and no choice of their own.
+  it.each(["constructor", "__proto__", "toString", "hasOwnProperty"])(
+    "a file athlete with the id %j adds its swims to the exact card, or to the one chosen",
+    (id) => {
+      expect(shape(merge([fileClub([person({ id })])]))).toEqual([
+        "home: card[00:35.10 00:34.21], twin1[]",
+        "other: twin2[]",
+      ]);
+      const twin = person({ id, lastName: "Смирнова", firstName: "Ольга", gender: "F" });
+      const meet = meetOf([fileClub([twin])]);
+      const state = reduceImport(initialImport(meet, database), { type: "choose", id, choice: "twin2" });
+      const view = importView(meet, state, database);
+      expect(view.unresolved).toEqual([]);
+      expect(shape(mergeImportIntoTeam(database, view.tickedRows, state.manual, makeId))).toEqual([
+        "home: card[00:35.10], twin1[]",
+        "other: twin2[00:34.21]",
+      ]);
+    },
+  );
 
   it("keeps the card's data, gives a new card the file's, and leaves the given database as it was", () => {
     const before = structuredClone(database);
@@ -122,7 +142,7 @@ describe("mergeImportIntoTeam", () => {
 
   it("imports the same swims twice into one swim each, the second import's time and status in place", () => {
     const once = merge([fileClub([person({ swims: [autumn, spring] })])]);
-    const again = merge([fileClub([person({ swims: [{ ...autumn, time: "00:33.00", status: "DSQ" }] })])], {}, once);
+    const again = merge([fileClub([person({ swims: [{ ...autumn, time: "00:33.00", status: "DSQ" }] })])], [], once);
     expect(again.clubs[0].athletes[0].swims!.map((swim) => [swim.meet, swim.time, swim.status])).toEqual([
       ["Весенние старты", "00:35.10", ""],
       ["Кубок осени", "00:33.00", "DSQ"],

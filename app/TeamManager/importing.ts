@@ -12,8 +12,8 @@ export interface ImportState {
   chosen: string[];
   step: ImportStep;
   search: string;
-  /** File athlete id → a card id or "new", chosen in the match dialog. */
-  manual: Record<string, string>;
+  /** File athlete id → a card id or "new", chosen in the match dialog; a Map, since ids are any text. */
+  manual: ReadonlyMap<string, string>;
   /** The file athlete whose match dialog is open. */
   dialogId: string | null;
   ticked: string[];
@@ -38,12 +38,19 @@ export function initialImport(meet: Meet, database: TeamDatabase): ImportState {
   const ticked = importRows(meet, chosen, database)
     .filter((row) => row.exact)
     .map((row) => row.person.id);
-  return { chosen, step: fileClubs.length > 1 ? "clubs" : "athletes", search: "", manual: {}, dialogId: null, ticked };
+  return {
+    chosen,
+    step: fileClubs.length > 1 ? "clubs" : "athletes",
+    search: "",
+    manual: new Map(),
+    dialogId: null,
+    ticked,
+  };
 }
 
 /** The manual choice, else the exact card, else "new" when no card has the name, else "" (unresolved). */
-export function resolutionOf(row: ImportRow, manual: Record<string, string>): string {
-  return manual[row.person.id] ?? row.exact?.id ?? (row.matches.length === 0 ? "new" : "");
+export function resolutionOf(row: ImportRow, manual: ReadonlyMap<string, string>): string {
+  return manual.get(row.person.id) ?? row.exact?.id ?? (row.matches.length === 0 ? "new" : "");
 }
 
 export interface ImportView {
@@ -120,7 +127,7 @@ export function reduceImport(state: ImportState, action: ImportAction): ImportSt
     case "choose":
       return {
         ...state,
-        manual: { ...state.manual, [action.id]: action.choice },
+        manual: new Map(state.manual).set(action.id, action.choice),
         ticked: state.ticked.includes(action.id) ? state.ticked : [...state.ticked, action.id],
         dialogId: null,
       };
@@ -145,7 +152,7 @@ export function mergeSwims(present: readonly SwimRecord[], incoming: readonly Sw
 export function mergeImportIntoTeam(
   database: TeamDatabase,
   tickedRows: readonly ImportRow[],
-  manual: Record<string, string>,
+  manual: ReadonlyMap<string, string>,
   makeId: () => string = () => crypto.randomUUID(),
 ): TeamDatabase {
   const clubs = database.clubs.map((club) => ({ ...club, athletes: [...club.athletes] }));
@@ -153,7 +160,7 @@ export function mergeImportIntoTeam(
   const place = new Map<string, { club: Club; index: number }>();
   for (const club of clubs) club.athletes.forEach((athlete, index) => place.set(athlete.id, { club, index }));
   for (const row of tickedRows) {
-    const target = manual[row.person.id] ?? row.exact?.id;
+    const target = manual.get(row.person.id) ?? row.exact?.id;
     let found = target === undefined ? undefined : place.get(target);
     if (!found) {
       const key = clubKey(row.club);

@@ -39,7 +39,7 @@ const read = (name: string): Promise<Meet> => core.openLenexFile({ name, bytes: 
 /** Every row of the chosen clubs ticked; all new against an empty database, exact the second time. */
 function importAll(meet: Meet, clubIds: string[], database: TeamDatabase): TeamDatabase {
   const rows = importRows(meet, clubIds, database);
-  return mergeImportIntoTeam(database, rows, {});
+  return mergeImportIntoTeam(database, rows, new Map());
 }
 
 /** The fastest valid time of each race kind, straight from the file's swims. */

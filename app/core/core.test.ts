@@ -348,11 +348,19 @@ describe("relay teams", () => {
     );
   });
 
-  it("refuses an incomplete team on export with the check's sentence", () => {
-    const written = { ...meet, clubs: [{ ...club, relays: [team(1, "X", petrov.id)] }] };
+  it("refuses an incomplete team on export with the check's sentence, which the team's problems give first", () => {
+    const relays = [
+      team(1, "X", petrov.id),
+      { ...team(2, "M"), entries: [{ eventId: event.id, entryTime: "NT", positions: [] }] },
+    ];
+    const written = { ...meet, clubs: [{ ...club, relays }] };
     expect(sentenceOf(() => core.writeLenex(written))).toBe(
-      "Недопустимая заявка эстафеты №1 клуба Дельфин на дистанцию №2: Этапов заполнено: 1 из 4.",
+      "Недопустимая заявка эстафеты №1 клуба Дельфин на дистанцию № 2 · 4 × 50 м вольный стиль: Этапов заполнено: 1 из 4.",
     );
+    expect(core.relayProblems(written, written.clubs[0])).toEqual([
+      { team: 0, eventId: relay.id, sentence: "Этапов заполнено: 1 из 4." },
+      { team: 1, eventId: event.id, sentence: "Дистанция не эстафетная." },
+    ]);
   });
 });
 

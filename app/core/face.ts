@@ -52,6 +52,7 @@ export interface LenexModule {
   ageOnReckoningDate(type: string, date: string, athlete: string): Answer;
   checkEligibility(type: string, date: string, athlete: string, event: string): Answer;
   relaySwimmerReason(type: string, date: string, club: string, team: string, event: string, athlete: string): Answer;
+  relayProblems(type: string, date: string, club: string, events: string): Answer;
   setTimeStandards(lists: string, course: string, times: NativeBytes): Answer;
   timeStandardsFor(
     type: string,
@@ -393,6 +394,33 @@ export function relaySwimmerReason(
   return JSON.parse(settle(answer)) as string | null;
 }
 
+/** A problem the export would find in a club's relay teams. */
+export interface RelayProblem {
+  /** The team's place in the club's `relays`. */
+  team: number;
+  /** The event of the entry it is about; absent for the team itself. */
+  eventId?: string;
+  sentence: string;
+}
+
+/**
+ * Every problem the export would find in the club's relay teams, in its order: per team, the
+ * team's own (whole sentences), then each entry's (what the export says after naming the entry).
+ */
+export function relayProblems(meet: Meet, club: Club): RelayProblem[] {
+  const settings = reckoningSettings(meet);
+  const used = new Set((club.relays ?? []).flatMap((team) => team.entries.map((entry) => entry.eventId)));
+  // Only the roster's own fields count, and only the events the teams are entered on.
+  const athletes = club.athletes.map((athlete) => ({ ...athlete, entries: [], swims: undefined }));
+  const answer = wasm().relayProblems(
+    settings.type,
+    settings.date,
+    JSON.stringify({ ...club, athletes }),
+    JSON.stringify(meet.events.filter((event) => used.has(event.id))),
+  );
+  return JSON.parse(settle(answer)) as RelayProblem[];
+}
+
 // The lists last handed to the module, with the meet's course: a meet's lists cross once, then
 // every question carries only the athlete's gender and birth date, the event's style and
 // references and the time, and the answer comes back in a buffer kept with them. Answers are
@@ -556,6 +584,7 @@ export const coreFunctions = {
   ageOnReckoningDate,
   checkEligibility,
   relaySwimmerReason,
+  relayProblems,
   timeStandardsFor,
   writeLenex,
   buildLxfArchive,

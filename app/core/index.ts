@@ -8,7 +8,7 @@ import type { Meet, ReadMode } from "./model";
 
 export { LenexError } from "./error";
 export type * from "./model";
-export type { ReadAllowance } from "./face";
+export type { ReadAllowance, RelayProblem } from "./face";
 export {
   ageOnReckoningDate,
   allowanceSentence,
@@ -22,6 +22,7 @@ export {
   readLenex,
   readReport,
   reckoningSettings,
+  relayProblems,
   relaySwimmerReason,
   strokeName,
   strokeNames,

@@ -1,5 +1,5 @@
 // Display helpers shared by both editors and the team section.
-import type { Athlete } from "../core/index.ts";
+import type { Athlete, Event } from "../core/index.ts";
 
 /** Milliseconds since 1970 in decimal, a hyphen, up to seven base-36 digits of a random fraction. */
 export function newId(): string {
@@ -36,4 +36,21 @@ export function countLabel(n: number, [one, few, many]: NounForms): string {
   const h = n % 100;
   const noun = h >= 11 && h <= 14 ? many : r === 1 ? one : r >= 2 && r <= 4 ? few : many;
   return `${n} ${noun}`;
+}
+
+/** The distance as headings give it: "50 м", and for a relay "4 × 50 м". */
+export function distanceLabel(event: Pick<Event, "distance" | "relayCount">): string {
+  const count = event.relayCount ?? 1;
+  return `${count > 1 ? `${count} × ` : ""}${event.distance} м`;
+}
+
+/** The race: the distance and the stroke in lower case, "4 × 50 м вольный стиль"; a code such as IM stays. */
+export function raceLabel(event: Pick<Event, "distance" | "relayCount">, stroke: string): string {
+  const lower = /^\p{Lu}\P{Lu}/u.test(stroke) ? stroke[0].toLocaleLowerCase("ru") + stroke.slice(1) : stroke;
+  return `${distanceLabel(event)} ${lower}`;
+}
+
+/** An event as messages name it: "№ 3 · 50 м вольный стиль". */
+export function eventTitle(event: Pick<Event, "number" | "distance" | "relayCount">, stroke: string): string {
+  return `№ ${event.number || "—"} · ${raceLabel(event, stroke)}`;
 }

@@ -44,9 +44,9 @@ describe("display texts", () => {
     ["stroke title without the distance", strokeTitle(event({ name: "50 м — Вольный стиль" })), "Вольный стиль"],
     ["stroke title of an unnamed event", strokeTitle(event({ name: "" })), "FREE"],
     [
-      "a relay keeps its count",
+      "a relay's stroke title without its count and distance",
       strokeTitle(event({ name: "4 × 50 м Вольный стиль", relayCount: 4 })),
-      "4 × 50 м Вольный стиль",
+      "Вольный стиль",
     ],
     [
       "age groups with open ends",

@@ -10,7 +10,7 @@ import {
   type Session,
 } from "../core/index.ts";
 import { demoMeet } from "../draft/demo.ts";
-import { formatDate, fullName } from "../draft/names.ts";
+import { distanceLabel, formatDate, fullName } from "../draft/names.ts";
 import type { EntryChanges, LegacyState } from "./state.ts";
 
 type Current = Pick<LegacyState, "draft" | "currentClubId" | "currentAthleteId">;
@@ -43,7 +43,7 @@ export function meetDates(meet: Meet): string {
 export const eventTitle = (event: Event) => event.name || `${event.distance} м · ${event.stroke}`;
 
 export function strokeTitle(event: Event): string {
-  const lead = new RegExp(`^${event.distance}\\s*м\\s*[-–—·\\s]*`, "i");
+  const lead = new RegExp(`^(?:\\d+\\s*[×x]\\s*)?${event.distance}\\s*м\\s*[-–—·\\s]*`, "i");
   return eventTitle(event).replace(lead, "").trim() || event.stroke || "Дистанция";
 }
 
@@ -219,7 +219,7 @@ export const listedAthletes = (club: Club | undefined, query: string) =>
 /** An entry's event as the athlete card names it. */
 export function entryLabel(meet: Meet, entry: Entry): string {
   const event = meet.events.find((e) => e.id === entry.eventId);
-  return event ? `${event.distance} м ${strokeTitle(event)}` : `№ ${entry.eventId}`;
+  return event ? `${distanceLabel(event)} ${strokeTitle(event)}` : `№ ${entry.eventId}`;
 }
 
 // The programme ledger.
@@ -250,7 +250,7 @@ export function ledger(meet: Meet, sessionFilter: string, eventQuery: string): L
     if (events.length === 0) return;
     const groups = new Map<string, Event[]>();
     for (const event of events) {
-      const key = `${event.distance}|${event.stroke}|${strokeTitle(event).toLowerCase()}`;
+      const key = `${distanceLabel(event)}|${event.stroke}|${strokeTitle(event).toLowerCase()}`;
       groups.set(key, [...(groups.get(key) ?? []), event]);
     }
     blocks.push({

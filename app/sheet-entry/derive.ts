@@ -163,6 +163,7 @@ export function entrySheet(state: SheetFields) {
     rows,
     notes: rowNotes(meet, club, rows),
     empty: eventRowsEmpty(club, athletes, found, state),
-    relays: event && isRelay(event) ? relayEventView(meet, club, event) : undefined,
+    // An individual event shows the teams a file entered on it, to be removed.
+    relays: event && (isRelay(event) || teams.has(event.id)) ? relayEventView(meet, club, event) : undefined,
   };
 }

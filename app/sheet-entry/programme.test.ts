@@ -10,6 +10,8 @@ import {
   currentEvent,
   dayEvents,
   days,
+  eventName,
+  eventRace,
   eventRows,
   eventRowsEmpty,
   filteredEvents,
@@ -96,10 +98,34 @@ describe("labels", () => {
     [{ name: "50 м — Вольный стиль", stroke: "FREE", distance: 50 }, "Вольный стиль"],
     [{ name: "100М-–Брасс", stroke: "BREAST", distance: 100 }, "Брасс"],
     [{ name: "12.5 м · Баттерфляй", stroke: "FLY", distance: 12.5 }, "Баттерфляй"],
-    [{ name: "4 × 50 м — Вольный стиль", stroke: "FREE", distance: 50 }, "4 × 50 м — Вольный стиль"],
+    [{ name: "4 × 50 м — Вольный стиль", stroke: "FREE", distance: 50 }, "Вольный стиль"],
+    [{ name: "4x100 м Комплекс", stroke: "MEDLEY", distance: 100 }, "Комплекс"],
     [{ name: "50 м —", stroke: "FREE", distance: 50 }, "FREE"],
     [{ name: "", stroke: "MEDLEY", distance: 200 }, "MEDLEY"],
   ])("strokeLabel of %j is %j", (e, label) => expect(strokeLabel(e)).toBe(label));
+
+  const race = (fields: Partial<Event>): Event => ({
+    id: "1064",
+    number: "3",
+    name: "",
+    distance: 50,
+    stroke: "FREE",
+    gender: "X",
+    sessionId: "s",
+    ...fields,
+  });
+  it.each([
+    [race({ name: "50 м — Вольный стиль" }), "50 м вольный стиль", "№ 3 · 50 м вольный стиль"],
+    [
+      race({ name: "4 × 50 м — Вольный стиль", relayCount: 4 }),
+      "4 × 50 м вольный стиль",
+      "№ 3 · 4 × 50 м вольный стиль",
+    ],
+    [race({ name: "", stroke: "IMRELAY", relayCount: 4, number: "" }), "4 × 50 м IMRELAY", "№ — · 4 × 50 м IMRELAY"],
+  ])("the race of %j is %j, and in messages %j", (e, heading, title) => {
+    expect(eventRace(e)).toBe(heading);
+    expect(eventName(e)).toBe(title);
+  });
 
   it.each([
     ["F", "Девушки"],

@@ -95,6 +95,41 @@ describe("the relay teams of an event", () => {
     expect(relayEventView({ ...meet, clubs: [taken] }, taken, event("2")).teams[0].suggestion).toBeUndefined();
   });
 
+  it("shows on each card what the export would refuse in that team, as it is built", () => {
+    expect(first.problems).toEqual([]);
+    expect(second.problems).toEqual(["Этапов заполнено: 0 из 4."]);
+    // Ages 13 to 16, each in a group of the event, but not all in one.
+    const grouped: Meet = {
+      ...meet,
+      events: meet.events.map((e) =>
+        e.id === "2"
+          ? {
+              ...e,
+              ageGroups: [
+                { id: "g1", minAge: 11, maxAge: 14 },
+                { id: "g2", minAge: 15, maxAge: 18 },
+              ],
+            }
+          : e,
+      ),
+    };
+    const older = ["a", "b", "c"].map((id) => ({ ...athletes.find((a) => a.id === id)! }));
+    const teen = { ...girl("t"), birthDate: "2010-05-05" };
+    const mixed: Club = {
+      ...club,
+      athletes: [...older, teen],
+      relays: [
+        relayTeam(1, "F", [{ eventId: "2", entryTime: "NT", positions: legs(["a", "b", "c", "t"]) }]),
+        relayTeam(1, "F", [{ eventId: "2", entryTime: "NT", positions: legs(["a"]) }]),
+      ],
+    };
+    const teams = relayEventView({ ...grouped, clubs: [mixed] }, mixed, grouped.events[1]).teams;
+    expect(teams.map((t) => t.problems)).toEqual([
+      ["У клуба Дельфин две эстафетные команды №1.", "Команда вне возрастных групп дистанции."],
+      ["У клуба Дельфин две эстафетные команды №1.", "Этапов заполнено: 1 из 4."],
+    ]);
+  });
+
   it("has no teams without a club", () => {
     expect(relayEventView(meet, undefined, event("2")).teams).toEqual([]);
   });

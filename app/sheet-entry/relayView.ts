@@ -2,12 +2,15 @@
 // team, the roster and why each athlete does not fit there (the core answers); and the relay
 // places of one athlete for the by-athlete mode.
 import {
+  LenexError,
+  relayProblems,
   relaySwimmerReason,
   toDisplayTime,
   type Athlete,
   type Club,
   type Event,
   type Meet,
+  type RelayProblem,
   type RelayTeam,
 } from "../core/index.ts";
 import { sessionLabel, type AthleteGroup } from "./programme.ts";
@@ -34,6 +37,8 @@ export interface RelayTeamView extends EventTeam {
   suggestion?: { time: string; label: string };
   /** Places taken, legs and reserves. */
   swimmers: number;
+  /** What the export would refuse in the team and its entry on the event, in the export's words. */
+  problems: readonly string[];
 }
 
 export interface RelayEventView {
@@ -87,6 +92,46 @@ function candidates(meet: Meet, club: Club, team: RelayTeam, teamIndex: number, 
   return answer;
 }
 
+// Kept per club's teams and roster: a change of the teams or the athletes asks again.
+const problemMemos = new WeakMap<
+  readonly RelayTeam[],
+  {
+    athletes: readonly Athlete[];
+    events: readonly Event[];
+    sourceXml?: string;
+    startDate: string;
+    problems: RelayProblem[];
+  }
+>();
+
+/** What the export would refuse in the club's teams; the core's sentence for all of them when it cannot check. */
+function clubProblems(meet: Meet, club: Club): RelayProblem[] {
+  const relays = club.relays;
+  if (!relays?.length) return [];
+  const memo = problemMemos.get(relays);
+  const same =
+    memo?.athletes === club.athletes &&
+    memo.events === meet.events &&
+    memo.sourceXml === meet.sourceXml &&
+    memo.startDate === meet.startDate;
+  if (same) return memo!.problems;
+  let problems: RelayProblem[];
+  try {
+    problems = relayProblems(meet, club);
+  } catch (failure) {
+    const sentence = failure instanceof LenexError ? failure.message : unchecked;
+    problems = relays.map((_team, team) => ({ team, sentence }));
+  }
+  problemMemos.set(relays, {
+    athletes: club.athletes,
+    events: meet.events,
+    sourceXml: meet.sourceXml,
+    startDate: meet.startDate,
+    problems,
+  });
+  return problems;
+}
+
 /** The team with its entry on the event holding other positions. */
 function withPositions(team: RelayTeam, eventId: string, keep: (number: number, at: number) => boolean): RelayTeam {
   return {
@@ -100,7 +145,13 @@ function withPositions(team: RelayTeam, eventId: string, keep: (number: number, 
   };
 }
 
-function teamView(meet: Meet, club: Club, event: Event, { teamIndex, team, entry }: EventTeam): RelayTeamView {
+function teamView(
+  meet: Meet,
+  club: Club,
+  event: Event,
+  { teamIndex, team, entry }: EventTeam,
+  problems: readonly RelayProblem[],
+): RelayTeamView {
   const { legs, reserves } = teamLineUp(entry, relayCount(event));
   const slot = (athleteId: string | undefined, keep: (number: number, at: number) => boolean): RelaySlot => ({
     athleteId: athleteId ?? "",
@@ -125,12 +176,17 @@ function teamView(meet: Meet, club: Club, event: Event, { teamIndex, team, entry
         suggestion: { time: time!, label: shown },
       }),
     swimmers: entry.positions.length,
+    problems: problems
+      .filter((p) => p.team === teamIndex && (p.eventId === undefined || p.eventId === event.id))
+      .map((p) => p.sentence),
   };
 }
 
 /** The teams of the current club on a relay event, with what each place offers. */
 export function relayEventView(meet: Meet, club: Club | undefined, event: Event): RelayEventView {
-  return { teams: club ? eventTeams(club, event.id).map((team) => teamView(meet, club, event, team)) : [] };
+  if (!club) return { teams: [] };
+  const problems = clubProblems(meet, club);
+  return { teams: eventTeams(club, event.id).map((team) => teamView(meet, club, event, team, problems)) };
 }
 
 // ---- the by-athlete mode ----

@@ -185,6 +185,13 @@ describe("relay changes", () => {
     expect(relayEntryCount(twice.clubs[0])).toBe(1);
   });
 
+  it("only removes a team a file entered on an individual event", () => {
+    const stray = meet([team(1, "ind", [[1, "a"]])]);
+    expect(changeRelays(stray, "c1", { kind: "add", eventId: "ind" })).toBe(stray);
+    expect(changeRelays(stray, "c1", { kind: "leg", ...at(0, "ind"), leg: 1, athleteId: "b" })).toBe(stray);
+    expect(relaysOf(changeRelays(stray, "c1", { kind: "remove", ...at(0, "ind") }))).toEqual([]);
+  });
+
   it("sets the time and the status; X is the status EXH", () => {
     let draft = changeRelays(meet([team(1, "r", [])]), "c1", { kind: "time", ...at(0), entryTime: "2:10.50" });
     draft = changeRelays(draft, "c1", { kind: "status", ...at(0), value: "X" });

@@ -136,7 +136,8 @@ export function relayTeam(number: number, gender: string, entries: RelayEntry[])
 /** The draft with the change made to the current club's relays. */
 export function changeRelays(meet: Meet, clubId: string, change: RelayChange): Meet {
   const event = meet.events.find((e) => e.id === change.eventId);
-  if (!event || !isRelay(event)) return meet;
+  // A team a file entered on an individual event can only be removed.
+  if (!event || (!isRelay(event) && change.kind !== "remove")) return meet;
   const count = relayCount(event);
   return withClub(meet, clubId, (club) => {
     switch (change.kind) {

@@ -197,6 +197,8 @@ public:
 
     Meet schedule() {
         readSessions();
+        meet_.startDate = firstDate_;
+        meet_.endDate = lastDate_;
         return std::move(meet_);
     }
 
@@ -630,8 +632,10 @@ private:
         std::unordered_set<std::string_view> events;
         xml::forEachChild(entries, "ENTRY", [&](pugi::xml_node e) {
             std::string_view eventId = required(e, "eventid", "заявка эстафеты ", label);
-            if (!eventIndex_.contains(eventId)) failRelayEntryForMissingEvent(team.number, club.name, eventId);
-            if (!events.insert(eventId).second) failRepeatedRelayEntry(team.number, club.name, eventId);
+            auto found = eventIndex_.find(eventId);
+            if (found == eventIndex_.end()) fail(relayEntryForMissingEvent(team.number, club.name, eventId));
+            if (!events.insert(eventId).second)
+                fail(repeatedRelayEntry(team.number, club.name, meet_.events[found->second]));
             readRelayEntry(e, eventId, label, members, team.entries.emplace_back());
         });
     }

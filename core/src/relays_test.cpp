@@ -5,6 +5,8 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -207,7 +209,7 @@ TEST(ReadRelays, Refusals) {
         {"entry without event", R"(eventid="202" heatid)", "heatid",
          "Некорректный LENEX: заявка эстафеты №1 клуба Дельфин — отсутствует eventid."},
         {"two entries on one event", "</ENTRIES>", R"(<ENTRY eventid="202" /></ENTRIES>)",
-         "У эстафеты №1 клуба Дельфин несколько заявок на дистанцию 202."},
+         "У эстафеты №1 клуба Дельфин несколько заявок на дистанцию № 2 · 4 × 50 м вольный стиль."},
         {"unknown status", R"(eventid="202" heatid)", R"(eventid="202" status="XYZ" heatid)",
          "Неизвестный статус заявки: XYZ (эстафета №1 клуба Дельфин)."},
         {"no gender", R"(gender="X" name)", "name",
@@ -295,16 +297,18 @@ TEST(WriteRelays, EveryCheckStopsTheExportWithItsSentence) {
     };
     auto positions = [](Club& c) -> std::vector<RelayPosition>& { return c.relays->at(0).entries[0].positions; };
     auto entry = [](Club& c) -> RelayEntry& { return c.relays->at(0).entries[0]; };
-    const std::string on2 = "Недопустимая заявка эстафеты №1 клуба Дельфин на дистанцию №2: ";
+    const std::string on2 = "Недопустимая заявка эстафеты №1 клуба Дельфин на дистанцию № 2 · 4 × 50 м вольный стиль: ";
     const Case cases[] = {
         {"an individual event", [&](Club& c) { entry(c).eventId = "201"; },
-         "Недопустимая заявка эстафеты №1 клуба Дельфин на дистанцию №1: Дистанция не эстафетная."},
+         "Недопустимая заявка эстафеты №1 клуба Дельфин на дистанцию № 1 · 50 м вольный стиль: Дистанция не "
+         "эстафетная."},
         {"team gender against the event's",
          [&](Club& c) {
              entry(c).eventId = "203";
              c.relays->at(0).gender = "M";
          },
-         "Недопустимая заявка эстафеты №1 клуба Дельфин на дистанцию №3: Дистанция для команд другого пола."},
+         "Недопустимая заявка эстафеты №1 клуба Дельфин на дистанцию № 3 · 4 × 50 м комплексное плавание: "
+         "Дистанция для команд другого пола."},
         {"age groups of another gender", [](Club&) {}, on2 + "Возрастные группы дистанции не для команд этого пола.",
          [](Meet& m) {
              for (AgeGroup& g : *m.events[1].ageGroups) g.gender.emplace("M");
@@ -338,7 +342,8 @@ TEST(WriteRelays, EveryCheckStopsTheExportWithItsSentence) {
          [&](Club& c) {
              c.relays->at(0) = team(1, "M", {entryOn("204", {at(1, "1"), at(2, "8")})});
          },
-         "Недопустимая заявка эстафеты №1 клуба Дельфин на дистанцию №4: Возраст спортсмена Зайцев Глеб вне "
+         "Недопустимая заявка эстафеты №1 клуба Дельфин на дистанцию № 4 · 2 × 50 м вольный стиль: Возраст "
+         "спортсмена Зайцев Глеб вне "
          "возрастных групп дистанции."},
         {"total out of every group",
          [&](Club& c) {
@@ -358,22 +363,38 @@ TEST(WriteRelays, EveryCheckStopsTheExportWithItsSentence) {
              positions(c).erase(positions(c).begin());
              c.relays->push_back(team(2, "X", {entryOn("202", {at(1, "5"), at(2, "7"), at(3, "6"), at(4, "2")})}));
          },
-         "Недопустимая заявка эстафеты №2 клуба Дельфин на дистанцию №2: Спортсмен Орлов Пётр уже заявлен в "
+         "Недопустимая заявка эстафеты №2 клуба Дельфин на дистанцию № 2 · 4 × 50 м вольный стиль: Спортсмен "
+         "Орлов Пётр уже заявлен в "
          "эстафете №1 на эту дистанцию."},
         {"two teams with one number", [&](Club& c) { c.relays->push_back(team(1, "F", {})); },
          "! У клуба Дельфин две эстафетные команды №1."},
         {"an entry for a missing event", [&](Club& c) { entry(c).eventId = "999"; },
          "! Заявка эстафеты №1 клуба Дельфин ссылается на отсутствующую дистанцию 999."},
         {"two entries on one event", [&](Club& c) { c.relays->at(0).entries.push_back(entry(c)); },
-         "! У эстафеты №1 клуба Дельфин несколько заявок на дистанцию 202."},
+         "! У эстафеты №1 клуба Дельфин несколько заявок на дистанцию № 2 · 4 × 50 м вольный стиль."},
         {"unknown status", [&](Club& c) { entry(c).status = "XYZ"; }, "! Неизвестный статус заявки: XYZ"},
         {"a result status read from a file", [&](Club& c) { entry(c).status = "DNF"; },
-         "! Статус DNF заявки эстафеты №1 клуба Дельфин на дистанцию № 2 — это итог заплыва, а не статус заявки: "
+         "! Статус DNF заявки эстафеты №1 клуба Дельфин на дистанцию № 2 · 4 × 50 м вольный стиль — это итог заплыва, "
+         "а не статус заявки: "
          "выберите другой статус."},
         {"bad entry time", [&](Club& c) { entry(c).entryTime = "abc"; }, ""},
         {"bad bound", [&](Club& c) { c.relays->at(0).ageMin = -5; },
          "! Некорректные возрастные границы эстафеты №1 клуба Дельфин."},
+        {"inverted age bounds",
+         [&](Club& c) {
+             c.relays->at(0).ageMin = 14;
+             c.relays->at(0).ageMax = 12;
+         },
+         on2 + "Наименьший возраст команды 14 больше наибольшего 12."},
+        {"inverted total bounds",
+         [&](Club& c) {
+             c.relays->at(0).ageTotalMin = 50;
+             c.relays->at(0).ageTotalMax = 40;
+         },
+         on2 + "Наименьшая сумма возрастов команды 50 больше наибольшей 40."},
     };
+    // Not checks of the teams: their cards say nothing.
+    const std::set<std::string> offCard = {"unknown status", "bad entry time"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Meet meet = sourceMeet();
@@ -385,7 +406,49 @@ TEST(WriteRelays, EveryCheckStopsTheExportWithItsSentence) {
         } else {
             EXPECT_EQ(got, c.message.starts_with("! ") ? c.message : "! " + c.message);
         }
+
+        // The cards find it first, in the export's own words.
+        const Club& club = meet.clubs[0];
+        std::vector<RelayProblem> problems = relayProblems(reckoningSettings(meet), club, meet.events);
+        if (offCard.contains(c.what)) {
+            EXPECT_TRUE(problems.empty());
+            continue;
+        }
+        ASSERT_FALSE(problems.empty());
+        const RelayProblem& first = problems.front();
+        std::string shown = "! " + first.sentence;
+        if (first.eventId && shown != got)
+            shown = "! " +
+                    relayEntryRefusal(club.relays->at(first.team), club, eventOf(meet, *first.eventId), first.sentence);
+        EXPECT_EQ(shown, got);
     }
+}
+
+TEST(RelayProblems, EveryProblemOfEveryTeamAtOnce) {
+    Meet meet = sourceMeet();
+    Club& club = meet.clubs[0];
+    // Legs 1, 5 and 1 again; Иванова twice; a boy in a girls' team; one more team numbered 1.
+    club.relays->at(0).gender = "F";
+    club.relays->at(0).entries[0].eventId = "203";
+    club.relays->at(0).entries[0].positions = {at(1, "3"), at(5, "4"), at(1, "5"), at(-1, "3"), at(-1, "6")};
+    club.relays->push_back(team(1, "X", {entryOn("202", {at(1, "7"), at(2, "8"), at(3, "2"), at(4, "1")})}));
+    club.relays->push_back(team(3, "M", {entryOn("201", {})}));
+    std::vector<std::tuple<std::size_t, std::string, std::string>> got;
+    for (const RelayProblem& p : relayProblems(reckoningSettings(meet), club, meet.events))
+        got.emplace_back(p.team, p.eventId.value_or(""), p.sentence);
+    EXPECT_EQ(got, (std::vector<std::tuple<std::size_t, std::string, std::string>>{
+                       {0, "", "У клуба Дельфин две эстафетные команды №1."},
+                       {0, "203", "Неверный номер этапа: 5."},
+                       {0, "203", "Этап 1 указан дважды."},
+                       {0, "203", "Этапов заполнено: 1 из 4."},
+                       {0, "203", "Спортсмен Иванова Анна указан в команде дважды."},
+                       {0, "203", "Спортсмен Орлов Пётр не подходит команде по полу."},
+                       {1, "", "У клуба Дельфин две эстафетные команды №1."},
+                       {1, "202", "Команда вне возрастных групп дистанции."},
+                       {2, "201", "Дистанция не эстафетная."},
+                   }));
+    // A team as it should be has none.
+    EXPECT_TRUE(relayProblems(reckoningSettings(meet), sourceMeet().clubs[0], meet.events).empty());
 }
 
 // ---- the picker ----

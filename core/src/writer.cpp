@@ -767,31 +767,35 @@ private:
         for (std::size_t i = 0; i < club.athletes.size(); ++i) writtenIds.emplace(club.athletes[i].id, athleteIds[i]);
         RelayEntryChecks checks(settings(), club);
         for (const RelayTeam& team : *club.relays) {
-            const std::string teamName = "эстафеты №" + std::to_string(team.number) + " клуба " + club.name;
-            if (team.number < 1) throw LenexError("Неверный номер эстафетной команды клуба " + club.name + ".");
-            if (!isRelayGender(team.gender)) throw LenexError("Неизвестный пол " + teamName + ": " + team.gender + ".");
+            if (std::vector<std::string> problems = checks.teamProblems(team); !problems.empty())
+                throw LenexError(problems.front());
             pugi::xml_node relayEl = relaysEl.append_child("RELAY");
             relayEl.append_attribute("number") = team.number;
             if (present(team.name)) add(relayEl, "name", checkedOptional(team.name, "названии эстафетной команды"));
             add(relayEl, "gender", team.gender);
             for (auto [name, bound] :
                  {std::pair{"agemin", team.ageMin}, std::pair{"agemax", team.ageMax},
-                  std::pair{"agetotalmin", team.ageTotalMin}, std::pair{"agetotalmax", team.ageTotalMax}}) {
-                if (bound < kNoAgeBound) throw LenexError("Некорректные возрастные границы " + teamName + ".");
+                  std::pair{"agetotalmin", team.ageTotalMin}, std::pair{"agetotalmax", team.ageTotalMax}})
                 relayEl.append_attribute(name) = bound;
-            }
             if (team.entries.empty()) continue;
             pugi::xml_node entriesEl = relayEl.append_child("ENTRIES");
             std::unordered_set<std::string_view> entered;
             for (const RelayEntry& entry : team.entries) {
                 auto found = events_.find(entry.eventId);
                 std::string_view eventId = trim(entry.eventId);
-                if (found == events_.end() || !documentEvents_.contains(eventId))
-                    failRelayEntryForMissingEvent(team.number, club.name, eventId);
-                if (!entered.insert(eventId).second) failRepeatedRelayEntry(team.number, club.name, eventId);
+                if (found == events_.end())
+                    throw LenexError(relayEntryForMissingEvent(team.number, club.name, eventId));
+                const Event& event = meet_.events[found->second];
+                if (!documentEvents_.contains(eventId))
+                    throw LenexError(relayEntryForMissingEvent(team.number, club.name, eventTitle(event)));
+                if (!entered.insert(eventId).second)
+                    throw LenexError(repeatedRelayEntry(team.number, club.name, event));
                 if (entry.status && isResultStatus(*entry.status))
-                    failResultStatus(*entry.status, "заявки " + teamName, meet_.events[found->second].number);
-                std::optional<std::string> group = checks.check(team, entry, meet_.events[found->second]);
+                    failResultStatus(*entry.status,
+                                     "заявки эстафеты №" + std::to_string(team.number) + " клуба " + club.name, event);
+                std::vector<std::string> problems;
+                std::optional<std::string> group = checks.check(team, entry, event, problems);
+                if (!problems.empty()) throw LenexError(relayEntryRefusal(team, club, event, problems.front()));
                 writeRelayEntry(entriesEl, entry, group, writtenIds);
             }
         }
@@ -825,9 +829,8 @@ private:
 
     // A result status read from a file on an entry of the written club: "заявки Петров Иван" or
     // "заявки эстафеты №1 клуба Дельфин" names the entry.
-    [[noreturn]] static void failResultStatus(const std::string& status, const std::string& entry,
-                                              const std::string& eventNumber) {
-        throw LenexError("Статус " + status + " " + entry + " на дистанцию № " + eventNumber +
+    [[noreturn]] static void failResultStatus(const std::string& status, const std::string& entry, const Event& event) {
+        throw LenexError("Статус " + status + " " + entry + " на дистанцию " + eventTitle(event) +
                          " — это итог заплыва, а не статус заявки: выберите другой статус.");
     }
 
@@ -883,24 +886,25 @@ private:
                 throw LenexError("Заявка " + athlete.lastName + ": дистанция " + entry.eventId + " отсутствует.");
             EventUse& use = byEvent_[found->second];
             if (std::exchange(use.enteredBy, serial) == serial)
-                throw LenexError("Дублируется заявка " + athlete.lastName + " на дистанцию " + entry.eventId + ".");
+                throw LenexError("Дублируется заявка " + athlete.lastName + " на дистанцию " +
+                                 eventTitle(meet_.events[found->second]) + ".");
             // The entry's eventid is the model event's id: where it leads in the document is
             // found once per event.
             if (use.document == kUnresolved) {
                 auto inDocument = documentEvents_.find(trim(checked(entry.eventId, "дистанции заявки")));
                 use.document = inDocument == documentEvents_.end() ? kNone : inDocument->second;
             }
-            if (use.document == kNone) failEntryForMissingEvent(readerName(), trim(entry.eventId));
+            if (use.document == kNone) failEntryForMissingEvent(readerName(), eventTitle(meet_.events[found->second]));
             if (std::exchange(documentEntered_[use.document], serial) == serial)
-                failRepeatedEntry(readerName(), trim(entry.eventId));
+                failRepeatedEntry(readerName(), meet_.events[found->second]);
 
             if (entry.status && isResultStatus(*entry.status))
-                failResultStatus(*entry.status, "заявки " + readerName(), meet_.events[found->second].number);
+                failResultStatus(*entry.status, "заявки " + readerName(), meet_.events[found->second]);
             if (!age) age = ageOnReckoningDate(settings(), athlete);
             Eligibility eligibility = rules_.check(found->second, *age, athlete);
             if (!eligibility.eligible)
                 throw LenexError("Недопустимая заявка " + athlete.lastName + " " + athlete.firstName +
-                                 " на дистанцию №" + meet_.events[found->second].number + ": " +
+                                 " на дистанцию " + eventTitle(meet_.events[found->second]) + ": " +
                                  eligibility.reason.value_or(""));
 
             pugi::xml_node sourceEntry;
@@ -908,7 +912,8 @@ private:
                 sourceEntry = std::exchange(originals[use.source], pugi::xml_node());
                 use.sourceOf = 0;
             }
-            placed.push_back(writeEntry(entriesEl, entry, sourceEntry, take, eligibility.ageGroupId));
+            placed.push_back(
+                writeEntry(entriesEl, entry, meet_.events[found->second], sourceEntry, take, eligibility.ageGroupId));
         }
         if (take)
             for (pugi::xml_node original : originals)
@@ -918,7 +923,8 @@ private:
     }
 
     // `eligibleGroup` is the age group the eligibility test found, if any.
-    static pugi::xml_node writeEntry(pugi::xml_node entriesEl, const Entry& entry, pugi::xml_node source, bool take,
+    static pugi::xml_node writeEntry(pugi::xml_node entriesEl, const Entry& entry, const Event& event,
+                                     pugi::xml_node source, bool take,
                                      const std::optional<std::string>& eligibleGroup) {
         pugi::xml_node el = !source ? entriesEl.append_child("ENTRY") : take ? source : entriesEl.append_copy(source);
         Attributes attributes(el, kEntryAttributes);
@@ -927,7 +933,7 @@ private:
         const std::string_view special = entry.special ? std::string_view(*entry.special) : std::string_view{};
         const std::string_view status = entry.status ? std::string_view(*entry.status) : std::string_view{};
         if (special == "H")
-            throw LenexError("Отметка H в заявке на дистанцию " + entry.eventId +
+            throw LenexError("Отметка H в заявке на дистанцию " + eventTitle(event) +
                              " не имеет утверждённого соответствия в LENEX 3.0. Уточните её значение "
                              "перед экспортом.");
         // As typed: with white space around it, the time check below says what is wrong.
@@ -954,9 +960,30 @@ private:
         return el;
     }
 
+    // The reckoning of ages, found when an age is first needed. The document written reckons from
+    // its first session's date where the meet's start date stood: the two must give the same ages.
     const ReckoningSettings& settings() {
-        if (!settings_) settings_ = reckoningSettings(meetNode_, meet_.startDate);
-        return *settings_;
+        if (settings_) return *settings_;
+        ReckoningSettings draft = reckoningSettings(meetNode_, meet_.startDate);
+        if (!reckonsAlike(draft, reckoningSettings(meetNode_, schedule_.startDate))) {
+            auto shown = [](const std::string& date) { return date.empty() ? std::string("(не указана)") : date; };
+            throw LenexError("Возраст спортсменов считается от даты начала соревнований " + shown(meet_.startDate) +
+                             ", а в файле заявки считался бы от даты первой сессии " + shown(schedule_.startDate) +
+                             ".");
+        }
+        return *(settings_ = std::move(draft));
+    }
+
+    // Whether two settings give every athlete the same age: by the year alone for "YEAR".
+    static bool reckonsAlike(const ReckoningSettings& a, const ReckoningSettings& b) {
+        if (a.type != b.type || a.date.empty() != b.date.empty()) return false;
+        if (a.date == b.date) return true;
+        try {
+            std::string x = checkDate(a.date, ""), y = checkDate(b.date, "");
+            return a.type == "YEAR" ? x.substr(0, 4) == y.substr(0, 4) : x == y;
+        } catch (const LenexError&) {
+            return false;
+        }
     }
 
     const Meet& meet_;

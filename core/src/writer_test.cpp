@@ -681,17 +681,19 @@ TEST(WriteLenex, Refusals) {
         {"unknown event", [=](Meet& m) { petrov(m).entries[0].eventId = "999"; },
          "Заявка Петров: дистанция 999 отсутствует."},
         {"second entry for an event", [=](Meet& m) { petrov(m).entries.push_back(petrov(m).entries[0]); },
-         "Дублируется заявка Петров на дистанцию 101."},
+         "Дублируется заявка Петров на дистанцию № 1 · 50 м вольный стиль."},
         {"relay",
          [=](Meet& m) {
              petrov(m).entries.push_back(entryOn("103"));
              petrov(m).entries.back().special = "H";
          },
-         "Недопустимая заявка Петров Иван на дистанцию №3: Эстафеты заявляются отдельно."},
+         "Недопустимая заявка Петров Иван на дистанцию № 3 · 4 × 50 м вольный стиль: Эстафеты заявляются "
+         "отдельно."},
         {"other gender", [=](Meet& m) { petrov(m).entries.push_back(entryOn("102")); },
-         "Недопустимая заявка Петров Иван на дистанцию №2: Дистанция для другого пола."},
+         "Недопустимая заявка Петров Иван на дистанцию № 2 · 100 м брасс: Дистанция для другого пола."},
         {"outside the age groups", [=](Meet& m) { petrov(m).birthDate = "2019-01-01"; },
-         "Недопустимая заявка Петров Иван на дистанцию №1: Возраст или пол вне групп дистанции."},
+         "Недопустимая заявка Петров Иван на дистанцию № 1 · 50 м вольный стиль: Возраст или пол вне групп "
+         "дистанции."},
         {"reckoning rule",
          [](Meet& m) { m.sourceXml->replace(m.sourceXml->find("type=\"YEAR\""), 11, "type=\"date\""); },
          "Способ расчёта возраста date требует отдельной проверки правил соревнований."},
@@ -700,7 +702,8 @@ TEST(WriteLenex, Refusals) {
              petrov(m).entries[0].special = "H";
              petrov(m).entries[0].entryTime = "x";
          },
-         "Отметка H в заявке на дистанцию 101 не имеет утверждённого соответствия в LENEX 3.0. Уточните её "
+         "Отметка H в заявке на дистанцию № 1 · 50 м вольный стиль не имеет утверждённого соответствия в LENEX 3.0. "
+         "Уточните её "
          "значение перед экспортом."},
         {"mark typed as the time", [=](Meet& m) { petrov(m).entries[0].entryTime = "h"; },
          "Отметки X/H задаются отдельно от заявочного времени."},
@@ -736,6 +739,7 @@ Meet freshMeet() {
     meet.sessions.resize(1);
     meet.sessions[0].id = "s1";
     meet.sessions[0].number = "1";
+    meet.sessions[0].date = "2026-03-01";
     meet.events = {eventOf("1", 50, "FREE", "X", "s1"), eventOf("2", 100, "BACK", "X", "s1")};
     Athlete a = person("a", "Ольга", "Ким", "2008-01-02", "F");
     a.entries = {entryOn("1", "1:02,5")};
@@ -773,7 +777,7 @@ TEST(WriteLenex, RefusesWhatTheReaderWouldRefuse) {
          },
          "Повторяющийся идентификатор сессии: session-1"},
         {"entry on an event of no session", [](Meet& m) { m.events[0].sessionId = "none"; },
-         "Заявка спортсмена Ким Ольга ссылается на отсутствующую дистанцию 1."},
+         "Заявка спортсмена Ким Ольга ссылается на отсутствующую дистанцию № 1 · 50 м вольный стиль."},
         {"no event in any session",
          [](Meet& m) {
              for (Event& e : m.events) e.sessionId = "none";
@@ -784,7 +788,7 @@ TEST(WriteLenex, RefusesWhatTheReaderWouldRefuse) {
     const Case withSource[] = {
         {"source of another meet",
          [=](Meet& m) { source(m, "eventid=\"101\" number=\"1\"", "eventid=\"901\" number=\"1\""); },
-         "Заявка спортсмена Петров Иван ссылается на отсутствующую дистанцию 101."},
+         "Заявка спортсмена Петров Иван ссылается на отсутствующую дистанцию № 1 · 50 м вольный стиль."},
         {"source without sessions",
          [=](Meet& m) {
              source(m, "<SESSIONS>", "<X>");
@@ -826,6 +830,91 @@ TEST(WriteLenex, RefusesWhatTheIntakeWouldRefuse) {
     std::string document = writeLenex(meet);
     EXPECT_LT(document.size(), kMaxDocumentBytes);
     EXPECT_EQ(outcome([&] { return buildLxfArchive(meet); }).substr(0, 80), "! LENEX-файл слишком большой.");
+}
+
+// A written document reckons ages from its AGEDATE, else from its first session's date, where
+// the draft reckons from its start date: the two must agree, or the export refuses.
+TEST(WriteLenex, TheDocumentReckonsAgesAsTheDraftDoes) {
+    auto refusal = [](std::string start, std::string first) {
+        return "! Возраст спортсменов считается от даты начала соревнований " + start +
+               ", а в файле заявки считался бы от даты первой сессии " + first + ".";
+    };
+    auto sourceWithout = [](Meet& m, std::string_view text) {
+        m.sourceXml->erase(m.sourceXml->find(text), text.size());
+    };
+    struct Case {
+        const char* what;
+        std::function<Meet()> meet;
+        std::string refusal;  // empty: written
+    };
+    const Case cases[] = {
+        {"start 2026, the only session 1900",
+         [] {
+             Meet m = freshMeet();
+             m.startDate = "2026";
+             m.sessions[0].date = "1900";
+             return m;
+         },
+         refusal("2026", "1900-01-01")},
+        {"a start date, sessions without one",
+         [] {
+             Meet m = freshMeet();
+             m.sessions[0].date.clear();
+             return m;
+         },
+         refusal("2026-03-01", "(не указана)")},
+        {"no start date, a dated session",
+         [] {
+             Meet m = freshMeet();
+             m.startDate.clear();
+             return m;
+         },
+         refusal("(не указана)", "2026-03-01")},
+        {"the same year by YEAR",
+         [] {
+             Meet m = freshMeet();
+             m.sessions[0].date = "2026";
+             return m;
+         },
+         ""},
+        {"no entries, no ages reckoned",
+         [] {
+             Meet m = freshMeet();
+             m.startDate = "2026";
+             m.sessions[0].date = "1900";
+             m.clubs[0].athletes[0].entries.clear();
+             return m;
+         },
+         ""},
+        {"the source's AGEDATE decides",
+         [] {
+             Meet m = sourceMeet();
+             m.startDate = "1999-01-01";
+             return m;
+         },
+         ""},
+        {"the source's first session decides without an AGEDATE value",
+         [&] {
+             Meet m = sourceMeet();
+             sourceWithout(m, "value=\"2026-12-31\" ");
+             m.startDate = "2025-03-14";
+             return m;
+         },
+         refusal("2025-03-14", "2026-03-14")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Meet meet = c.meet();
+        std::string written = outcome([&] { return writeLenex(meet); });
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(written, c.refusal);
+            continue;
+        }
+        ASSERT_FALSE(written.starts_with("! ")) << written;
+        // What was written is written again once read.
+        Meet back = readLenex(written, ReadMode::Entries);
+        EXPECT_EQ(outcome([&] { return writeLenex(back); }), written);
+    }
 }
 
 TEST(WriteLenex, TextXmlCannotCarryIsRefusedNamingTheField) {

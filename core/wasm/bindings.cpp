@@ -273,6 +273,23 @@ Answer relaySwimmerReasonBinding(const std::string& type, const std::string& dat
     });
 }
 
+// The problems as a JSON array of {team, eventId (absent for the team itself), sentence}.
+Answer relayProblemsBinding(const std::string& type, const std::string& date, const std::string& club,
+                            const std::string& events) {
+    return answer([&] {
+        std::vector<Event> meetEvents;
+        for (const nlohmann::json& event : nlohmann::json::parse(events)) meetEvents.push_back(eventFromJson(event));
+        nlohmann::json problems = nlohmann::json::array();
+        for (const RelayProblem& problem :
+             relayProblems(settingsOf(type, date), clubFromJson(nlohmann::json::parse(club)), meetEvents)) {
+            nlohmann::json one = {{"team", problem.team}, {"sentence", problem.sentence}};
+            if (problem.eventId) one["eventId"] = *problem.eventId;
+            problems.push_back(std::move(one));
+        }
+        return problems.dump();
+    });
+}
+
 // The time-standard lists of the meet last handed over: the face hands them over once per meet,
 // then asks for many entries with only what each needs.
 TimeStandards& meetStandards() {
@@ -403,6 +420,7 @@ EMSCRIPTEN_BINDINGS(lenex_core) {
     function("ageOnReckoningDate", &ageOnReckoningDateBinding);
     function("checkEligibility", &checkEligibilityBinding);
     function("relaySwimmerReason", &relaySwimmerReasonBinding);
+    function("relayProblems", &relayProblemsBinding);
     function("setTimeStandards", &setTimeStandardsBinding);
     function("timeStandardsFor", &timeStandardsForBinding);
     function("writeLenex", &writeLenexBinding);

@@ -14,7 +14,7 @@ export interface ImportDialogProps {
   database: TeamDatabase;
   onCancel: () => void;
   /** The ticked rows and the manual choices, to merge and commit. */
-  onSave: (rows: ImportRow[], manual: Record<string, string>) => void;
+  onSave: (rows: ImportRow[], manual: ReadonlyMap<string, string>) => void;
   /** The section scrolls to its top when the step changes. */
   onStep: () => void;
 }
@@ -162,7 +162,7 @@ export function ImportDialog({ meet, database, onCancel, onSave, onStep }: Impor
 interface AthleteRowsProps {
   view: ImportView;
   ticked: string[];
-  manual: Record<string, string>;
+  manual: ReadonlyMap<string, string>;
   noCards: boolean;
   dispatch: (action: Parameters<typeof reduceImport>[1]) => void;
 }

@@ -1,5 +1,6 @@
 import { ArrowLeft, Plus, Search, Trash2, UserPlus } from "lucide-react";
 import type { Athlete, Club } from "../../core/index.ts";
+import { distanceLabel } from "../../draft/names.ts";
 import { clubNotes } from "../../draft/standards.ts";
 import { EntryTimeInput } from "../../ui/EntryTimeInput.tsx";
 import { ReadStatusOption } from "../../ui/ReadStatusOption.tsx";
@@ -176,7 +177,7 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
                     const markId = `le-mark-${event.id}`;
                     return (
                       <li key={event.id} className="le-entry-line">
-                        <span className="le-distance">{event.distance}м</span>
+                        <span className="le-distance">{distanceLabel(event)}</span>
                         <span className="le-entry-what">
                           <b>{strokeTitle(event)}</b>
                           <span className="le-sub">

@@ -1,6 +1,7 @@
 import { Search } from "lucide-react";
 import { useState } from "react";
 import type { Athlete, Event, Meet } from "../../core/index.ts";
+import { distanceLabel } from "../../draft/names.ts";
 import {
   ageGroupsText,
   athleteGender,
@@ -105,7 +106,7 @@ export function EventPicker({
             >
               <div>
                 <p className="le-pick-title">
-                  <span className="le-distance">{event.distance}м</span> {strokeTitle(event)}{" "}
+                  <span className="le-distance">{distanceLabel(event)}</span> {strokeTitle(event)}{" "}
                   <span className="le-sub">{eventGender(event.gender)}</span>
                 </p>
                 <p className="le-sub">

@@ -1,5 +1,6 @@
 import { Plus, Search } from "lucide-react";
 import type { Athlete, Club, Event } from "../../core/index.ts";
+import { distanceLabel } from "../../draft/names.ts";
 import {
   athleteName,
   distanceWord,
@@ -165,7 +166,7 @@ export function ProgramSection({ state, club, athlete, dispatch }: Props) {
                 return (
                   <section key={group.key} className="le-group" aria-label={eventTitle(first)}>
                     <div className="le-group-title">
-                      <span className="le-distance">{first.distance} м</span>
+                      <span className="le-distance">{distanceLabel(first)}</span>
                       <span className="le-eyebrow">Дисциплина</span>
                       <span className="le-stroke">{strokeTitle(first)}</span>
                     </div>
@@ -217,7 +218,7 @@ export function ProgramSection({ state, club, athlete, dispatch }: Props) {
             <ul className="le-quick-list">
               {entered.slice(0, 6).map((event) => (
                 <li key={event.id}>
-                  <span>{event.distance} м</span> <span>{strokeTitle(event)}</span>{" "}
+                  <span>{distanceLabel(event)}</span> <span>{strokeTitle(event)}</span>{" "}
                   <span className="le-mono">{entryFor(athlete, event.id)?.entryTime || "NT"}</span>
                 </li>
               ))}

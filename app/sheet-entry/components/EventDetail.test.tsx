@@ -177,7 +177,7 @@ describe("the event detail", () => {
     const p = props();
     render(<EventDetail {...p} />);
     const detail = screen.getByRole("region", { name: "Заявки на выбранную дистанцию" });
-    expect(within(detail).getByRole("heading").textContent).toBe("50 м Вольный стиль");
+    expect(within(detail).getByRole("heading").textContent).toBe("50 м вольный стиль");
     expect(within(detail).getByText("№ 1 · Утро · Девушки · 19.12.2026 · 1 заявка")).toBeTruthy();
     expect(within(detail).getByRole("button", { name: "Предыдущая дистанция" })).toHaveProperty("disabled", true);
     fireEvent.click(within(detail).getByRole("button", { name: "Следующая дистанция" }));

@@ -5,11 +5,11 @@ import {
   birthYear,
   countLabel,
   entryForms,
+  eventRace,
   formatDate,
   genderLabel,
   personName,
   resetProgrammeFilters,
-  strokeLabel,
   type EventRowsEmpty,
   type ProgrammeGroup,
   type Scope,
@@ -81,9 +81,7 @@ export const EventDetail = memo(function EventDetail(props: EventDetailProps) {
       <ProgrammeSelect groups={props.groups} currentEventId={event.id} onView={onView} />
       <div className="sg-detail-head">
         <div>
-          <h3 className="sg-detail-title">
-            {event.distance} м {strokeLabel(event)}
-          </h3>
+          <h3 className="sg-detail-title">{eventRace(event)}</h3>
           <p className="sg-detail-facts">{facts}</p>
         </div>
         <div className="sg-steps">
@@ -91,7 +89,8 @@ export const EventDetail = memo(function EventDetail(props: EventDetailProps) {
           <StepButton label="Следующая дистанция" direction="next" target={props.next?.id} onStep={step} />
         </div>
       </div>
-      {props.relays && props.relayActions ? (
+      {(event.relayCount ?? 1) < 2 && <AthleteRows {...props} event={event} />}
+      {props.relays && props.relayActions && (
         <RelayTeams
           event={event}
           view={props.relays}
@@ -101,8 +100,6 @@ export const EventDetail = memo(function EventDetail(props: EventDetailProps) {
           onNewClub={props.onNewClub}
           onNewAthlete={props.onNewAthlete}
         />
-      ) : (
-        <AthleteRows {...props} event={event} />
       )}
     </section>
   );

@@ -1,5 +1,6 @@
 import { memo } from "react";
 import type { Event } from "../../core/index.ts";
+import { distanceLabel } from "../../draft/names.ts";
 import {
   countLabel,
   eventForms,
@@ -87,7 +88,7 @@ const ProgrammeItem = memo(function ProgrammeItem({ event, current, entered, onV
       <span className="sg-number">{event.number || "—"}</span>
       <span className="sg-item-text">
         <span className="sg-item-title">
-          {event.distance} м · {strokeLabel(event)}
+          {distanceLabel(event)} · {strokeLabel(event)}
         </span>
         <span className="sg-item-sub">{genderLabel(event.gender)}</span>
       </span>
@@ -113,7 +114,7 @@ export const ProgrammeSelect = memo(function ProgrammeSelect({
         <optgroup key={group.sessionId} label={group.label}>
           {group.events.map((event) => (
             <option key={event.id} value={event.id}>
-              {`№${event.number} · ${event.distance} м · ${strokeLabel(event)} · ${genderLabel(event.gender)}`}
+              {`№${event.number} · ${distanceLabel(event)} · ${strokeLabel(event)} · ${genderLabel(event.gender)}`}
             </option>
           ))}
         </optgroup>

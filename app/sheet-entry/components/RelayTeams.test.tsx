@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
-// The relay teams of an event: what each place offers, the "Все" switch, the moves and the suggestion.
+// The relay teams of an event: what each place offers, the "Все" switch, the moves, the suggestion
+// and the team's problems.
 import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Event } from "../../core/index.ts";
@@ -52,15 +53,16 @@ const view: RelayEventView = {
       newReserve: slot(""),
       suggestion: { time: "02:20.10", label: "2:20.10" },
       swimmers: 2,
+      problems: ["Этапов заполнено: 1 из 4.", "Участник эстафеты gone не найден среди спортсменов клуба."],
     },
   ],
 };
 
-function show() {
+function show(event = relay) {
   const actions = { onRelay: vi.fn(), onRemoveTeam: vi.fn() };
   render(
     <RelayTeams
-      event={relay}
+      event={event}
       view={view}
       hasClub
       hasAthletes
@@ -128,5 +130,26 @@ describe("the relay teams", () => {
       entryTime: "02:20.10",
     });
     expect(document.activeElement).toBe(screen.getByRole("textbox", { name: "Время команды 1" }));
+  });
+
+  it("names the race and shows the team's problems on its card", () => {
+    show();
+    expect(screen.getByText("4 × 50 м брасс")).toBeTruthy();
+    const problems = screen.getByRole("list", { name: "Ошибки команды 1" });
+    expect(
+      within(problems)
+        .getAllByRole("listitem")
+        .map((item) => item.textContent),
+    ).toEqual(view.teams[0].problems);
+  });
+
+  it("on an individual event shows the team with its problems, to be removed, and nothing to build", () => {
+    const act = show({ ...relay, relayCount: 1, name: "50 м — Брасс" });
+    expect(screen.getByText("ЭСТАФЕТНЫЕ КОМАНДЫ НА ЛИЧНОЙ ДИСТАНЦИИ")).toBeTruthy();
+    expect(screen.getByRole("list", { name: "Ошибки команды 1" })).toBeTruthy();
+    expect(screen.queryByRole("combobox")).toBeNull();
+    expect(screen.queryByRole("button", { name: "Добавить эстафетную команду" })).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Убрать команду 1" }));
+    expect(act.onRemoveTeam).toHaveBeenCalledWith(0, "r", 1, 2);
   });
 });

@@ -1,11 +1,11 @@
-import { ChevronDown, ChevronUp, X } from "lucide-react";
+import { ChevronDown, ChevronUp, TriangleAlert, X } from "lucide-react";
 import { memo, useEffect, useId, useRef, useState } from "react";
 import type { Event } from "../../core/index.ts";
 import { EntryTimeInput } from "../../ui/EntryTimeInput.tsx";
 import { ReadStatusOption } from "../../ui/ReadStatusOption.tsx";
-import { birthYear, personName } from "../programme.ts";
+import { birthYear, eventRace, personName } from "../programme.ts";
 import type { RelayEventView, RelaySlot, RelayTeamView } from "../relayView.ts";
-import { relayCount, relayStatusChoices, relayStatusOf, type RelayChange, type RelayStatusChoice } from "../relays.ts";
+import { isRelay, relayStatusChoices, relayStatusOf, type RelayChange, type RelayStatusChoice } from "../relays.ts";
 import { EmptyState } from "./EventDetailParts.tsx";
 import "../entries.css";
 import "../relays.css";
@@ -32,15 +32,37 @@ const icons = {
   up: <ChevronUp size={16} aria-hidden="true" />,
   down: <ChevronDown size={16} aria-hidden="true" />,
   remove: <X size={15} aria-hidden="true" />,
+  problem: <TriangleAlert size={14} aria-hidden="true" />,
 };
 
 const teamGender = (gender: string) => (gender === "F" ? "Девушки" : gender === "M" ? "Юноши" : "Смешанная");
 
-/** The club's teams on a relay event, in place of the athlete rows. */
+/**
+ * The club's teams on a relay event, in place of the athlete rows; on an individual event, below
+ * them, the teams a file entered there, to be removed.
+ */
 export const RelayTeams = memo(function RelayTeams(props: RelayTeamsProps) {
   const { event, view, actions } = props;
   const [showAll, setShowAll] = useState(false);
   const add = () => actions.onRelay({ kind: "add", eventId: event.id });
+  if (!isRelay(event)) {
+    return (
+      <section className="sg-relays" aria-label="Эстафетные команды">
+        <span className="sg-caption">ЭСТАФЕТНЫЕ КОМАНДЫ НА ЛИЧНОЙ ДИСТАНЦИИ</span>
+        <ul className="sg-relay-teams">
+          {view.teams.map((team) => (
+            <li key={`${team.teamIndex}-${team.team.number}`} className="sg-relay-team sg-relay-wrong">
+              <div className="sg-relay-top">
+                <TeamName team={team} />
+                <RemoveTeam event={event} team={team} actions={actions} />
+              </div>
+              <TeamProblems team={team} />
+            </li>
+          ))}
+        </ul>
+      </section>
+    );
+  }
   if (!props.hasClub) {
     return (
       <EmptyState
@@ -59,7 +81,7 @@ export const RelayTeams = memo(function RelayTeams(props: RelayTeamsProps) {
     <section className="sg-relays" aria-label="Эстафетные команды">
       <div className="sg-relays-head">
         <span className="sg-caption">
-          ЭСТАФЕТНЫЕ КОМАНДЫ · {relayCount(event)} × {event.distance} м
+          ЭСТАФЕТНЫЕ КОМАНДЫ · <span className="sg-relays-race">{eventRace(event)}</span>
         </span>
         <button
           type="button"
@@ -130,14 +152,11 @@ function RelayTeamCard({ event, team, showAll, actions }: CardProps) {
     setFocusNext(`${leg + by}${by < 0 ? "up" : "down"}`);
   };
   const count = team.legs.length;
+  const wrong = team.problems.length > 0 ? " sg-relay-wrong" : "";
   return (
-    <li ref={card} className={`sg-relay-team${team.swimmers > 0 ? " sg-entered" : ""}`}>
+    <li ref={card} className={`sg-relay-team${team.swimmers > 0 ? " sg-entered" : ""}${wrong}`}>
       <div className="sg-relay-top">
-        <h4 className="sg-relay-name">
-          Команда {number}
-          {team.team.name && <span className="sg-relay-sub"> «{team.team.name}»</span>}
-          <span className="sg-relay-sub"> · {teamGender(team.team.gender)}</span>
-        </h4>
+        <TeamName team={team} />
         <div className="sg-cell sg-cell-entry">
           <span className="sg-cell-time">
             <EntryTimeInput
@@ -147,15 +166,7 @@ function RelayTeamCard({ event, team, showAll, actions }: CardProps) {
               label={`Время ${of}`}
               onChange={(text) => actions.onRelay({ kind: "time", ...address, entryTime: text })}
             />
-            <button
-              type="button"
-              className="sg-icon-button sg-remove"
-              title="Убрать команду"
-              aria-label={`Убрать команду ${number}`}
-              onClick={() => actions.onRemoveTeam(teamIndex, event.id, number, team.swimmers)}
-            >
-              {icons.remove}
-            </button>
+            <RemoveTeam event={event} team={team} actions={actions} />
           </span>
           <select
             className="sg-status"
@@ -175,6 +186,7 @@ function RelayTeamCard({ event, team, showAll, actions }: CardProps) {
           </select>
         </div>
       </div>
+      <TeamProblems team={team} />
       {team.suggestion && (
         <p className="sg-relay-suggestion">
           Сумма лучших времён: <span className="sg-relay-time">{team.suggestion.label}</span>
@@ -263,6 +275,46 @@ function RelayTeamCard({ event, team, showAll, actions }: CardProps) {
         />
       </div>
     </li>
+  );
+}
+
+function TeamName({ team }: { team: RelayTeamView }) {
+  return (
+    <h4 className="sg-relay-name">
+      Команда {team.team.number}
+      {team.team.name && <span className="sg-relay-sub"> «{team.team.name}»</span>}
+      <span className="sg-relay-sub"> · {teamGender(team.team.gender)}</span>
+    </h4>
+  );
+}
+
+function RemoveTeam({ event, team, actions }: { event: Event; team: RelayTeamView; actions: RelayActions }) {
+  const number = team.team.number;
+  return (
+    <button
+      type="button"
+      className="sg-icon-button sg-remove"
+      title="Убрать команду"
+      aria-label={`Убрать команду ${number}`}
+      onClick={() => actions.onRemoveTeam(team.teamIndex, event.id, number, team.swimmers)}
+    >
+      {icons.remove}
+    </button>
+  );
+}
+
+/** What the export would refuse in the team, as it is built. */
+function TeamProblems({ team }: { team: RelayTeamView }) {
+  if (team.problems.length === 0) return null;
+  return (
+    <ul className="sg-relay-problems" aria-label={`Ошибки команды ${team.team.number}`}>
+      {team.problems.map((problem, i) => (
+        <li key={i}>
+          {icons.problem}
+          {problem}
+        </li>
+      ))}
+    </ul>
   );
 }
 

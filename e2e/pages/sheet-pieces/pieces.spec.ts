@@ -67,7 +67,7 @@ test("the time field under real key presses", async ({ page }) => {
 test("entering athletes by event: scope, statuses, removal", async ({ page }) => {
   await open(page);
   const detail = page.getByRole("region", { name: "Заявки на выбранную дистанцию" });
-  await expect(detail.getByRole("heading")).toHaveText("50 м Баттерфляй");
+  await expect(detail.getByRole("heading")).toHaveText("50 м баттерфляй");
   // Boys are not listed for a girls' event until the scope is "Все".
   await expect(detail.getByText("Петров Пётр")).toHaveCount(0);
   await detail.getByRole("button", { name: "Все", exact: true }).click();
@@ -88,7 +88,7 @@ test("entering athletes by event: scope, statuses, removal", async ({ page }) =>
   await expect(sheet(page).getByText("33 дистанции · 1 заявка")).toBeVisible();
 
   await detail.getByRole("button", { name: "Следующая дистанция" }).click();
-  await expect(detail.getByRole("heading")).toHaveText("50 м Баттерфляй");
+  await expect(detail.getByRole("heading")).toHaveText("50 м баттерфляй");
   await expect(detail.getByText(/^№ 2 · /)).toContainText("Юноши");
   const current = page.getByRole("navigation", { name: "Выбор дистанции" }).locator('[aria-current="true"]');
   await expect(current.locator(".sg-number")).toHaveText("2");
@@ -126,7 +126,7 @@ test.describe("at phone width", () => {
     const chooser = page.getByRole("combobox", { name: "Выбрать дистанцию" });
     await chooser.selectOption({ label: "№6 · 100 м · Вольный стиль · Юноши" });
     await expect(page.getByRole("region", { name: "Заявки на выбранную дистанцию" }).getByRole("heading")).toHaveText(
-      "100 м Вольный стиль",
+      "100 м вольный стиль",
     );
     await page.getByRole("button", { name: "По спортсмену" }).click();
     await expect(page.getByRole("navigation", { name: "Состав команды" })).toBeHidden();

@@ -85,7 +85,7 @@ async function measure(address: string, runs: number): Promise<TeamTimes> {
     const meet = readLenex(text, "results");
     const rows = importRows(meet, chosenIds, held).slice(0, 300);
     if (rows.some((row) => !row.exact)) throw new Error("a chosen athlete has no card");
-    await writeTeamDatabase(mergeImportIntoTeam(held, rows, {}));
+    await writeTeamDatabase(mergeImportIntoTeam(held, rows, new Map()));
     times.importAll.push(performance.now() - start);
   }
   times.openCard = await openCards(runs);

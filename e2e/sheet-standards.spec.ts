@@ -159,7 +159,7 @@ test("limits warn at the entry and before export, which the coach can go past", 
   const question = page.getByRole("dialog", { name: "Заявка превышает лимиты соревнования" });
   await expect(question).toContainText("Соколова Анна: 3 из 2 стартов на соревнованиях");
   await expect(question).toContainText("Соколова Анна, Вечер: 2 из 1 старта");
-  await expect(question).toContainText("№ 1, 50 м: 2 из 1 заявки команды");
+  await expect(question).toContainText("№ 1 · 50 м вольный стиль: 2 из 1 заявки команды");
   await question.getByRole("button", { name: "Отмена" }).click();
   await expect(question).toBeHidden();
 

@@ -38,19 +38,38 @@ export function countLabel(n: number, [one, few, many]: NounForms): string {
   return `${n} ${noun}`;
 }
 
+const strokeLabels = new WeakMap<object, string>();
+const escapeRegExp = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+
+/** The stroke part of an event's name: "50 м — Вольный стиль" and "4 × 50 м — Вольный стиль" give "Вольный стиль". */
+export function strokeLabel(event: Pick<Event, "name" | "stroke" | "distance">): string {
+  let label = strokeLabels.get(event);
+  if (label === undefined) {
+    const text = event.name || event.stroke;
+    const distance = escapeRegExp(String(event.distance));
+    const prefix = new RegExp(`^(?:\\d+\\s*[×x]\\s*)?${distance}\\s*м\\s*[-–·—]*\\s*`, "iu");
+    label = text.replace(prefix, "").trim() || event.stroke;
+    strokeLabels.set(event, label);
+  }
+  return label;
+}
+
+type Race = Pick<Event, "name" | "stroke" | "distance" | "relayCount">;
+
 /** The distance as headings give it: "50 м", and for a relay "4 × 50 м". */
 export function distanceLabel(event: Pick<Event, "distance" | "relayCount">): string {
   const count = event.relayCount ?? 1;
   return `${count > 1 ? `${count} × ` : ""}${event.distance} м`;
 }
 
-/** The race: the distance and the stroke in lower case, "4 × 50 м вольный стиль"; a code such as IM stays. */
-export function raceLabel(event: Pick<Event, "distance" | "relayCount">, stroke: string): string {
+/** The race for headings: "4 × 50 м вольный стиль"; a stroke written as a code, such as IM, stays. */
+export function raceLabel(event: Race): string {
+  const stroke = strokeLabel(event);
   const lower = /^\p{Lu}\P{Lu}/u.test(stroke) ? stroke[0].toLocaleLowerCase("ru") + stroke.slice(1) : stroke;
   return `${distanceLabel(event)} ${lower}`;
 }
 
 /** An event as messages name it: "№ 3 · 50 м вольный стиль". */
-export function eventTitle(event: Pick<Event, "number" | "distance" | "relayCount">, stroke: string): string {
-  return `№ ${event.number || "—"} · ${raceLabel(event, stroke)}`;
+export function eventTitle(event: Race & Pick<Event, "number">): string {
+  return `№ ${event.number || "—"} · ${raceLabel(event)}`;
 }

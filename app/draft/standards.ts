@@ -12,7 +12,7 @@ import {
   type SwimRecord,
 } from "../core/index.ts";
 import { unknownStroke } from "./bestTimes.ts";
-import { personName } from "./names.ts";
+import { eventTitle, personName } from "./names.ts";
 
 /** What is shown beside one time; the same text always gives the same object. */
 export interface TimeNote {
@@ -200,9 +200,7 @@ export function clubLimits(
   for (const [eventId, held] of perEvent) {
     if (held.count <= held.max) continue;
     const event = events.get(eventId)!;
-    summary.push(
-      `№ ${event.number || "—"}, ${event.distance} м: ${held.count} из ${held.max} ${entriesOf(held.max)} команды`,
-    );
+    summary.push(`${eventTitle(event)}: ${held.count} из ${held.max} ${entriesOf(held.max)} команды`);
   }
   const at = (athleteId: string, eventId: string): readonly string[] => {
     const warnings: string[] = [];

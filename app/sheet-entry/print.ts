@@ -2,7 +2,7 @@
 import { toDisplayTime, type Club, type Meet } from "../core/index.ts";
 import { formatDate, fullName, personName } from "../draft/names.ts";
 import { clubNotes, type TimeNote } from "../draft/standards.ts";
-import { birthYear, eventRace, strokeLabel } from "./programme.ts";
+import { birthYear, raceLabel, strokeLabel } from "./programme.ts";
 import { teamLineUp } from "./relays.ts";
 
 export interface PrintLine {
@@ -72,7 +72,7 @@ export function printSheet(meet: Meet, club: Club | undefined): PrintSheet {
             key: `${team.number}-${event.id}`,
             order: order.get(event.id)!,
             number: event.number,
-            race: eventRace(event),
+            race: raceLabel(event),
             team: `Команда ${team.number}${team.name ? ` «${team.name}»` : ""}`,
             swimmers,
             time: toDisplayTime(entry.entryTime || "NT"),

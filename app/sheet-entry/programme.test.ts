@@ -2,6 +2,7 @@
 // date order; eligibility through the real core.
 import { describe, expect, it, vi } from "vitest";
 import { checkEligibility, type Athlete, type Event, type Meet, type Session } from "../core/index.ts";
+import { eventTitle } from "../draft/names.ts";
 import {
   athleteEvents,
   athleteGroups,
@@ -10,8 +11,6 @@ import {
   currentEvent,
   dayEvents,
   days,
-  eventName,
-  eventRace,
   eventRows,
   eventRowsEmpty,
   filteredEvents,
@@ -20,6 +19,7 @@ import {
   neighbourEvents,
   orderedEvents,
   programmeGroups,
+  raceLabel,
   rosterPosition,
   sessionLabel,
   sheetEligibility,
@@ -123,8 +123,8 @@ describe("labels", () => {
     ],
     [race({ name: "", stroke: "IMRELAY", relayCount: 4, number: "" }), "4 × 50 м IMRELAY", "№ — · 4 × 50 м IMRELAY"],
   ])("the race of %j is %j, and in messages %j", (e, heading, title) => {
-    expect(eventRace(e)).toBe(heading);
-    expect(eventName(e)).toBe(title);
+    expect(raceLabel(e)).toBe(heading);
+    expect(eventTitle(e)).toBe(title);
   });
 
   it.each([

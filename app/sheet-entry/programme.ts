@@ -1,6 +1,6 @@
 // What the entry sheet shows, derived from the draft and the filter fields: labels, the programme
 // in order, the filters, the rows of both modes and eligibility through the core.
-import { eventTitle, fullName, raceLabel } from "../draft/names.ts";
+import { fullName, raceLabel, strokeLabel } from "../draft/names.ts";
 import {
   checkEligibility,
   type Athlete,
@@ -65,30 +65,10 @@ export interface AthleteGroup {
 
 const lower = (text: string) => text.toLocaleLowerCase("ru");
 const collator = new Intl.Collator("ru");
-const escapeRegExp = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 
 // ---- labels ----
 
-const strokeLabels = new WeakMap<object, string>();
-
-/** The stroke part of an event's name: "50 м — Вольный стиль" and "4 × 50 м — Вольный стиль" give "Вольный стиль". */
-export function strokeLabel(event: Pick<Event, "name" | "stroke" | "distance">): string {
-  let label = strokeLabels.get(event);
-  if (label === undefined) {
-    const text = event.name || event.stroke;
-    const distance = escapeRegExp(String(event.distance));
-    const prefix = new RegExp(`^(?:\\d+\\s*[×x]\\s*)?${distance}\\s*м\\s*[-–·—]*\\s*`, "iu");
-    label = text.replace(prefix, "").trim() || event.stroke;
-    strokeLabels.set(event, label);
-  }
-  return label;
-}
-
-/** The race of an event for headings: "50 м вольный стиль", "4 × 50 м вольный стиль". */
-export const eventRace = (event: Event) => raceLabel(event, strokeLabel(event));
-
-/** An event in messages: "№ 3 · 50 м вольный стиль". */
-export const eventName = (event: Event) => eventTitle(event, strokeLabel(event));
+export { raceLabel, strokeLabel };
 
 export function genderLabel(gender: string): string {
   return gender === "F" ? "Девушки" : gender === "M" ? "Юноши" : "Все";

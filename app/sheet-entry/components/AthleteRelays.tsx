@@ -1,5 +1,5 @@
 import type { AthleteRelayPlace } from "../relayView.ts";
-import { eventRace } from "../programme.ts";
+import { raceLabel } from "../programme.ts";
 import "../entries.css";
 import "../relays.css";
 
@@ -19,7 +19,7 @@ export function AthleteRelays({ places, onOpen }: AthleteRelaysProps) {
           <li key={`${event.id}-${teamNumber}-${leg}`} className="sg-relay-place">
             <span className="sg-number">#{event.number}</span>
             <span className="sg-item-text">
-              <span className="sg-item-title">{eventRace(event)}</span>
+              <span className="sg-item-title">{raceLabel(event)}</span>
               <span className="sg-item-sub">
                 Эстафета · команда {teamNumber} · {place} · {entryTime || "NT"}
               </span>

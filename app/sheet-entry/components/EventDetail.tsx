@@ -5,10 +5,10 @@ import {
   birthYear,
   countLabel,
   entryForms,
-  eventRace,
   formatDate,
   genderLabel,
   personName,
+  raceLabel,
   resetProgrammeFilters,
   type EventRowsEmpty,
   type ProgrammeGroup,
@@ -81,7 +81,7 @@ export const EventDetail = memo(function EventDetail(props: EventDetailProps) {
       <ProgrammeSelect groups={props.groups} currentEventId={event.id} onView={onView} />
       <div className="sg-detail-head">
         <div>
-          <h3 className="sg-detail-title">{eventRace(event)}</h3>
+          <h3 className="sg-detail-title">{raceLabel(event)}</h3>
           <p className="sg-detail-facts">{facts}</p>
         </div>
         <div className="sg-steps">

@@ -3,7 +3,7 @@ import { memo, useEffect, useId, useRef, useState } from "react";
 import type { Event } from "../../core/index.ts";
 import { EntryTimeInput } from "../../ui/EntryTimeInput.tsx";
 import { ReadStatusOption } from "../../ui/ReadStatusOption.tsx";
-import { birthYear, eventRace, personName } from "../programme.ts";
+import { birthYear, personName, raceLabel } from "../programme.ts";
 import type { RelayEventView, RelaySlot, RelayTeamView } from "../relayView.ts";
 import { isRelay, relayStatusChoices, relayStatusOf, type RelayChange, type RelayStatusChoice } from "../relays.ts";
 import { EmptyState } from "./EventDetailParts.tsx";
@@ -81,7 +81,7 @@ export const RelayTeams = memo(function RelayTeams(props: RelayTeamsProps) {
     <section className="sg-relays" aria-label="Эстафетные команды">
       <div className="sg-relays-head">
         <span className="sg-caption">
-          ЭСТАФЕТНЫЕ КОМАНДЫ · <span className="sg-relays-race">{eventRace(event)}</span>
+          ЭСТАФЕТНЫЕ КОМАНДЫ · <span className="sg-relays-race">{raceLabel(event)}</span>
         </span>
         <button
           type="button"

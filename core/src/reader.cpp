@@ -214,6 +214,7 @@ private:
         meet_.events.reserve(events);
         eventIndex_.reserve(events);
         eventSession_.reserve(events);
+        eventStyleIds_.reserve(events);
         std::unordered_set<std::string> sessionIds;
         xml::forEachChild(sessions, "SESSION", [&](pugi::xml_node node) {
             Session session;

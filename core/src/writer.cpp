@@ -552,6 +552,7 @@ public:
         std::string_view name = trim(meet_.name);
         if (name.empty()) throw LenexError("Введите название соревнований.");
         writeMeetAttributes(name);
+        if (meet_.sourceXml) writeSourceDatesAsDates();
 
         pugi::xml_node clubsNode = xml::child(meetNode_, "CLUBS");
         if (!clubsNode) clubsNode = meetNode_.append_child("CLUBS");
@@ -639,6 +640,25 @@ private:
         } catch (const SourceLayout::Mismatch&) {
             layout_.reset();
         }
+    }
+
+    // Dates of the source written with a time of day (which the reader lets through) become
+    // plain dates. Only the MEET start tag and CLUBS are spliced: a change elsewhere prints the tree.
+    void writeSourceDatesAsDates() {
+        auto plain = [](pugi::xml_attribute a) {
+            if (std::string_view(a.value()).find('T') == std::string_view::npos) return false;
+            try {
+                ReadDate read = readDate(trim(a.value()), "");
+                return read.withTime && a.set_value(read.date.c_str());
+            } catch (const LenexError&) {
+                return false;  // left for the checks that read it
+            }
+        };
+        bool outside = plain(xml::child(meetNode_, "AGEDATE").attribute("value"));
+        xml::forEachChild(xml::child(meetNode_, "SESSIONS"), "SESSION",
+                          [&](pugi::xml_node session) { outside = plain(session.attribute("date")) || outside; });
+        plain(meetNode_.attribute("deadline"));
+        if (outside) layout_.reset();
     }
 
     // The source text with the MEET start tag (when it changed) and CLUBS replaced.

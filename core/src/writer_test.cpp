@@ -609,6 +609,25 @@ TEST(WriteLenex, FreshDocumentFromTheModel) {
     EXPECT_EQ(back.events.size(), 2u);
 }
 
+TEST(WriteLenex, DatesTheSourceWroteWithATimeOfDayAreWrittenAsDates) {
+    std::string source = kSource;
+    auto replace = [&](std::string_view from, std::string_view to) {
+        source.replace(source.find(from), from.size(), to);
+    };
+    replace(R"(date="2026-03-14")", R"(date="2026-03-14T00:00:00")");
+    replace(R"(<AGEDATE value="2026-12-31")", R"(<AGEDATE value="2026-12-31T23:59:59+03:00")");
+    replace(R"(timing="AUTOMATIC")", R"(timing="AUTOMATIC" deadline="2026-03-01T18:00")");
+    Meet meet = readLenex(source, ReadMode::Entries);
+    std::string written = writeLenex(meet);
+    EXPECT_EQ(written.find("T00:00:00"), std::string::npos);
+    EXPECT_NE(written.find(R"(date="2026-03-14")"), std::string::npos);
+    EXPECT_NE(written.find(R"(value="2026-12-31")"), std::string::npos);
+    EXPECT_NE(written.find(R"(deadline="2026-03-01")"), std::string::npos);
+    ReadReport report;
+    readLenex(written, ReadMode::Entries, &report);
+    EXPECT_TRUE(report.empty());
+}
+
 TEST(WriteLenex, Refusals) {
     struct Case {
         const char* name;

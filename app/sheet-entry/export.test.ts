@@ -212,7 +212,7 @@ describe("exportEntries", () => {
     [
       "a result status read from the organiser's file",
       { ...anna, entries: [{ ...anna.entries[0], special: null, status: "DNS" as const }] },
-      "Статус DNS заявки Иванова Анна на дистанцию № 1 — это итог заплыва, а не статус заявки: выберите другой статус.",
+      "Статус DNS заявки Иванова Анна на дистанцию № 1 · 50 м вольный стиль — это итог заплыва, а не статус заявки: выберите другой статус.",
       { athleteId: "a-1", eventId: "1" },
     ],
     [

@@ -394,7 +394,7 @@ TEST(WriteRelays, EveryCheckStopsTheExportWithItsSentence) {
          on2 + "Наименьшая сумма возрастов команды 50 больше наибольшей 40."},
     };
     // Not checks of the teams: their cards say nothing.
-    const std::set<std::string> offCard = {"unknown status", "bad entry time"};
+    const std::set<std::string> offCard = {"unknown status", "a result status read from a file", "bad entry time"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Meet meet = sourceMeet();

@@ -7,7 +7,7 @@
 // After the start page has loaded, runs the steps in order and prints one line each:
 // --eval runs BODY as an async function in the page and prints its result as JSON;
 // --load loads URL as the host would; --foreign loads a page of another origin past the
-// navigation guard; --shot writes what the screen shows of the window as a PNG. Each --dialog
+// navigation guard; --shot raises the window and writes what its page shows as a PNG. Each --dialog
 // answers one save dialog in place of the system's (a path, or cancel) and prints what the
 // dialog was asked to show; each --replace answers one question whether to replace a file
 // and prints the file's name. Without them the real dialogs open. --asset adds to the site an
@@ -180,17 +180,22 @@ struct Driver {
         static_cast<Driver*>(self)->next();
     }
 
+    // The page as the web view last drew it: a read of the X window may give an older frame.
     static gboolean on_shot(gpointer data) {
+        auto* shot = static_cast<std::pair<Driver*, std::string>*>(data);
+        webkit_web_view_get_snapshot(shot->first->window->web_view(), WEBKIT_SNAPSHOT_REGION_VISIBLE,
+                                     WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, on_snapshot, shot);
+        return G_SOURCE_REMOVE;
+    }
+
+    static void on_snapshot(GObject* view, GAsyncResult* result, gpointer data) {
         std::unique_ptr<std::pair<Driver*, std::string>> shot(static_cast<std::pair<Driver*, std::string>*>(data));
-        GtkWidget* widget = GTK_WIDGET(shot->first->window->gtk_window());
-        GdkPixbuf* pixels =
-            gdk_pixbuf_get_from_window(gtk_widget_get_window(widget), 0, 0, gtk_widget_get_allocated_width(widget),
-                                       gtk_widget_get_allocated_height(widget));
-        const bool written = pixels && gdk_pixbuf_save(pixels, shot->second.c_str(), "png", nullptr, nullptr);
-        if (pixels) g_object_unref(pixels);
+        cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+        const bool written =
+            surface && cairo_surface_write_to_png(surface, shot->second.c_str()) == CAIRO_STATUS_SUCCESS;
+        if (surface) cairo_surface_destroy(surface);
         std::cerr << "shot " << shot->second << (written ? "" : " failed") << std::endl;
         shot->first->next();
-        return G_SOURCE_REMOVE;
     }
 
     static void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {

@@ -127,7 +127,7 @@ TEST(Instance, AStartThatGaveUpLeavesNothingQueued) {
     Claim held = claim(folder.path(), {}, into(first));
     ASSERT_TRUE(held.primary);
     std::thread waiting([&] { EXPECT_TRUE(claim(folder.path(), {"/waits.lxf"}, into(never), 10s).handed_over); });
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(300ms);  // its line is the one the copy stops on
     const Claim gave_up = claim(folder.path(), {"/gave-up.lxf"}, into(never), 500ms);
     EXPECT_EQ(gave_up.error, kNotAnsweringText);
     waiting.join();

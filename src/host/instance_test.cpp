@@ -53,7 +53,7 @@ bool send_raw(const std::filesystem::path& socket_path, std::string_view message
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, socket_path.c_str(), socket_path.native().size());
     bool taken = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                 write(fd, message.data(), message.size()) == static_cast<ssize_t>(message.size()) &&
+                 send(fd, message.data(), message.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(message.size()) &&
                  shutdown(fd, SHUT_WR) == 0;
     char answer = 0;
     taken = taken && read(fd, &answer, 1) == 1 && answer == '1';
@@ -227,8 +227,8 @@ TEST(Instance, AnotherUsersFolderAndMessagesAreRefused) {
     if (child == 0) _exit(setuid(other) == 0 && send_raw(folder / "instance.socket", message) ? 0 : 1);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_TRUE(send_raw(folder / "instance.socket", message));  // the same message from the user is taken
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;  // not taken
+    EXPECT_TRUE(send_raw(folder / "instance.socket", message));            // the same message from the user is taken
     EXPECT_EQ(first.taken(), std::vector<std::vector<std::string>>{{"/x.lxf"}});
 }
 

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, expect, it, vi } from "vitest";
-import { requestLaunchFile } from "./launchFile.ts";
+import { launchEvent, onLaunchFile, requestLaunchFile } from "./launchFile.ts";
 
 afterEach(() => {
   delete window.__KVILTA_HOST__;
@@ -37,4 +37,23 @@ it("keeps the host's bytes without a copy", async () => {
 it("rejects with the host's text", async () => {
   hostAnswering(Promise.reject("Проверьте размер файла и доступ к нему."));
   await expect(requestLaunchFile()).rejects.toBe("Проверьте размер файла и доступ к нему.");
+});
+
+it("asks the host for the file each time it says a later start handed one over, until stopped", async () => {
+  const invoke = hostAnswering(Promise.resolve(["second.lxf", new Uint8Array([80, 75])]));
+  const files: unknown[] = [];
+  const stop = onLaunchFile((file) => files.push(file));
+  expect(invoke).not.toHaveBeenCalled();
+  window.dispatchEvent(new Event(launchEvent));
+  window.dispatchEvent(new Event(launchEvent));
+  stop();
+  window.dispatchEvent(new Event(launchEvent));
+  expect(await Promise.all(files)).toEqual([
+    { name: "second.lxf", bytes: new Uint8Array([80, 75]) },
+    { name: "second.lxf", bytes: new Uint8Array([80, 75]) },
+  ]);
+  expect(invoke.mock.calls).toEqual([
+    ["launch_file", {}, undefined],
+    ["launch_file", {}, undefined],
+  ]);
 });

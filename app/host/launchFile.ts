@@ -12,3 +12,16 @@ export async function requestLaunchFile(): Promise<LaunchFile | null> {
   const [name, bytes] = answer as [string, Uint8Array | number[]];
   return { name, bytes: bytes instanceof Uint8Array ? bytes : Uint8Array.from(bytes) };
 }
+
+/** Dispatched at the window by the desktop host when a later start has handed over its file. */
+export const launchEvent = "kvilta:launch";
+
+/**
+ * Runs `callback` with the launch file each time the host hands one over while the page is open;
+ * returns what stops listening.
+ */
+export function onLaunchFile(callback: (file: Promise<LaunchFile | null>) => void): () => void {
+  const listener = () => callback(requestLaunchFile());
+  window.addEventListener(launchEvent, listener);
+  return () => window.removeEventListener(launchEvent, listener);
+}

@@ -2,7 +2,7 @@ import { useEffect, useMemo, useReducer, useRef, useState } from "react";
 import { checkDate, LenexError, openLenexFile } from "../core/index.ts";
 import { demoMeet } from "../draft/demo.ts";
 import { browserStore, saveDraft } from "../draft/store.ts";
-import { requestLaunchFile } from "../host/launchFile.ts";
+import { onLaunchFile, requestLaunchFile, type LaunchFile } from "../host/launchFile.ts";
 import { HostBridge } from "../host/HostBridge.ts";
 import { SheetHosting } from "../TeamManager/SheetHosting.tsx";
 import type { TeamLesson } from "../TeamManager/state.ts";
@@ -186,10 +186,15 @@ export function RootView() {
     const failed = () => {
       if (alive) dispatch({ type: "showNotice", message: unreadable, error: true });
     };
+    let stopLaunches = () => {};
     if (start.desktop) {
-      requestLaunchFile().then((file) => {
-        if (alive && file) opener.current(new File([file.bytes as Uint8Array<ArrayBuffer>], file.name));
-      }, failed);
+      // At start, and again whenever a later start hands its file to this window.
+      const launched = (request: Promise<LaunchFile | null>) =>
+        request.then((file) => {
+          if (alive && file) opener.current(new File([file.bytes as Uint8Array<ArrayBuffer>], file.name));
+        }, failed);
+      launched(requestLaunchFile());
+      stopLaunches = onLaunchFile(launched);
     } else {
       window.launchQueue?.setConsumer(({ files }) => {
         if (!alive || files.length === 0) return;
@@ -204,6 +209,7 @@ export function RootView() {
     }
     return () => {
       alive = false;
+      stopLaunches();
     };
   }, [practice, start.desktop]);
 

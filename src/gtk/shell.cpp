@@ -113,6 +113,8 @@ public:
     platform::SaveDialog& save_dialog() override { return dialog_; }
     WebKitWebView* web_view() const override { return view_; }
     GtkWindow* gtk_window() const override { return window_; }
+    void present() override { gtk_window_present(window_); }
+    void notify_page(std::string_view event) override;
 
 private:
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -514,6 +516,15 @@ gboolean Window::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* dec
             gtk_show_uri_on_window(window->window_, uri, GDK_CURRENT_TIME, nullptr);
     }
     return TRUE;
+}
+
+void Window::notify_page(std::string_view event) {
+    if (origin_of(webkit_web_view_get_uri(view_)) != shell_.settings().origin) return;
+    gchar* name = g_strescape(std::string(event).c_str(), nullptr);
+    gchar* script = g_strdup_printf("window.dispatchEvent(new Event(\"%s\"));", name);
+    webkit_web_view_evaluate_javascript(view_, script, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    g_free(script);
+    g_free(name);
 }
 
 void Window::on_destroy(GtkWidget*, gpointer self) {

@@ -1,8 +1,9 @@
 #include "host/app.hpp"
 
-#include <future>
+#include <condition_variable>
 #include <iostream>
-#include <map>
+#include <mutex>
+#include <optional>
 
 #include "host/channel.hpp"
 #include "host/config.hpp"
@@ -23,11 +24,12 @@ int run_host(std::vector<std::string> command_line, const HostOptions& options) 
                                     config.identity.version, command_line);
     platform::Shell* shell = nullptr;
     const auto start_hook = [&] { update_service.start(*shell); };
-    std::map<const platform::Window*, Channel> channels;  // each window has its own launch file
-    std::size_t open_windows = 0;
-    // Every window bears the main window's label; the program closes with the last of them.
+    // The one window and its channel: a later start's file comes to this window, never to a second.
+    platform::Window* main_window = nullptr;
+    std::optional<Channel> channel;
+    bool closing = false;  // the window is gone: a later start's file is not taken
     const auto window_event_hook = [&](platform::Window& window, platform::WindowEvent event) {
-        if (event == platform::WindowEvent::Destroyed && --open_windows > 0) return;
+        closing = closing || event == platform::WindowEvent::Destroyed;
         update_service.on_window_event(window.label(), event);
     };
     platform::ShellSettings settings{
@@ -42,9 +44,8 @@ int run_host(std::vector<std::string> command_line, const HostOptions& options) 
         .on_call =
             [&](platform::Window& window, platform::Call call, std::function<void(platform::Payload)> reply) {
                 platform::SaveDialog& dialog = options.save_dialog ? *options.save_dialog : window.save_dialog();
-                channels.at(&window).handle(std::move(call), dialog, [reply = std::move(reply)](Answer answer) {
-                    reply(encode_answer(std::move(answer)));
-                });
+                channel->handle(std::move(call), dialog,
+                                [reply = std::move(reply)](Answer answer) { reply(encode_answer(std::move(answer))); });
             },
     };
 
@@ -56,24 +57,42 @@ int run_host(std::vector<std::string> command_line, const HostOptions& options) 
         return 1;
     }
     shell = built.get();
-    const auto open = [&](std::vector<std::string> arguments) -> platform::Window& {
-        platform::Window& window = shell->open_window(config.window, start_url);
-        channels.emplace(&window, Channel(std::string(kOrigin), std::move(arguments), *shell));
-        ++open_windows;
-        return window;
+    // A later start's command line, on the main thread: its file becomes the launch file and the
+    // page is told, so that it asks in this window before the file replaces its draft.
+    const auto receive = [&](std::vector<std::string> arguments) {
+        if (closing) return false;
+        if (!main_window) {  // handed over before the window opened: the window opens with it
+            if (!arguments.empty()) command_line = std::move(arguments);
+            return true;
+        }
+        main_window->present();
+        if (arguments.empty()) return true;
+        channel->hand_over(std::move(arguments));
+        main_window->notify_page(kLaunchEvent);
+        return true;
     };
 
     // 4. The first copy of the user's goes on; a later one hands its file to it and ends.
-    const auto take = [&](std::vector<std::string> arguments) {
-        // Taken once its window is open; a copy whose loop has ended never answers.
-        auto opened = std::make_shared<std::promise<void>>();
-        std::future<void> done = opened->get_future();
-        shell->on_main([&, opened, arguments = std::move(arguments)]() mutable {
-            platform::Window& window = open(std::move(arguments));
-            if (options.on_window) options.on_window(window);
-            opened->set_value();
+    const auto take = [&](instance::HandOver hand_over) {
+        // Decided once: by the main thread taking it, or by the wait running out, whichever comes
+        // first. A copy whose loop has ended never takes it.
+        struct Decision {
+            std::mutex lock;
+            std::condition_variable decided_cv;
+            bool decided = false, taken = false;
+        };
+        auto decision = std::make_shared<Decision>();
+        shell->on_main([&receive, decision, hand_over = std::move(hand_over)]() mutable {
+            std::lock_guard hold(decision->lock);
+            if (decision->decided) return;  // the sender was answered no
+            decision->decided = true;
+            decision->taken = hand_over.sender_waiting() && receive(std::move(hand_over.arguments));
+            decision->decided_cv.notify_all();
         });
-        return done.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+        std::unique_lock hold(decision->lock);
+        decision->decided_cv.wait_for(hold, std::chrono::seconds(2), [&] { return decision->decided; });
+        decision->decided = true;
+        return decision->taken;
     };
     instance::Claim claim = instance::claim(instance::user_folder(config.identity.identifier), command_line, take);
     if (claim.handed_over) return 0;
@@ -88,9 +107,10 @@ int run_host(std::vector<std::string> command_line, const HostOptions& options) 
     // 5. The event loop; when it runs: the main window, its start page, the start-up hook.
     shell->run(
         [&] {
-            platform::Window& window = open(std::move(command_line));
+            main_window = &shell->open_window(config.window, start_url);
+            channel.emplace(std::string(kOrigin), std::move(command_line), *shell);
             start_hook();
-            if (options.on_window) options.on_window(window);
+            if (options.on_window) options.on_window(*main_window);
         },
         window_event_hook);
     claim.primary.reset();  // later starts become the first copy themselves

@@ -12,8 +12,8 @@ void Channel::handle(platform::Call call, platform::SaveDialog& dialog, std::fun
     if (call.command.empty()) return reply(Failure{"Неверный вызов команды."});
     if (call.command == "launch_file") {
         // Read in the background, so that a slow file never holds the window.
-        return tasks_.in_background([this, reply = std::move(reply)]() mutable {
-            Answer answer = launch_file(command_line_);
+        return tasks_.in_background([this, arguments = command_line_, reply = std::move(reply)]() mutable {
+            Answer answer = launch_file(arguments);
             tasks_.on_main(
                 [reply = std::move(reply), answer = std::move(answer)]() mutable { reply(std::move(answer)); });
         });

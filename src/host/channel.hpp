@@ -9,6 +9,9 @@
 
 namespace kvilta {
 
+// Dispatched at the page when a later start has handed over its file: `launch_file` answers with it.
+inline constexpr std::string_view kLaunchEvent = "kvilta:launch";
+
 class Channel {
 public:
     // `origin`: the only origin whose pages may call; `command_line`: the arguments after
@@ -17,6 +20,9 @@ public:
 
     // Runs on the main thread; `reply` is called there once, possibly later.
     void handle(platform::Call call, platform::SaveDialog& dialog, std::function<void(Answer)> reply);
+
+    // A later start's command line: `launch_file` answers with its file from now on. Main thread.
+    void hand_over(std::vector<std::string> command_line) { command_line_ = std::move(command_line); }
 
 private:
     std::string origin_;

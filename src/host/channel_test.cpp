@@ -68,5 +68,27 @@ TEST(Channel, ReadsTheLaunchFileInTheBackgroundAndAnswersOnTheMainThread) {
     }
 }
 
+// A later start's file: calls from then on answer with it; a call made before, whose read had
+// not run yet, still answers with the file it asked for.
+TEST(Channel, AnswersWithTheFileALaterStartHandedOver) {
+    testing::TempDir dir;
+    testing::write_file(dir / "first.lxf", "PK");
+    testing::write_file(dir / "second.lxf", "PK\x03");
+    testing::QueuedTasks tasks;
+    testing::ScriptedDialog dialog(tasks);
+    Channel channel("kvilta://app", {testing::text(dir / "first.lxf")}, tasks);
+    std::vector<Json> answers;
+    const auto call = [&] {
+        channel.handle({"kvilta://app", "launch_file", {"{}", {}}}, dialog,
+                       [&](Answer a) { answers.push_back(std::get<Json>(a)); });
+    };
+    call();
+    channel.hand_over({testing::text(dir / "second.lxf")});
+    call();
+    tasks.run_all();
+    EXPECT_EQ(answers, (std::vector<Json>{Json::array({"first.lxf", Json::binary({80, 75})}),
+                                          Json::array({"second.lxf", Json::binary({80, 75, 3})})}));
+}
+
 }  // namespace
 }  // namespace kvilta

@@ -128,15 +128,50 @@ std::variant<std::filesystem::path, int> save_target(std::filesystem::path path)
 
 }  // namespace
 
-Answer write_save(const std::filesystem::path& path, std::string_view content) {
+std::optional<Answer> write_save(const std::filesystem::path& path, std::string_view content, bool may_replace) {
     const auto failed = [](int code) { return Failure{std::string(kSaveFailedPrefix) + os_error_text(code)}; };
     const auto resolved = save_target(path);
     if (const int* code = std::get_if<int>(&resolved)) return failed(*code);
-    if (const int code = files::replace(std::get<std::filesystem::path>(resolved), content)) return failed(code);
+    const int code = files::replace(std::get<std::filesystem::path>(resolved), content, may_replace);
+    if (code == files::already_exists() && !may_replace) return std::nullopt;
+    if (code) return failed(code);
     return Json(true);
 }
 
-// `reply` is moved from hop to hop, never copied, so that it is released on the main thread.
+namespace {
+
+// A save whose path is chosen. `reply` is moved from hop to hop, never copied, so that it is
+// released on the main thread.
+struct ChosenSave {
+    std::shared_ptr<const SaveRequest> request;
+    platform::SaveDialog& dialog;
+    platform::Tasks& tasks;
+    std::filesystem::path path;
+};
+
+void write_chosen(std::shared_ptr<const ChosenSave> save, bool may_replace, std::function<void(Answer)> reply);
+
+// On the main thread: asks whether the file at the path may be replaced, then writes.
+void ask_then_write(std::shared_ptr<const ChosenSave> save, std::function<void(Answer)> reply) {
+    save->dialog.confirm_replace(save->path, [save, reply = std::move(reply)](bool replace) mutable {
+        if (!replace) return reply(Json(false));
+        save->tasks.in_background(
+            [save, reply = std::move(reply)]() mutable { write_chosen(save, true, std::move(reply)); });
+    });
+}
+
+// In the background: writes, and answers on the main thread. A file that appeared at the path
+// since the user was asked is not replaced without asking again.
+void write_chosen(std::shared_ptr<const ChosenSave> save, bool may_replace, std::function<void(Answer)> reply) {
+    std::optional<Answer> written = write_save(save->path, save->request->content, may_replace);
+    save->tasks.on_main([save, written = std::move(written), reply = std::move(reply)]() mutable {
+        if (written) return reply(std::move(*written));
+        ask_then_write(save, std::move(reply));
+    });
+}
+
+}  // namespace
+
 void save(SaveKind kind, platform::Payload args, platform::SaveDialog& dialog, platform::Tasks& tasks,
           std::function<void(Answer)> reply) {
     tasks.in_background([kind, args = std::move(args), &dialog, &tasks, reply = std::move(reply)]() mutable {
@@ -146,31 +181,20 @@ void save(SaveKind kind, platform::Payload args, platform::SaveDialog& dialog, p
             tasks.on_main([reply = std::move(reply), failure = std::move(*failure)] { reply(failure); });
             return;
         }
-        auto request = std::make_shared<SaveRequest>(std::move(std::get<SaveRequest>(checked)));
+        auto request = std::make_shared<const SaveRequest>(std::move(std::get<SaveRequest>(checked)));
         tasks.on_main([request, &dialog, &tasks, reply = std::move(reply)]() mutable {
             dialog.choose(save_dialog_options(*request), [request, &dialog, &tasks, reply = std::move(reply)](
                                                              std::optional<std::filesystem::path> chosen) mutable {
                 if (!chosen) return reply(Json(false));
-                std::filesystem::path path = fix_extension(request->kind, *chosen);
-                const bool renamed = path != *chosen;
-                tasks.in_background([request, &dialog, &tasks, reply = std::move(reply), path = std::move(path),
-                                     renamed]() mutable {
-                    const auto write = [request, &tasks, path](std::function<void(Answer)> reply) {
-                        Answer answer = write_save(path, request->content);
-                        tasks.on_main([reply = std::move(reply), answer = std::move(answer)] { reply(answer); });
-                    };
-                    std::error_code error;
-                    // The dialog asked about the name the user typed; a different existing file is asked about here.
-                    if (!renamed || !std::filesystem::exists(std::filesystem::symlink_status(path, error)))
-                        return write(std::move(reply));
-                    tasks.on_main([&dialog, &tasks, path, write, reply = std::move(reply)]() mutable {
-                        dialog.confirm_replace(path, [&tasks, write, reply = std::move(reply)](bool replace) mutable {
-                            if (!replace) return reply(Json(false));
-                            tasks.in_background(
-                                [write, reply = std::move(reply)]() mutable { write(std::move(reply)); });
-                        });
-                    });
-                });
+                auto save = std::make_shared<const ChosenSave>(
+                    ChosenSave{request, dialog, tasks, fix_extension(request->kind, *chosen)});
+                // Looked at as the dialog closes: the dialog asked about a file at the name the user
+                // typed; one at the fixed-up name is asked about here. Where none was, none is replaced.
+                std::error_code error;
+                const bool there = std::filesystem::exists(std::filesystem::symlink_status(save->path, error));
+                if (there && save->path != *chosen) return ask_then_write(save, std::move(reply));
+                tasks.in_background(
+                    [save, there, reply = std::move(reply)]() mutable { write_chosen(save, there, std::move(reply)); });
             });
         });
     });

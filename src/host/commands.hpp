@@ -48,12 +48,14 @@ platform::SaveDialogOptions save_dialog_options(const SaveRequest& request);
 std::filesystem::path fix_extension(SaveKind kind, const std::filesystem::path& chosen);
 
 // Creates or replaces the file (through a link, the file it names) as one step: written
-// beside it, then renamed over it, keeping its permissions. True, or the failure text.
-Answer write_save(const std::filesystem::path& path, std::string_view content);
+// beside it, then renamed over it, keeping its permissions. True, or the failure text. Unless
+// `may_replace`, the file is only created: nullopt when one is found there.
+std::optional<Answer> write_save(const std::filesystem::path& path, std::string_view content, bool may_replace = true);
 
 // The whole save: arguments checked in the background, the dialog on the main thread,
 // the write in the background; `reply` runs on the main thread. When the extension's
-// fix-up names another file that exists, the dialog asks first; "no" answers false.
+// fix-up names another file that exists, the dialog asks first; "no" answers false. A file
+// that appears at the path after the dialog closed is asked about too.
 void save(SaveKind kind, platform::Payload args, platform::SaveDialog& dialog, platform::Tasks& tasks,
           std::function<void(Answer)> reply);
 

@@ -276,7 +276,7 @@ TEST(WriteSave, FailsWithTheSystemsMessage) {
     ASSERT_EQ(::mkfifo((dir / "pipe.lef").c_str(), 0600), 0);
 #endif
     for (const auto& c : cases)
-        EXPECT_EQ(failure_of(write_save(c.target, "x")), "Не удалось сохранить заявку: " + c.failure) << c.target;
+        EXPECT_EQ(failure_of(*write_save(c.target, "x")), "Не удалось сохранить заявку: " + c.failure) << c.target;
 }
 
 std::vector<std::string> names_in(const std::filesystem::path& folder) {
@@ -298,7 +298,7 @@ TEST(WriteSave, AFailedWriteLeavesThePreviousFileAndNoTemporaryOne) {
     rlimit small = before;
     small.rlim_cur = 65536;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const Answer answer = write_save(dir / "entries.lef", std::string(200000, 'n'));
+    const Answer answer = *write_save(dir / "entries.lef", std::string(200000, 'n'));
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, old_handler);
     EXPECT_EQ(failure_of(answer), "Не удалось сохранить заявку: Файл слишком велик (os error 27)");
@@ -323,6 +323,19 @@ TEST(WriteSave, KeepsPermissionsAndWritesThroughALink) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.lef"));
     EXPECT_EQ(testing::read_file(dir / "real" / "new.lef"), "made");
     EXPECT_EQ(names_in(dir / "real"), (std::vector<std::string>{"entries.lef", "new.lef"}));
+}
+
+// Without leave to replace, a file found at the path is left as it is, whenever it came.
+TEST(WriteSave, CreatesOnlyWhereNoFileIsUnlessAllowedToReplace) {
+    TempDir dir;
+    write_file(dir / "theirs.lef", "theirs");
+    std::filesystem::create_symlink("made.lef", dir / "dangling.lef");
+    EXPECT_EQ(write_save(dir / "theirs.lef", "new", false), std::nullopt);
+    EXPECT_EQ(testing::read_file(dir / "theirs.lef"), "theirs");
+    EXPECT_EQ(write_save(dir / "new.lef", "new", false), Answer(Json(true)));
+    EXPECT_EQ(write_save(dir / "dangling.lef", "new", false), Answer(Json(true)));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"dangling.lef", "made.lef", "new.lef", "theirs.lef"}));
+    EXPECT_EQ(testing::read_file(dir / "made.lef"), "new");
 }
 
 #endif
@@ -516,6 +529,43 @@ TEST(Save, AsksBeforeReplacingTheFileTheFixUpNames) {
         } else {
             EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{c.existing}) << label;
         }
+    }
+}
+
+// Another program makes the file the user chose after the dialog closed and before it is
+// written: the user is asked about it, and it is replaced only on a yes.
+TEST(Save, AsksAboutAFileThatAppearedAfterTheDialogClosed) {
+    class Raced final : public platform::SaveDialog {
+    public:
+        Raced(testing::ScriptedDialog& dialog, testing::QueuedTasks& tasks) : dialog_(dialog), tasks_(tasks) {}
+        void choose(const platform::SaveDialogOptions& options,
+                    std::function<void(std::optional<std::filesystem::path>)> done) override {
+            dialog_.choose(options, std::move(done));
+            tasks_.on_main([path = *dialog_.answer] { write_file(path, "theirs"); });  // once the dialog has closed
+        }
+        void confirm_replace(const std::filesystem::path& path, std::function<void(bool)> done) override {
+            dialog_.confirm_replace(path, std::move(done));
+        }
+
+    private:
+        testing::ScriptedDialog& dialog_;
+        testing::QueuedTasks& tasks_;
+    };
+    for (const bool replace : {false, true}) {
+        TempDir dir;
+        testing::QueuedTasks tasks;
+        testing::ScriptedDialog scripted(tasks);
+        scripted.answer = dir / "entries.lxf";
+        scripted.replace = replace;
+        Raced dialog(scripted, tasks);
+        std::optional<Answer> answer;
+        save(SaveKind::Archive, {R"({"bytes":[110,101,119],"filename":"a"})", {}}, dialog, tasks,
+             [&](Answer a) { answer = std::move(a); });
+        tasks.run_all();
+        EXPECT_EQ(answer, Answer(Json(replace)));
+        EXPECT_EQ(scripted.asked, std::vector{dir / "entries.lxf"});
+        EXPECT_EQ(testing::read_file(dir / "entries.lxf"), replace ? "new" : "theirs");
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"entries.lxf"});
     }
 }
 

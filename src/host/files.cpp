@@ -75,8 +75,8 @@ Read read_regular(const std::filesystem::path& path, std::uint64_t limit) {
     return done({Read::Bytes, std::move(bytes), 0});
 }
 
-int replace(const std::filesystem::path& target, std::string_view content) {
-    const DWORD attributes = GetFileAttributesW(target.c_str());
+int replace(const std::filesystem::path& target, std::string_view content, bool may_replace) {
+    const DWORD attributes = may_replace ? GetFileAttributesW(target.c_str()) : INVALID_FILE_ATTRIBUTES;
     const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
     if (replacing && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) return ERROR_ACCESS_DENIED;
     std::random_device random;
@@ -102,9 +102,10 @@ int replace(const std::filesystem::path& target, std::string_view content) {
     // An existing file is replaced keeping its attributes and security; a new one is moved in.
     if (!code && replacing && !ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, 0, nullptr, nullptr))
         code = GetLastError();
-    if (!code && !replacing &&
-        !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        code = GetLastError();
+    // Without replacing, the move fails on a file that is there, however recently it came.
+    const DWORD move = MOVEFILE_WRITE_THROUGH | (may_replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (!code && !replacing && !MoveFileExW(temporary.c_str(), target.c_str(), move)) code = GetLastError();
+    if (code == ERROR_FILE_EXISTS) code = ERROR_ALREADY_EXISTS;
     if (code) DeleteFileW(temporary.c_str());
     return static_cast<int>(code);
 }
@@ -134,7 +135,29 @@ std::string message(int code) {
 
 int too_many_links() { return ERROR_CANT_RESOLVE_FILENAME; }
 
+int already_exists() { return ERROR_ALREADY_EXISTS; }
+
 #else
+
+namespace {
+
+// Renames `from` to `to` only where no file is, in one step: EEXIST when one is there. A file
+// system without such a rename gets a hard link made and the old name removed, which fails the
+// same way; one without either, a look before the rename.
+int put_new(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
 
 Read read_regular(const std::filesystem::path& path, std::uint64_t limit) {
     struct stat st;
@@ -165,9 +188,9 @@ Read read_regular(const std::filesystem::path& path, std::uint64_t limit) {
     return done({Read::Bytes, std::move(bytes), 0});
 }
 
-int replace(const std::filesystem::path& target, std::string_view content) {
+int replace(const std::filesystem::path& target, std::string_view content, bool may_replace) {
     struct stat st;
-    const bool replacing = ::stat(target.c_str(), &st) == 0;
+    const bool replacing = may_replace && ::stat(target.c_str(), &st) == 0;
     if (replacing && S_ISDIR(st.st_mode)) return EISDIR;
     if (replacing && !S_ISREG(st.st_mode)) return EINVAL;  // a device or a FIFO is not replaced
     // A file the user may not change is not replaced either, though its folder would allow it.
@@ -192,7 +215,9 @@ int replace(const std::filesystem::path& target, std::string_view content) {
     if (!code && replacing && ::fchmod(fd, st.st_mode & 07777) != 0) code = errno;
     if (!code && ::fsync(fd) != 0) code = errno;
     if (::close(fd) != 0 && !code) code = errno;
-    if (!code && ::rename(temporary.c_str(), target.c_str()) != 0) code = errno;
+    if (!code)
+        code =
+            may_replace ? (::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno) : put_new(temporary, target);
     if (code) {
         ::unlink(temporary.c_str());
         return code;
@@ -231,6 +256,8 @@ std::string message(int code) {
 }
 
 int too_many_links() { return ELOOP; }
+
+int already_exists() { return EEXIST; }
 
 #endif
 

@@ -24,9 +24,14 @@ struct Read {
 Read read_regular(const std::filesystem::path& path, std::uint64_t limit);
 
 // Replaces `target` (no link) with `content` in one step: written beside it, flushed, then
-// put in its place keeping its permissions; a failure leaves the old file. 0 or the
+// put in its place keeping its permissions; a failure leaves the old file. Unless
+// `may_replace`, the file is only put where none is, in the same step, and a file found there
+// (one that appeared since the caller looked) is left alone with `already_exists()`. 0 or the
 // system's error code.
-int replace(const std::filesystem::path& target, std::string_view content);
+int replace(const std::filesystem::path& target, std::string_view content, bool may_replace = true);
+
+// The code for a file that is already there.
+int already_exists();
 
 // The system's description of an error code, in Russian for the common ones.
 std::string message(int code);

@@ -47,6 +47,10 @@ public:
     virtual ~Window() = default;
     virtual std::string_view label() const = 0;
     virtual SaveDialog& save_dialog() = 0;
+    // Raises the window over the others and gives it the focus.
+    virtual void present() = 0;
+    // Dispatches an event named `event` at the page's window, when the page is of the host's own origin.
+    virtual void notify_page(std::string_view event) = 0;
 };
 
 // An answer of the embedded file set.

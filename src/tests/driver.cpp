@@ -2,18 +2,17 @@
 //
 //   kvilta_driver [--site built|standin] [--asset BYTES] [--dialog cancel|PATH]... [--replace yes|no]...
 //                 [--console]
-//                 [--eval BODY | --load URL | --foreign | --window N | --shot PNG]... [-- host arguments]
+//                 [--eval BODY | --load URL | --foreign | --shot PNG]... [-- host arguments]
 //
 // After the start page has loaded, runs the steps in order and prints one line each:
 // --eval runs BODY as an async function in the page and prints its result as JSON;
 // --load loads URL as the host would; --foreign loads a page of another origin past the
-// navigation guard; --window N waits until the host's window N (0: the first; later ones open
-// for the files later starts hand over) has loaded its page and runs the next steps in it;
-// --shot writes what the screen shows of the window as a PNG. Each --dialog
+// navigation guard; --shot raises the window and writes what its page shows as a PNG. Each --dialog
 // answers one save dialog in place of the system's (a path, or cancel) and prints what the
 // dialog was asked to show; each --replace answers one question whether to replace a file
 // and prints the file's name. Without them the real dialogs open. --asset adds to the site an
-// embedded file "/bench/asset.bin" of BYTES pseudo-random bytes. Timings go to stderr.
+// embedded file "/bench/asset.bin" of BYTES pseudo-random bytes. Timings go to stderr. The
+// update service asks only a closed port of 127.0.0.1.
 #include <time.h>
 #include <unistd.h>
 
@@ -114,27 +113,18 @@ struct SiteWithAsset {
 };
 
 struct Step {
-    enum { Eval, Load, Foreign, Window, Shot } kind;
+    enum { Eval, Load, Foreign, Shot } kind;
     std::string body;
 };
 
 constexpr auto guard_match = GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA);
 
 struct Driver {
-    std::vector<WebWindow*> windows;
-    std::vector<bool> loaded;
-    WebWindow* window = nullptr;  // where the steps run
+    WebWindow* window = nullptr;
     std::deque<Step> steps;
     bool started = false;
     bool waiting_for_load = false;
     bool guard_blocked = false;
-    std::optional<std::size_t> waiting_for_window;
-
-    void add(WebWindow* added) {
-        if (!window) window = added;
-        windows.push_back(added);
-        loaded.push_back(false);
-    }
 
     // Steps start outside the web view's signal handlers.
     void next_later() {
@@ -147,21 +137,9 @@ struct Driver {
     }
 
     void next() {
-        if (steps.empty()) {
-            for (WebWindow* each : windows) gtk_widget_destroy(GTK_WIDGET(each->gtk_window()));
-            return;
-        }
+        if (steps.empty()) return gtk_widget_destroy(GTK_WIDGET(window->gtk_window()));
         Step step = std::move(steps.front());
         steps.pop_front();
-        if (step.kind == Step::Window) {
-            const std::size_t index = std::stoul(step.body);
-            if (index < windows.size() && loaded[index]) {
-                window = windows[index];
-                return next_later();
-            }
-            waiting_for_window = index;
-            return;
-        }
         WebKitWebView* view = window->web_view();
         if (step.kind == Step::Shot) {
             // What the X server shows of the window, once it is raised over the others and painted.
@@ -202,34 +180,27 @@ struct Driver {
         static_cast<Driver*>(self)->next();
     }
 
+    // The page as the web view last drew it: a read of the X window may give an older frame.
     static gboolean on_shot(gpointer data) {
+        auto* shot = static_cast<std::pair<Driver*, std::string>*>(data);
+        webkit_web_view_get_snapshot(shot->first->window->web_view(), WEBKIT_SNAPSHOT_REGION_VISIBLE,
+                                     WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, on_snapshot, shot);
+        return G_SOURCE_REMOVE;
+    }
+
+    static void on_snapshot(GObject* view, GAsyncResult* result, gpointer data) {
         std::unique_ptr<std::pair<Driver*, std::string>> shot(static_cast<std::pair<Driver*, std::string>*>(data));
-        GtkWidget* widget = GTK_WIDGET(shot->first->window->gtk_window());
-        GdkPixbuf* pixels =
-            gdk_pixbuf_get_from_window(gtk_widget_get_window(widget), 0, 0, gtk_widget_get_allocated_width(widget),
-                                       gtk_widget_get_allocated_height(widget));
-        const bool written = pixels && gdk_pixbuf_save(pixels, shot->second.c_str(), "png", nullptr, nullptr);
-        if (pixels) g_object_unref(pixels);
+        cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+        const bool written =
+            surface && cairo_surface_write_to_png(surface, shot->second.c_str()) == CAIRO_STATUS_SUCCESS;
+        if (surface) cairo_surface_destroy(surface);
         std::cerr << "shot " << shot->second << (written ? "" : " failed") << std::endl;
         shot->first->next();
-        return G_SOURCE_REMOVE;
     }
 
     static void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
         auto* driver = static_cast<Driver*>(self);
         if (event != WEBKIT_LOAD_FINISHED) return;
-        for (std::size_t i = 0; i < driver->windows.size(); ++i) {
-            if (driver->windows[i]->web_view() != view || driver->loaded[i]) continue;
-            driver->loaded[i] = true;
-            if (i == 0) break;  // the first window's first load starts the steps below
-            if (driver->waiting_for_window == i) {
-                driver->waiting_for_window.reset();
-                driver->window = driver->windows[i];
-                driver->next_later();
-            }
-            return;
-        }
-        if (view != driver->window->web_view()) return;
         if (!driver->started) {
             driver->started = true;
             std::cerr << "load-finished-ms " << ms_since_start() << std::endl;
@@ -275,8 +246,6 @@ int main(int argc, char** argv) {
             driver.steps.push_back({Step::Eval, argv[++i]});
         } else if (arg == "--load" && has_value) {
             driver.steps.push_back({Step::Load, argv[++i]});
-        } else if (arg == "--window" && has_value) {
-            driver.steps.push_back({Step::Window, argv[++i]});
         } else if (arg == "--shot" && has_value) {
             driver.steps.push_back({Step::Shot, argv[++i]});
         } else if (arg == "--foreign") {
@@ -295,15 +264,16 @@ int main(int argc, char** argv) {
         with_asset.emplace(options.site ? *options.site : kvilta::built_site(), asset);
         options.site = &with_asset->site;
     }
+    kvilta::updates::Settings updates = kvilta::updates::settings_from(kvilta::kConfig.updates);
+    updates.endpoint = "https://127.0.0.1:9/updates/latest.json";
+    options.updates = &updates;
     options.on_window = [&](kvilta::platform::Window& window) {
         auto* opened = dynamic_cast<WebWindow*>(&window);
-        const bool first = driver.windows.empty();
-        driver.add(opened);
+        driver.window = opened;
         WebKitWebView* view = opened->web_view();
         if (console)
             webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view), TRUE);
         g_signal_connect(view, "load-changed", G_CALLBACK(Driver::on_load), &driver);
-        if (!first) return;
         g_signal_connect(opened->gtk_window(), "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) {
                              std::cerr << "window-mapped-ms " << ms_since_start() << std::endl;
                              return FALSE;

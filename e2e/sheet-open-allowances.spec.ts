@@ -33,7 +33,7 @@ test("an invitation with dated sessions opens, says what was read with allowance
   // The writer refuses the status; the notice leads to the entry, whose drop-down shows it as read.
   await exportButton(page).click();
   await expect(notice(page)).toContainText(
-    "Статус DNS заявки Иванова Анна на дистанцию № 1 — это итог заплыва, а не статус заявки: выберите другой статус.",
+    "Статус DNS заявки Иванова Анна на дистанцию № 1 · 50 м вольный стиль — это итог заплыва, а не статус заявки: выберите другой статус.",
   );
   await notice(page).getByRole("button", { name: "Открыть заявку" }).click();
   const status = page.getByRole("combobox", { name: /^Статус Иванова Анна 50 м/ }).first();

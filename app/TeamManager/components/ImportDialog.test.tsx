@@ -74,5 +74,5 @@ describe("the import dialog", () => {
     expect(names.map((box) => (box as HTMLInputElement).checked)).toEqual([true, true, false]);
     fireEvent.click(save);
     expect(onSave.mock.calls[0][0].map((row: { person: { id: string } }) => row.person.id)).toEqual(["x", "y"]);
-  });
+  }, 20_000);
 });

@@ -303,7 +303,8 @@ test.describe("frame", () => {
     await page.getByRole("button", { name: "1 спортсмен" }).click();
     const athletes = page.getByRole("dialog", { name: "Управление спортсменами" });
     await expect(athletes).toBeVisible();
-    await page.mouse.click(40, 400);
+    // The backdrop beside the rail.
+    await page.mouse.click(200, 400);
     await expect(athletes).toHaveCount(0);
 
     await clubButton.click();

@@ -66,17 +66,21 @@ export function rosterAddition(draft: Meet, club: Club): RosterAddition {
 export function SheetHosting(props: SheetHostingProps) {
   const navigation = useRef<NavigationHandler | null>(null);
   const { section, lesson } = props;
+  // The web edition keeps the team in the browser: it asks to keep it, and says what it was told.
+  const [web] = useState(() => lesson === null && !HostBridge.isPresent());
+  // Narrow windows of the web edition, and of team lessons on a team page, have the rail across the top.
+  const topBar = web || (lesson !== null && section !== null);
+  // The web edition fetches the section and its database when it is first opened, not at the start.
+  const [wanted, setWanted] = useState(!web);
+  if (section !== null && !wanted) setWanted(true);
   useTeamLoading({
-    armed: true,
+    armed: wanted,
     lessonDemo: props.lessonDemo,
     reload: props.teamReload,
     navigation,
     loaded: props.onLoaded,
     failed: props.onLoadFailed,
   });
-  const topBar = lesson !== null && section !== null;
-  // The web edition keeps the team in the browser: it asks to keep it, and says what it was told.
-  const [web] = useState(() => lesson === null && !HostBridge.isPresent());
   const persistence = useStoragePersistence(web && section !== null, globalThis.navigator?.storage);
   const Screens = props.teamScreens;
 

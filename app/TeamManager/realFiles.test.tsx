@@ -92,7 +92,7 @@ it("an entries file gives a roster without swims", async () => {
 describe("a file the reader refuses", () => {
   it.each([
     ["example-records.lxf", "В LENEX отсутствует раздел MEETS/MEET."],
-    ["mytishchi-results.lxf", "Некорректный LENEX: спортсмен 4024 — отсутствует birthdate."],
+    ["mytishchi-results.lxf", "Некорректный LENEX: спортсмен Плешивдев Никита — отсутствует дата рождения."],
   ])("%s shows its sentence in the error line and changes nothing", async (name, sentence) => {
     const setDb = vi.fn();
     const setBusy = vi.fn();

@@ -162,7 +162,7 @@ TEST(LenexTool, RefusalIsOneSentenceOnStandardError) {
         {{"read", "--mode", "entries", fixture("mytishchi-entries.lxf")},
          "Неизвестный статус заявки: DNS (Бесхлебнов Роман)."},
         {{"check", "--mode", "results", fixture("mytishchi-results.lxf")},
-         "Некорректный LENEX: спортсмен 4024 — отсутствует birthdate."},
+         "Некорректный LENEX: спортсмен Плешивдев Никита — отсутствует дата рождения."},
         {{"read", (dir / "notes.txt").string()}, "Выберите файл .lef, .xml или .lxf."},
         {{"read", (dir / "missing.lef").string()}, "Не удалось прочитать файл «missing.lef»."},
     };

@@ -1,0 +1,10 @@
+import { chromium } from "playwright-core";
+const [,, url, out, w, h] = process.argv;
+const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox", "--disable-gpu"] });
+const page = await browser.newPage({ viewport: { width: Number(w), height: Number(h) } });
+await page.goto(url);
+await page.waitForTimeout(2500);
+await page.screenshot({ path: out, fullPage: false });
+const widths = await page.evaluate(() => [...document.querySelectorAll(".tm-table")].map((t) => [t.clientWidth, t.scrollWidth]));
+console.log(JSON.stringify(widths));
+await browser.close();

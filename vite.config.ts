@@ -1,8 +1,9 @@
 import { randomBytes } from "node:crypto";
-import { readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { extname, join, resolve } from "node:path";
 import react from "@vitejs/plugin-react";
 import { defineConfig, type HtmlTagDescriptor, type Plugin, type Rolldown } from "vite";
+import { helpPages } from "./scripts/help-pages.ts";
 
 // The web edition's address; every absolute address in the start page and the site files derives from it.
 const siteUrl = "https://kvilta.ru";
@@ -153,6 +154,20 @@ function assetManifest(): Plugin {
   };
 }
 
+/** The help pages from their one template; their sources, copied with the site, are left out of it. */
+function helpSite(outDir: string): Plugin {
+  return {
+    name: "kvilta-help-pages",
+    apply: "build",
+    generateBundle() {
+      for (const { fileName, text } of helpPages(resolve(top, "site"))) {
+        this.emitFile({ type: "asset", fileName, source: text });
+      }
+    },
+    writeBundle: () => rmSync(join(outDir, "_help"), { recursive: true, force: true }),
+  };
+}
+
 const textExtensions = new Set([".html", ".txt", ".xml", ".webmanifest", ".css", ".js"]);
 
 // Puts the site address into the start page and into the copied site files.
@@ -206,7 +221,13 @@ function offlineWorker(outDir: string): Plugin {
 export default defineConfig(({ mode }) => ({
   root: appDir,
   publicDir: resolve(top, "site"),
-  plugins: [react(), siteAddress(outDirOf(mode)), assetManifest(), offlineWorker(outDirOf(mode))],
+  plugins: [
+    react(),
+    helpSite(outDirOf(mode)),
+    siteAddress(outDirOf(mode)),
+    assetManifest(),
+    offlineWorker(outDirOf(mode)),
+  ],
   build: {
     outDir: outDirOf(mode),
     emptyOutDir: true,

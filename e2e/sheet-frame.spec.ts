@@ -39,8 +39,9 @@ test.describe("start page", () => {
       ["Возможности для тренера", "/desktop/"],
     ]);
     const installer = page.getByRole("link", { name: "Скачать для Windows" });
-    await expect(installer).toHaveAttribute("href", "/downloads/Kvilta-Setup.exe");
-    await expect(installer).toHaveAttribute("download", "");
+    // No Windows package yet: the link leads to installing the web edition.
+    await expect(installer).toHaveAttribute("href", "/desktop/#windows");
+    await expect(installer).not.toHaveAttribute("download");
     const publisher = page.getByRole("link", { name: "Morvel — сайт разработчика, откроется в новой вкладке" });
     await expect(publisher).toHaveAttribute("target", "_blank");
     await expect(page.getByRole("region", { name: "Контекст заявки" })).toHaveCount(0);
@@ -79,12 +80,10 @@ test.describe("opening files", () => {
     );
     await expect(context).toContainText("0 спортсменов");
     await expect(context).toContainText("· 33 дистанции");
-    await expect(page.getByRole("button", { name: "Из состава команды" })).toHaveCount(0);
+    // The web edition has the team section too.
+    await expect(page.getByRole("button", { name: "Из состава команды" })).toBeVisible();
     await expect(page.getByRole("link", { name: "Инструкция" })).toHaveAttribute("href", "/guide/");
-    await expect(page.getByRole("link", { name: "Для Windows" })).toHaveAttribute(
-      "href",
-      "/downloads/Kvilta-Setup.exe",
-    );
+    await expect(page.getByRole("link", { name: "Для Windows" })).toHaveAttribute("href", "/desktop/#windows");
 
     // The same file again opens again (the chooser forgets it after each attempt).
     await notice(page).getByRole("button", { name: "Закрыть уведомление" }).click();
@@ -304,7 +303,8 @@ test.describe("frame", () => {
     await page.getByRole("button", { name: "1 спортсмен" }).click();
     const athletes = page.getByRole("dialog", { name: "Управление спортсменами" });
     await expect(athletes).toBeVisible();
-    await page.mouse.click(40, 400);
+    // The backdrop beside the rail.
+    await page.mouse.click(200, 400);
     await expect(athletes).toHaveCount(0);
 
     await clubButton.click();

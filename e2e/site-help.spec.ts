@@ -103,6 +103,26 @@ test("the table of contents marks the section in view", async ({ page }) => {
   expect(await page.getByRole("link", { name: "Наверх ↑" }).getAttribute("aria-current")).toBeNull();
 });
 
+for (const [path, last] of [
+  ["/guide/", "Если что-то не получается"],
+  ["/desktop/", "Установить из браузера"],
+]) {
+  test(`${path}: the last contents link, followed, is marked even where the page cannot scroll that far`, async ({
+    page,
+  }) => {
+    // A tall window: the last section of /guide/ never reaches the mark line.
+    await page.setViewportSize({ width: 1320, height: 1400 });
+    await page.goto(path);
+    const marked = () => page.locator(".toc a[aria-current='location']").allTextContents();
+    await page.locator(".toc").getByRole("link", { name: last }).click();
+    await expect.poll(marked).toEqual([last]);
+    // Scrolling back up gives the mark back to a section that reaches the mark line.
+    await page.evaluate(() => scrollBy({ top: -300, behavior: "instant" }));
+    await expect.poll(marked).not.toEqual([last]);
+    expect(await marked()).toHaveLength(1);
+  });
+}
+
 test("on a phone the current step's hint stands under the step grid", async ({ page }) => {
   await page.setViewportSize({ width: 390, height: 844 });
   await page.goto("/desktop/");

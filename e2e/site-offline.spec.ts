@@ -122,6 +122,9 @@ test.describe("offline cache worker", () => {
     expect(meet.clubs.map((c) => c.athletes.map((a) => [a.lastName, a.entries.map((e) => e.entryTime)]))).toEqual([
       [["Соколова", ["00:34.21"]]],
     ]);
+    // The team section, first opened offline: its code from the cache, its database in the browser.
+    await page.getByRole("navigation", { name: "Разделы" }).getByRole("button", { name: "Команда" }).click();
+    await expect(page.getByRole("button", { name: "Загрузить состав" })).toBeVisible();
     await context.close();
   });
 

@@ -30,9 +30,19 @@
     .map((link) => ({ link, target: document.getElementById(link.getAttribute("href").slice(1)) }))
     .filter((section) => section.target);
 
+  // A section near the end may never reach the top edge: the page cannot scroll that far. A link
+  // followed to it stays marked while the page stands at its bottom with that section in view.
+  let followed = null;
+  let lastY = scrollY;
+  for (const section of sections) section.link.addEventListener("click", () => (followed = section));
+
   function markSection() {
     let current = null;
     for (const section of sections) if (section.target.getBoundingClientRect().top <= 120) current = section.link;
+    if (scrollY < lastY - 1) followed = null;
+    lastY = scrollY;
+    const atBottom = innerHeight + scrollY >= document.documentElement.scrollHeight - 2;
+    if (followed && atBottom && followed.target.getBoundingClientRect().top < innerHeight) current = followed.link;
     for (const link of contents) {
       if (link === current) link.setAttribute("aria-current", "location");
       else link.removeAttribute("aria-current");

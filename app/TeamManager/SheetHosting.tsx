@@ -1,10 +1,11 @@
 // The sheet's hosting of the team section: the rail, and beside it either the sheet or the team
 // page (the loaded section, its loading placeholder or the failure block). Part of the sheet's own
 // code: the section itself comes through the loaded module.
-import { useRef, type ReactNode } from "react";
+import { useRef, useState, type ReactNode } from "react";
 import type { Club, Meet } from "../core/index.ts";
 import { countLabel, athleteNouns } from "../draft/names.ts";
-import { changeSection, useTeamLoading, type TeamScreens } from "./hosting.ts";
+import { HostBridge } from "../host/HostBridge.ts";
+import { changeSection, persistenceText, useStoragePersistence, useTeamLoading, type TeamScreens } from "./hosting.ts";
 import type { NavigationHandler, TeamDatabase } from "./index.tsx";
 import { rosterIntoDraft } from "./pick.ts";
 import { BesideRail, SectionRail } from "./Rail.tsx";
@@ -65,15 +66,22 @@ export function rosterAddition(draft: Meet, club: Club): RosterAddition {
 export function SheetHosting(props: SheetHostingProps) {
   const navigation = useRef<NavigationHandler | null>(null);
   const { section, lesson } = props;
+  // The web edition keeps the team in the browser: it asks to keep it, and says what it was told.
+  const [web] = useState(() => lesson === null && !HostBridge.isPresent());
+  // Narrow windows of the web edition, and of team lessons on a team page, have the rail across the top.
+  const topBar = web || (lesson !== null && section !== null);
+  // The web edition fetches the section and its database when it is first opened, not at the start.
+  const [wanted, setWanted] = useState(!web);
+  if (section !== null && !wanted) setWanted(true);
   useTeamLoading({
-    armed: true,
+    armed: wanted,
     lessonDemo: props.lessonDemo,
     reload: props.teamReload,
     navigation,
     loaded: props.onLoaded,
     failed: props.onLoadFailed,
   });
-  const topBar = lesson !== null && section !== null;
+  const persistence = useStoragePersistence(web && section !== null, globalThis.navigator?.storage);
   const Screens = props.teamScreens;
 
   let page: ReactNode = props.children;
@@ -106,7 +114,18 @@ export function SheetHosting(props: SheetHostingProps) {
         topBar={topBar}
         onSection={(name) => changeSection(name, navigation, props.closeTeamSection, props.openSection)}
       />
-      <BesideRail topBar={topBar}>{page}</BesideRail>
+      <BesideRail topBar={topBar}>
+        {section !== null && persistence !== null ? (
+          <div className="tm-with-note">
+            <p className={`tm-persistence tm-persistence--${persistence}`} role="status">
+              {persistenceText[persistence]}
+            </p>
+            {page}
+          </div>
+        ) : (
+          page
+        )}
+      </BesideRail>
     </>
   );
 }

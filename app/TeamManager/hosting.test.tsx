@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Meet } from "../core/index.ts";
-import { changeSection, keptTeamDb, useTeamLoading, type TeamLoading } from "./hosting.ts";
+import { changeSection, keptTeamDb, useStoragePersistence, useTeamLoading, type TeamLoading } from "./hosting.ts";
 import type { NavigationSlot, TeamDatabase } from "./index.tsx";
 import { SectionRail } from "./Rail.tsx";
 import { TeamLoadFailed, TeamLoading as TeamLoadingBlock } from "./TeamPlaceholder.tsx";
@@ -162,5 +162,34 @@ describe("useTeamLoading", () => {
     await settle();
     expect(reads).toHaveLength(0);
     expect(loaded).toHaveBeenCalledWith(teamModule, { revision: 0, clubs: demo.clubs });
+  });
+});
+
+describe("useStoragePersistence", () => {
+  const storage = (persisted: boolean, persist: boolean | Error) =>
+    ({
+      persisted: vi.fn(async () => persisted),
+      persist: vi.fn(async () => {
+        if (persist instanceof Error) throw persist;
+        return persist;
+      }),
+    }) as unknown as StorageManager;
+
+  it.each<[string, StorageManager | undefined, string]>([
+    ["kept already, not asked again", storage(true, false), "kept"],
+    ["asked and agreed", storage(false, true), "kept"],
+    ["asked and refused", storage(false, false), "notKept"],
+    ["the request failed", storage(false, new Error("no")), "unavailable"],
+    ["no storage manager", undefined, "unavailable"],
+  ])("%s", async (_case, manager, answer) => {
+    const { result, rerender } = renderHook(({ active }) => useStoragePersistence(active, manager), {
+      initialProps: { active: false },
+    });
+    expect(result.current).toBeNull();
+    rerender({ active: true });
+    await vi.waitFor(() => expect(result.current).toBe(answer));
+    rerender({ active: false });
+    rerender({ active: true });
+    if (manager) expect(manager.persist).toHaveBeenCalledTimes(_case.startsWith("kept") ? 0 : 1);
   });
 });

@@ -1,7 +1,7 @@
 // The sheet's side of the team section: switching sections, and loading the section's code with its
 // database. Part of the sheet's own code: what it needs of the section comes through the loaded
 // module, so only types are imported from it here.
-import { useEffect, useRef } from "react";
+import { useEffect, useRef, useState } from "react";
 import type { Meet } from "../core/index.ts";
 import { loadModule } from "../loader.ts";
 import type { NavigationSlot, RailSection, TeamDatabase, TeamPage } from "./index.tsx";
@@ -78,3 +78,34 @@ export function useTeamLoading({ armed, lessonDemo, reload, navigation, loaded, 
     };
   }, [armed, reload]);
 }
+
+/** Whether the browser agreed to keep the site's storage: asked once, while the answer is pending null. */
+export type Persistence = "kept" | "notKept" | "unavailable";
+
+/** Asks the browser to keep the site's storage (the team database with it) when `active` first holds. */
+export function useStoragePersistence(active: boolean, storage: StorageManager | undefined): Persistence | null {
+  const [answer, setAnswer] = useState<Persistence | null>(null);
+  const asked = useRef(false);
+  useEffect(() => {
+    if (!active || asked.current) return;
+    asked.current = true;
+    if (!storage?.persist) {
+      setAnswer("unavailable");
+      return;
+    }
+    storage
+      .persisted()
+      .then((kept) => kept || storage.persist())
+      .then(
+        (kept) => setAnswer(kept ? "kept" : "notKept"),
+        () => setAnswer("unavailable"),
+      );
+  }, [active, storage]);
+  return answer;
+}
+
+export const persistenceText: Record<Persistence, string> = {
+  kept: "Браузер согласился хранить данные команды постоянно.",
+  notKept: "Браузер не согласился хранить данные команды постоянно и может удалить их, когда на диске мало места.",
+  unavailable: "Браузер не умеет хранить данные постоянно и может удалить данные команды, когда на диске мало места.",
+};

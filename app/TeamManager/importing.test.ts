@@ -48,7 +48,7 @@ function merge(clubs: Club[], manual: [string, string][] = [], from = database) 
     clubs,
     from.clubs.flatMap((club) => club.athletes),
   );
-  return mergeImportIntoTeam(from, rows, new Map(manual), makeId);
+  return mergeImportIntoTeam(from, rows, new Map(manual), {}, makeId);
 }
 
 /** club id: athlete id [swim times] per club, so a table shows where everything went. */
@@ -118,7 +118,7 @@ describe("mergeImportIntoTeam", () => {
       const state = reduceImport(initialImport(meet, database), { type: "choose", id, choice: "twin2" });
       const view = importView(meet, state, database);
       expect(view.unresolved).toEqual([]);
-      expect(shape(mergeImportIntoTeam(database, view.tickedRows, state.manual, makeId))).toEqual([
+      expect(shape(mergeImportIntoTeam(database, view.tickedRows, state.manual, {}, makeId))).toEqual([
         "home: card[00:35.10], twin1[]",
         "other: twin2[00:34.21]",
       ]);
@@ -166,8 +166,9 @@ describe("mergeImportIntoTeam", () => {
 });
 
 describe("the import dialog", () => {
+  const coded = { ...database, clubs: [{ ...database.clubs[0], code: "дел" }, database.clubs[1]] };
   const two = meetOf([
-    fileClub([person({})]),
+    fileClub([person({})], { code: "ДЕЛ" }),
     testClub({ id: "f2", name: "Нептун", city: "Сочи", athletes: [person({ id: "z", lastName: "Зуев" })] }),
     testClub({ id: "f3", athletes: [] }),
   ]);
@@ -180,9 +181,9 @@ describe("the import dialog", () => {
       { step: "athletes", chosen: ["f1"], ticked: ["p"] },
     ],
     [
-      "several clubs open on the clubs, known ones chosen",
+      "several clubs open on the clubs, the ones known by code chosen",
       two,
-      database,
+      coded,
       { step: "clubs", chosen: ["f1"], ticked: ["p"] },
     ],
     ["several unknown clubs: none chosen", two, { revision: 0, clubs: [] }, { step: "clubs", chosen: [], ticked: [] }],
@@ -207,10 +208,86 @@ describe("the import dialog", () => {
   });
 
   it("changing the chosen clubs clears the ticks; the athletes step then ticks every existing resolution", () => {
-    let state = initialImport(two, database);
+    let state = initialImport(two, coded);
     state = reduceImport(state, { type: "toggleClub", clubId: "f2" });
     expect([state.chosen, state.ticked]).toEqual([["f1", "f2"], []]);
     state = reduceImport(state, { type: "toAthletes", existing: ["p"] });
     expect([state.step, state.ticked]).toEqual(["athletes", ["p"]]);
+  });
+});
+
+describe("clubs an import links, and cards standing in another club", () => {
+  // The coach's club has a generic name; the file's club of that name is a stranger.
+  const own = testClub({ id: "own", name: "Москва", city: "", athletes: [testAthlete({ id: "kept" })] });
+  const old = testClub({
+    id: "old",
+    name: "Прежний клуб",
+    athletes: [testAthlete({ id: "moved", lastName: "Орлова" })],
+  });
+  const team: TeamDatabase = { revision: 1, clubs: [own, old] };
+  const stranger = testClub({
+    id: "s",
+    name: "Москва",
+    city: "",
+    code: "МОСКВА",
+    athletes: [person({ id: "x", lastName: "Чужой" })],
+  });
+  const school = testClub({
+    id: "o",
+    name: "СШ Москва",
+    code: "СШМ",
+    athletes: [person({ id: "k", lastName: "Иванов" }), person({ id: "m", lastName: "Орлова" })],
+  });
+  const meet = meetOf([stranger, school]);
+
+  it("a bare name match is not chosen, and the known athletes of unchosen clubs come after the chosen ones", () => {
+    const state = initialImport(meet, team);
+    expect([state.chosen, state.ticked]).toEqual([[], []]);
+    const view = importView(meet, { ...state, chosen: ["s"] }, team);
+    expect(view.rows.map((row) => row.person.id)).toEqual(["x", "k", "m"]);
+    expect(view.chosenRows.map((row) => row.person.id)).toEqual(["x"]);
+  });
+
+  it("says where a card stands, moves it only when asked, and links the file club for the next import", () => {
+    let state = reduceImport(initialImport(meet, team), { type: "toggleClub", clubId: "o" });
+    state = reduceImport(state, { type: "toAthletes", existing: ["k", "m"] });
+    const view = importView(meet, state, team);
+    expect([...view.elsewhere]).toEqual([["m", { from: "Прежний клуб", to: "Москва" }]]);
+    ids = 0;
+    const stay = mergeImportIntoTeam(team, view.tickedRows, new Map(), { fileClubs: meet.clubs }, makeId);
+    expect(shape(stay)).toEqual(["own: kept[00:34.21]", "old: moved[00:34.21]"]);
+    const moved = mergeImportIntoTeam(
+      team,
+      view.tickedRows,
+      new Map(),
+      { moves: ["m"], fileClubs: meet.clubs },
+      makeId,
+    );
+    expect(shape(moved)).toEqual(["own: kept[00:34.21], moved[00:34.21]", "old: "]);
+    // The next file of that club: chosen at once, its new athletes into the linked club.
+    const next = meetOf([stranger, { ...school, athletes: [person({ id: "n", lastName: "Новый" })] }]);
+    expect(initialImport(next, moved).chosen).toEqual(["o"]);
+    const rows = importView(next, initialImport(next, moved), moved).rows;
+    ids = 0;
+    expect(shape(mergeImportIntoTeam(moved, rows, new Map(), { fileClubs: next.clubs }, makeId))).toEqual([
+      "own: kept[00:34.21], moved[00:34.21], new-1[00:34.21]",
+      "old: ",
+    ]);
+  });
+
+  it.each<[string, string[], Record<string, string>, string]>([
+    ["nothing ticked", [], {}, "Отметьте спортсменов, которых нужно сохранить."],
+    ["an unresolved name", ["t"], {}, "Сверьте данные отмеченных спортсменов: для них есть похожие карточки."],
+    ["known cards, no swims", ["r"], {}, "Отмеченные спортсмены уже есть в команде, а стартов для них в файле нет."],
+    ["ready", ["t"], { t: "new" }, ""],
+  ])("a disabled save says why: %s", (_case, ticked, manual, blocked) => {
+    const roster = meetOf([
+      fileClub([
+        person({ id: "t", lastName: "Смирнова", firstName: "Ольга", gender: "F", swims: [] }),
+        person({ id: "r", swims: [] }),
+      ]),
+    ]);
+    const state = { ...initialImport(roster, database), ticked, manual: new Map(Object.entries(manual)) };
+    expect(importView(roster, state, database).blocked).toBe(blocked);
   });
 });

@@ -1,7 +1,9 @@
 import { describe, expect, it } from "vitest";
-import type { Athlete } from "../core/index.ts";
+import type { Athlete, Club } from "../core/index.ts";
 import {
   clubKey,
+  clubLinkKey,
+  clubMatch,
   filterCandidates,
   isSamePerson,
   matchCandidates,
@@ -68,6 +70,60 @@ describe("keys", () => {
     ["another stroke", { stroke: "BACK" }, {}, false],
   ])("swimEventKey: %s", (_case, a, b, equal) => {
     expect(swimEventKey(swim(a)) === swimEventKey(swim(b))).toBe(equal);
+  });
+});
+
+describe("clubMatch: which file club is pre-chosen", () => {
+  const moscow = club({ id: "f", name: "Москва", city: "", code: "МОСКВА", nation: "RUS" });
+  const linkedTo = (file: Club, fields: Partial<Club>) => ({ ...club(fields), linked: [clubLinkKey(file)] });
+  it.each<[string, Club, Club & { linked?: string[] }, Club[], ReturnType<typeof clubMatch>]>([
+    ["the same code", moscow, club({ name: "СШОР №1", code: "москва" }), [moscow], "code"],
+    [
+      "the same code in another nation",
+      moscow,
+      club({ name: "Москва", code: "МОСКВА", nation: "KAZ" }),
+      [moscow],
+      "name",
+    ],
+    [
+      "a code the file gives two clubs identifies neither",
+      moscow,
+      club({ name: "Косино", code: "МОСКВА" }),
+      [moscow, club({ id: "g", name: "Косино", code: "МОСКВА" })],
+      null,
+    ],
+    [
+      "the same name, nation and region",
+      club({ id: "f", name: "Бронницы", region: "МО", nation: "RUS" }),
+      club({ name: "бронницы", region: "мо" }),
+      [],
+      "place",
+    ],
+    [
+      "the same name in another region is a suggestion",
+      club({ id: "f", name: "Бронницы", region: "МО" }),
+      club({ name: "Бронницы", region: "ТВЕ" }),
+      [],
+      "name",
+    ],
+    [
+      "a bare name match, no region on either side, is a suggestion",
+      moscow,
+      club({ name: "Москва" }),
+      [moscow],
+      "name",
+    ],
+    ["linked by an earlier import", moscow, linkedTo(moscow, { name: "Наша школа" }), [moscow], "linked"],
+    [
+      "a link made for another club of that name does not count",
+      club({ id: "f", name: "Москва", code: "МОСКВА-2" }),
+      linkedTo(moscow, { name: "Наша школа" }),
+      [],
+      null,
+    ],
+    ["another name, no code", club({ id: "f", name: "Волна" }), club({ name: "Дельфин" }), [], null],
+  ])("%s", (_case, file, team, fileClubs, expected) => {
+    expect(clubMatch(file, team, fileClubs)).toBe(expected);
   });
 });
 

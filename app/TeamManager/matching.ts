@@ -18,6 +18,49 @@ export function clubKey(club: Pick<Club, "name" | "city" | "nation">): string {
   return JSON.stringify([normalizeName(club.name), normalizeName(club.city), normalizeName(club.nation) || "rus"]);
 }
 
+/** A club of the team database, with the file clubs that earlier imports put into it. */
+export type TeamClub = Club & { linked?: string[] };
+
+/** A file club as an import links it: its code, name, nation and region as written. */
+export function clubLinkKey(club: Pick<Club, "code" | "name" | "nation" | "region">): string {
+  const nation = normalizeName(club.nation) || "rus";
+  return JSON.stringify([normalizeName(club.code), normalizeName(club.name), nation, normalizeName(club.region)]);
+}
+
+/**
+ * Why a file club is certainly a team club: the same code (one the file gives no other club), the
+ * same name in the same nation and region, or a link an earlier import made. A bare name match is
+ * only a suggestion; anything else is no match.
+ */
+export type ClubMatch = "code" | "place" | "linked" | "name" | null;
+
+export function clubMatch(file: Club, team: TeamClub, fileClubs: readonly Club[]): ClubMatch {
+  const code = normalizeName(file.code);
+  const nation = (club: Club) => normalizeName(club.nation) || "rus";
+  if (code !== "" && code === normalizeName(team.code) && nation(file) === nation(team)) {
+    const shared = fileClubs.some((other) => other.id !== file.id && normalizeName(other.code) === code);
+    if (!shared) return "code";
+  }
+  if (team.linked?.includes(clubLinkKey(file))) return "linked";
+  const name = normalizeName(file.name);
+  if (name === "" || name !== normalizeName(team.name)) return null;
+  const region = normalizeName(file.region);
+  return region !== "" && region === normalizeName(team.region) && nation(file) === nation(team) ? "place" : "name";
+}
+
+/** The team club a file club certainly is, by `clubMatch`; none for a bare name match. */
+export function knownClub(file: Club, database: TeamDatabase, fileClubs: readonly Club[]): Club | undefined {
+  return database.clubs.find((team) => {
+    const match = clubMatch(file, team, fileClubs);
+    return match !== null && match !== "name";
+  });
+}
+
+/** The team club with the file club's name only, offered as a suggestion. */
+export function suggestedClub(file: Club, database: TeamDatabase, fileClubs: readonly Club[]): Club | undefined {
+  return database.clubs.find((team) => clubMatch(file, team, fileClubs) === "name");
+}
+
 export function meetKey(swim: Pick<SwimRecord, "meet" | "city" | "start">): string {
   return JSON.stringify([normalizeName(swim.meet), normalizeName(swim.city), swim.start]);
 }

@@ -52,8 +52,9 @@ describe("picking into the draft", () => {
     ["as a new club without a counterpart", draftOf([]), "n3", ["n1", "n2"]],
   ])("adds copies %s, each linked and carrying only its best valid swims", (_case, draft, clubId, athleteIds) => {
     ids = 0;
-    const { club, added } = rosterIntoDraft(draft, { ...roster, athletes: roster.athletes.slice(0, 2) }, makeId);
-    expect([club.id, club.athletes.map((a) => a.id)]).toEqual([clubId, athleteIds]);
+    const picked = { ...roster, linked: ["[]"], athletes: roster.athletes.slice(0, 2) };
+    const { club, added } = rosterIntoDraft(draft, picked, makeId);
+    expect([club.id, club.athletes.map((a) => a.id), "linked" in club]).toEqual([clubId, athleteIds, false]);
     expect(added.map((a) => [a.teamId, a.swims?.map((s) => s.time), a.entries])).toEqual([
       ["r1", ["00:34.21"], []],
       ["r2", [], []],

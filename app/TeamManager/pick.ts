@@ -2,7 +2,7 @@
 import type { Athlete, Club, Meet } from "../core/index.ts";
 import { bestSwims } from "../draft/bestTimes.ts";
 import { newId } from "../draft/names.ts";
-import { clubKey, isSamePerson } from "./matching.ts";
+import { clubKey, isSamePerson, type TeamClub } from "./matching.ts";
 
 /** The first draft club with the roster club's key. */
 export function draftCounterpart(draft: Meet, club: Club | undefined): Club | undefined {
@@ -40,8 +40,10 @@ export function rosterIntoDraft(
     entries: [],
   }));
   const counterpart = draftCounterpart(draft, club);
+  // The links of earlier imports belong to the team database, not to the entry.
+  const { linked: _linked, ...fields } = club as TeamClub;
   const saved = counterpart
     ? { ...counterpart, athletes: [...counterpart.athletes, ...added] }
-    : { ...club, id: makeId(), athletes: added };
+    : { ...fields, id: makeId(), athletes: added };
   return { club: saved, added };
 }

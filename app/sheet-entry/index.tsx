@@ -221,7 +221,7 @@ export function RootView() {
     "sg-screen",
     practice && "sg-practice",
     outline && `sg-outline-${outline}`,
-    start.railShown && "sg-desktop-look",
+    (start.desktop || teamLesson !== null) && "sg-desktop-look",
     !meet && "sg-start-look",
   ];
 
@@ -247,7 +247,7 @@ export function RootView() {
             <ContextBar
               clubLabel={clubButtonLabel(state.draft, club)}
               rosterLabel={rosterLabel(athletes)}
-              facts={start.railShown ? null : meetFacts(state.draft)}
+              facts={start.desktop || teamLesson !== null ? null : meetFacts(state.draft)}
               onClubs={bars.clubs}
               onRoster={bars.roster}
               onPick={start.railShown ? bars.pick : null}

@@ -66,10 +66,10 @@ const selection = (state: SheetState) => [state.currentClubId, state.currentAthl
 
 describe("start conditions and initial state", () => {
   it.each([
-    [false, "", null, false],
+    [false, "", null, true],
     [false, "?lesson=team", "team", false],
     [false, "?lesson=history", "history", true],
-    [false, "?lesson=unknown", null, false],
+    [false, "?lesson=unknown", null, true],
     [true, "?lesson=roster", null, true],
   ] as const)("desktop %s, %s: lesson %s, rail %s", (desktop, search, lesson, rail) => {
     expect(startConditions(desktop, search)).toEqual({ desktop, lesson, railShown: rail });

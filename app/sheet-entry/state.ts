@@ -31,7 +31,8 @@ export interface StartConditions {
 export function startConditions(desktop: boolean, search: string): StartConditions {
   const key = desktop ? null : new URLSearchParams(search).get("lesson");
   const lesson = lessonKeys.find((known) => known === key) ?? null;
-  return { desktop, lesson, railShown: desktop || (lesson !== null && teamLessons.includes(lesson)) };
+  // The web edition has the team section too; of its lessons only the team ones show the rail.
+  return { desktop, lesson, railShown: lesson === null || teamLessons.includes(lesson) };
 }
 
 /** What a lesson marks with the accent outline: every "Заявить" button, or the export button. */

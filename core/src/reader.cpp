@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -45,13 +46,57 @@ std::string concat(std::initializer_list<std::string_view> parts) {
     return out;
 }
 
+// What a required attribute is called for the user: a refusal names the field, not the attribute.
+std::string_view fieldName(std::string_view attribute) {
+    static constexpr std::pair<std::string_view, std::string_view> names[] = {
+        {"name", "название"},
+        {"number", "номер"},
+        {"eventid", "идентификатор дистанции"},
+        {"athleteid", "идентификатор спортсмена"},
+        {"distance", "длина"},
+        {"stroke", "способ плавания"},
+        {"firstname", "имя"},
+        {"lastname", "фамилия"},
+        {"birthdate", "дата рождения"},
+        {"gender", "пол"},
+    };
+    for (const auto& [from, to] : names)
+        if (from == attribute) return to;
+    return attribute;
+}
+
 // A required attribute, trimmed; the context is put together only for the failure.
 template <class... Context>
 std::string_view required(pugi::xml_node node, const char* name, const Context&... context) {
     std::string_view value = ascii::trim(node.attribute(name).value());
     if (value.empty())
-        fail(concat({"Некорректный LENEX: ", std::string_view(context)..., " — отсутствует ", name, "."}));
+        fail(concat({"Некорректный LENEX: ", std::string_view(context)..., " — отсутствует ", fieldName(name), "."}));
     return value;
+}
+
+// The same, with a context made by `context()` only for the failure.
+template <class Context>
+std::string_view requiredIn(pugi::xml_node node, const char* name,
+                            const Context& context) requires std::is_invocable_r_v<std::string, Context> {
+    std::string_view value = ascii::trim(node.attribute(name).value());
+    if (value.empty()) fail(concat({"Некорректный LENEX: ", context(), " — отсутствует ", fieldName(name), "."}));
+    return value;
+}
+
+// An element as a refusal names it: its attribute's text after a lead-in, or nothing when it has none.
+std::string labelOf(pugi::xml_node node, const char* attribute, std::string_view lead) {
+    std::string_view value = ascii::trim(node.attribute(attribute).value());
+    return value.empty() ? std::string() : concat({lead, value});
+}
+
+// An athlete as a refusal names it: the names the file gives, never its id.
+std::string personOf(pugi::xml_node node) {
+    std::string out;
+    for (const char* name : {"lastname", "firstname"}) {
+        std::string_view part = ascii::trim(node.attribute(name).value());
+        if (!part.empty()) out.append(" ").append(part);
+    }
+    return out;
 }
 
 // An optional attribute as written; absent or empty gives none.
@@ -246,30 +291,33 @@ private:
     void readEvent(pugi::xml_node node) {
         const size_t sessionIndex = meet_.sessions.size() - 1;
         Event event;
-        std::string_view id = required(node, "eventid", "дистанция");
+        // Named by its number, as the programme shows it: the id means nothing to the user.
+        const std::string label = labelOf(node, "number", " №");
+        std::string_view id = required(node, "eventid", "дистанция", label);
         event.id = id;
-        if (!eventIndex_.emplace(id, meet_.events.size()).second) fail(concat({"Повторяющийся eventid=", id, "."}));
+        if (!eventIndex_.emplace(id, meet_.events.size()).second)
+            fail(concat({"Повторяющийся идентификатор дистанции", label, "."}));
 
         pugi::xml_node style = xml::child(node, "SWIMSTYLE");
-        if (!style) fail(concat({"Дистанция ", id, " не содержит SWIMSTYLE."}));
-        std::optional<double> distance = parseNumber(required(style, "distance", "дистанция ", id));
+        if (!style) fail(concat({"Дистанция", label, " не содержит SWIMSTYLE."}));
+        std::optional<double> distance = parseNumber(required(style, "distance", "дистанция", label));
         pugi::xml_attribute relayAttr = style.attribute("relaycount");
         std::optional<int> relayCount = asWholeInt(relayAttr ? parseNumber(relayAttr.value()) : 1.0);
         if (!distance || !std::isfinite(*distance) || *distance <= 0 || !relayCount || *relayCount < 1)
-            fail(concat({"Неверные параметры SWIMSTYLE для дистанции ", id, "."}));
+            fail(concat({"Неверные параметры SWIMSTYLE для дистанции", label, "."}));
         if (*relayCount > kMaxRelayCount)
-            fail(concat({"В эстафете дистанции ", id, " слишком много этапов: ", ascii::trim(relayAttr.value()),
+            fail(concat({"В эстафете дистанции", label, " слишком много этапов: ", ascii::trim(relayAttr.value()),
                          " (не больше ", std::to_string(kMaxRelayCount), ")."}));
         event.distance = *distance;
         event.relayCount = *relayCount;
-        event.stroke = ascii::upper(required(style, "stroke", "дистанция ", id));
+        event.stroke = ascii::upper(required(style, "stroke", "дистанция", label));
 
         pugi::xml_attribute genderAttr = node.attribute("gender");
         std::string gender = genderAttr ? ascii::upper(genderAttr.value()) : "A";
         if (!isEventGender(gender)) fail("Неизвестный пол дистанции: " + gender);
         event.gender = gender == "A" ? "X" : gender;
 
-        event.number = required(node, "number", "дистанция ", id);
+        event.number = required(node, "number", "дистанция", label);
         event.sessionId = meet_.sessions[sessionIndex].id;
         if (pugi::xml_node groups = xml::child(node, "AGEGROUPS")) {
             event.ageGroups.emplace();
@@ -510,8 +558,10 @@ private:
     }
 
     void readAthlete(pugi::xml_node node, Athlete& athlete, size_t club) {
-        std::string_view id = required(node, "athleteid", "спортсмен");
-        if (!athleteIds_.emplace(id).second) fail(concat({"Повторяющийся athleteid=", id, "."}));
+        const auto person = [node] { return "спортсмен" + personOf(node); };
+        std::string_view id = requiredIn(node, "athleteid", person);
+        if (!athleteIds_.emplace(id).second)
+            fail(concat({"Повторяющийся идентификатор спортсмена", personOf(node), "."}));
         athlete.id = id;
         // A placeholder athlete may come without names or birth date: they read as empty.
         athlete.firstName = ascii::trim(node.attribute("firstname").value());

@@ -225,7 +225,7 @@ TEST(ReadLenex, SessionAndEventFailuresInCheckOrder) {
     const FailureCase cases[] = {
         {"sessions without events", lenex("", noEvents + "<SESSION number=\"2\"/>"),
          "В LENEX нет сессий с дистанциями."},
-        {"session number", lenex("", session(R"(number="  ")")), "Некорректный LENEX: сессия — отсутствует number."},
+        {"session number", lenex("", session(R"(number="  ")")), "Некорректный LENEX: сессия — отсутствует номер."},
         {"repeated generated session id", lenex("", session(R"(number="2")") + session(R"(number="2")", "")),
          "Повторяющийся идентификатор сессии: session-2"},
         {"session id repeats a generated one",
@@ -235,18 +235,18 @@ TEST(ReadLenex, SessionAndEventFailuresInCheckOrder) {
         {"session date before its events", lenex("", session(R"(number="3" date="1.3.2026")", "<EVENT/>")),
          "Неверная дата сессии 3: 1.3.2026"},
         {"event id", lenex("", session(R"(number="1")", "<EVENT number=\"1\"/>")),
-         "Некорректный LENEX: дистанция — отсутствует eventid."},
+         "Некорректный LENEX: дистанция №1 — отсутствует идентификатор дистанции."},
         {"event id repeated in a later session", lenex("", session(R"(number="1")") + session(R"(number="2")", kEvent)),
-         "Повторяющийся eventid=1."},
+         "Повторяющийся идентификатор дистанции №1."},
         {"no SWIMSTYLE before gender", lenex("", session(R"(number="1")", "<EVENT eventid=\"4\" gender=\"W\"/>")),
-         "Дистанция 4 не содержит SWIMSTYLE."},
+         "Дистанция не содержит SWIMSTYLE."},
         {"distance", lenex("", session(R"(number="1")", "<EVENT eventid=\"4\"><SWIMSTYLE stroke=\"FREE\"/></EVENT>")),
-         "Некорректный LENEX: дистанция 4 — отсутствует distance."},
+         "Некорректный LENEX: дистанция — отсутствует длина."},
         {"stroke after distance",
          lenex("", session(R"(number="1")", "<EVENT eventid=\"4\"><SWIMSTYLE distance=\"0\"/></EVENT>")),
-         "Неверные параметры SWIMSTYLE для дистанции 4."},
+         "Неверные параметры SWIMSTYLE для дистанции."},
         {"stroke", lenex("", session(R"(number="1")", "<EVENT eventid=\"4\"><SWIMSTYLE distance=\"50\"/></EVENT>")),
-         "Некорректный LENEX: дистанция 4 — отсутствует stroke."},
+         "Некорректный LENEX: дистанция — отсутствует способ плавания."},
         {"gender before number",
          lenex("", session(R"(number="1")",
                            "<EVENT eventid=\"4\" gender=\"w\"><SWIMSTYLE distance=\"50\" stroke=\"FREE\"/></EVENT>")),
@@ -258,7 +258,7 @@ TEST(ReadLenex, SessionAndEventFailuresInCheckOrder) {
         {"event number",
          lenex("",
                session(R"(number="1")", "<EVENT eventid=\"4\"><SWIMSTYLE distance=\"50\" stroke=\"FREE\"/></EVENT>")),
-         "Некорректный LENEX: дистанция 4 — отсутствует number."},
+         "Некорректный LENEX: дистанция — отсутствует номер."},
     };
     for (const auto& c : cases) EXPECT_EQ(failureOf(c.text, c.mode), c.message) << c.what;
 }
@@ -286,7 +286,7 @@ TEST(ReadLenex, SwimStyleNumbers) {
     for (const auto& c : cases) {
         std::string event = "<EVENT eventid=\"4\" number=\"1\"><SWIMSTYLE stroke=\"FREE\" " + c.attrs + "/></EVENT>";
         std::string got = failureOf(lenex("", session(R"(number="1")", event)));
-        EXPECT_EQ(got, c.valid ? "(read)" : "Неверные параметры SWIMSTYLE для дистанции 4.") << c.attrs;
+        EXPECT_EQ(got, c.valid ? "(read)" : "Неверные параметры SWIMSTYLE для дистанции №1.") << c.attrs;
     }
     // A relay of a handful of swimmers: a count beyond any relay would freeze whoever fills its legs.
     for (auto [count, valid] : {std::pair{"20", true}, std::pair{"21", false}, std::pair{"2147483647", false}}) {
@@ -330,8 +330,10 @@ TEST(ReadLenex, AgeGroupBounds) {
 TEST(ReadLenex, ClubAndAthleteFailuresInCheckOrder) {
     const std::string p = "Некорректный LENEX: ";
     const FailureCase cases[] = {
-        {"athlete id", lenex(club(athlete(R"(firstname="A")"))), p + "спортсмен — отсутствует athleteid."},
-        {"athlete id repeated in another club", lenex(club(athlete()) + club(athlete())), "Повторяющийся athleteid=5."},
+        {"athlete id", lenex(club(athlete(R"(firstname="A")"))),
+         p + "спортсмен A — отсутствует идентификатор спортсмена."},
+        {"athlete id repeated in another club", lenex(club(athlete()) + club(athlete())),
+         "Повторяющийся идентификатор спортсмена Иванова Анна."},
         {"birth date", lenex(club(athlete(R"(athleteid="7" firstname="И" lastname="Л" birthdate="2014-13-01")"))),
          "Неверная дата Л: 2014-13-01"},
         {"gender", lenex(club(athlete(R"(athleteid="7" firstname="И" lastname="Л" birthdate="2014" gender="x")"))),
@@ -339,11 +341,12 @@ TEST(ReadLenex, ClubAndAthleteFailuresInCheckOrder) {
         {"no gender", lenex(club(athlete(R"(athleteid="7" firstname="И" lastname="Л" birthdate="2014")"))),
          "Неизвестный пол спортсмена Л: "},
         {"club name after its athletes", lenex(club(athlete(R"(athleteid="7")"), "")), "Неизвестный пол спортсмена : "},
-        {"club name", lenex(club("") + club(athlete(), R"(name=" ")")), p + "клуб 2 — отсутствует name."},
+        {"club name", lenex(club("") + club(athlete(), R"(name=" ")")), p + "клуб 2 — отсутствует название."},
         {"unattached club needs a name in lower case", lenex(club(athlete(), R"(type="unattached")")),
-         p + "клуб 1 — отсутствует name."},
-        {"meet name last", lenex(club(athlete(), ""), session(), ""), p + "клуб 1 — отсутствует name."},
-        {"meet name", lenex(club(athlete()), session(), R"(city="Мытищи")"), p + "соревнование — отсутствует name."},
+         p + "клуб 1 — отсутствует название."},
+        {"meet name last", lenex(club(athlete(), ""), session(), ""), p + "клуб 1 — отсутствует название."},
+        {"meet name", lenex(club(athlete()), session(), R"(city="Мытищи")"),
+         p + "соревнование — отсутствует название."},
     };
     for (const auto& c : cases) EXPECT_EQ(failureOf(c.text, c.mode), c.message) << c.what;
 }
@@ -352,7 +355,7 @@ TEST(ReadLenex, EntryFailures) {
     auto withEntries = [](const std::string& e) { return lenex(club(athlete(kAnna, entries(e)))); };
     const FailureCase cases[] = {
         {"event id", withEntries("<ENTRY entrytime=\"1:00.00\"/>"),
-         "Некорректный LENEX: заявка спортсмена Иванова Анна — отсутствует eventid."},
+         "Некорректный LENEX: заявка спортсмена Иванова Анна — отсутствует идентификатор дистанции."},
         {"unknown event", withEntries("<ENTRY eventid=\"99\"/>"),
          "Заявка спортсмена Иванова Анна ссылается на отсутствующую дистанцию 99."},
         {"status", withEntries("<ENTRY eventid=\"1\" status=\"xyz\"/>"),

@@ -197,9 +197,9 @@ TEST(ReadRelays, Refusals) {
         {"swimmer nobody is", R"(athleteid="6" number="4")", R"(athleteid="99" number="4")",
          "Эстафета №1 клуба Дельфин ссылается на спортсмена 99 не из этого клуба."},
         {"position without athlete", R"(athleteid="6" number="4")", R"(number="4")",
-         "Некорректный LENEX: этап эстафеты №1 клуба Дельфин — отсутствует athleteid."},
+         "Некорректный LENEX: этап эстафеты №1 клуба Дельфин — отсутствует идентификатор спортсмена."},
         {"position without number", R"(athleteid="6" number="4")", R"(athleteid="6")",
-         "Некорректный LENEX: этап эстафеты №1 клуба Дельфин — отсутствует number."},
+         "Некорректный LENEX: этап эстафеты №1 клуба Дельфин — отсутствует номер."},
         {"position number zero", R"(athleteid="6" number="4")", R"(athleteid="6" number="0")",
          "Неверный номер этапа: 0 (эстафета №1 клуба Дельфин)."},
         {"position number not whole", R"(athleteid="6" number="4")", R"(athleteid="6" number="2.5")",
@@ -207,17 +207,22 @@ TEST(ReadRelays, Refusals) {
         {"entry for a missing event", R"(eventid="202" heatid)", R"(eventid="999" heatid)",
          "Заявка эстафеты №1 клуба Дельфин ссылается на отсутствующую дистанцию 999."},
         {"entry without event", R"(eventid="202" heatid)", "heatid",
-         "Некорректный LENEX: заявка эстафеты №1 клуба Дельфин — отсутствует eventid."},
+         "Некорректный LENEX: заявка эстафеты №1 клуба Дельфин — отсутствует идентификатор дистанции."},
         {"two entries on one event", "</ENTRIES>", R"(<ENTRY eventid="202" /></ENTRIES>)",
          "У эстафеты №1 клуба Дельфин несколько заявок на дистанцию № 2 · 4 × 50 м вольный стиль."},
         {"unknown status", R"(eventid="202" heatid)", R"(eventid="202" status="XYZ" heatid)",
          "Неизвестный статус заявки: XYZ (эстафета №1 клуба Дельфин)."},
-        {"no gender", R"(gender="X" name)", "name",
-         "Некорректный LENEX: эстафета №1 клуба Дельфин — отсутствует gender."},
-        {"unknown gender", R"(gender="X" name)", R"(gender="A" name)", "Неизвестный пол эстафеты: A"},
-        {"bad bound", R"(agemin="-1")", R"(agemin="-2")", "Некорректные возрастные границы эстафеты №1 клуба Дельфин."},
-        {"bad team number", R"(number="1">)", R"(number="0">)", "Неверный номер эстафеты клуба Дельфин: 0."},
-    };
+        {
+            "no gender",
+            R"(gender="X" name)",
+            "name",
+            {"no gender", R"(gender="X" name)", "name",
+             "Некорректный LENEX: эстафета №1 клуба Дельфин — отсутствует пол."},
+            {"unknown gender", R"(gender="X" name)", R"(gender="A" name)", "Неизвестный пол эстафеты: A"},
+            {"bad bound", R"(agemin="-1")", R"(agemin="-2")",
+             "Некорректные возрастные границы эстафеты №1 клуба Дельфин."},
+            {"bad team number", R"(number="1">)", R"(number="0">)", "Неверный номер эстафеты клуба Дельфин: 0."},
+        };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string text = replaced(kSource, c.from, c.to);

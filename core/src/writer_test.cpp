@@ -779,17 +779,19 @@ TEST(WriteLenex, RefusesWhatTheReaderWouldRefuse) {
         m.sourceXml->replace(m.sourceXml->find(from), from.size(), to);
     };
     const Case fresh[] = {
-        {"empty event id", [=](Meet& m) { ev(m).id = " "; }, "Некорректный LENEX: дистанция — отсутствует eventid."},
+        {"empty event id", [=](Meet& m) { ev(m).id = " "; },
+         "Некорректный LENEX: дистанция №2 — отсутствует идентификатор дистанции."},
         {"empty event number", [=](Meet& m) { ev(m).number = ""; },
-         "Некорректный LENEX: дистанция 2 — отсутствует number."},
-        {"empty stroke", [=](Meet& m) { ev(m).stroke = ""; }, "Некорректный LENEX: дистанция 2 — отсутствует stroke."},
+         "Некорректный LENEX: дистанция — отсутствует номер."},
+        {"empty stroke", [=](Meet& m) { ev(m).stroke = ""; },
+         "Некорректный LENEX: дистанция №2 — отсутствует способ плавания."},
         {"empty session number", [](Meet& m) { m.sessions[0].number = ""; },
-         "Некорректный LENEX: сессия — отсутствует number."},
-        {"relay count 0", [=](Meet& m) { ev(m).relayCount = 0; }, "Неверные параметры SWIMSTYLE для дистанции 2."},
-        {"relay count -5", [=](Meet& m) { ev(m).relayCount = -5; }, "Неверные параметры SWIMSTYLE для дистанции 2."},
-        {"distance 0", [=](Meet& m) { ev(m).distance = 0; }, "Неверные параметры SWIMSTYLE для дистанции 2."},
+         "Некорректный LENEX: сессия — отсутствует номер."},
+        {"relay count 0", [=](Meet& m) { ev(m).relayCount = 0; }, "Неверные параметры SWIMSTYLE для дистанции №2."},
+        {"relay count -5", [=](Meet& m) { ev(m).relayCount = -5; }, "Неверные параметры SWIMSTYLE для дистанции №2."},
+        {"distance 0", [=](Meet& m) { ev(m).distance = 0; }, "Неверные параметры SWIMSTYLE для дистанции №2."},
         {"unknown event gender", [=](Meet& m) { ev(m).gender = "Q"; }, "Неизвестный пол дистанции: Q"},
-        {"repeated event id", [=](Meet& m) { ev(m).id = "1"; }, "Повторяющийся eventid=1."},
+        {"repeated event id", [=](Meet& m) { ev(m).id = "1"; }, "Повторяющийся идентификатор дистанции №2."},
         {"repeated session",
          [](Meet& m) {
              m.sessions.push_back(m.sessions[0]);
@@ -803,7 +805,8 @@ TEST(WriteLenex, RefusesWhatTheReaderWouldRefuse) {
              for (Event& e : m.events) e.sessionId = "none";
          },
          "В LENEX нет сессий с дистанциями."},
-        {"event ids equal once trimmed", [=](Meet& m) { ev(m).id = " 1"; }, "Повторяющийся eventid=1."},
+        {"event ids equal once trimmed", [=](Meet& m) { ev(m).id = " 1"; },
+         "Повторяющийся идентификатор дистанции №2."},
     };
     const Case withSource[] = {
         {"source of another meet",
@@ -816,7 +819,7 @@ TEST(WriteLenex, RefusesWhatTheReaderWouldRefuse) {
          },
          "В LENEX отсутствует расписание SESSIONS."},
         {"source relay count 0", [=](Meet& m) { source(m, "relaycount=\"4\"", "relaycount=\"0\""); },
-         "Неверные параметры SWIMSTYLE для дистанции 103."},
+         "Неверные параметры SWIMSTYLE для дистанции №3."},
         {"source date", [=](Meet& m) { source(m, "date=\"2026-03-14\"", "date=\"2026-02-30\""); },
          "Неверная дата сессии 1: 2026-02-30"},
     };

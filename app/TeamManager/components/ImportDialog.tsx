@@ -3,8 +3,16 @@ import { ChevronDown } from "lucide-react";
 import { useMemo, useReducer } from "react";
 import type { Meet } from "../../core/index.ts";
 import { formatDate, fullName } from "../../draft/names.ts";
-import { fileClubsOf, importView, initialImport, reduceImport, resolutionOf, type ImportView } from "../importing.ts";
-import { normalizeName, type ImportRow } from "../matching.ts";
+import {
+  fileClubsOf,
+  importView,
+  initialImport,
+  reduceImport,
+  resolutionOf,
+  type ImportChoices,
+  type ImportView,
+} from "../importing.ts";
+import { knownClub, normalizeName, suggestedClub, type ImportRow } from "../matching.ts";
 import type { TeamDatabase } from "../store.ts";
 import { BackLink, PageHead, SearchField, TableHead } from "./Controls.tsx";
 import { MatchDialog } from "./MatchDialog.tsx";
@@ -13,8 +21,8 @@ export interface ImportDialogProps {
   meet: Meet;
   database: TeamDatabase;
   onCancel: () => void;
-  /** The ticked rows and the manual choices, to merge and commit. */
-  onSave: (rows: ImportRow[], manual: ReadonlyMap<string, string>) => void;
+  /** The ticked rows, the manual choices and the rest of what was chosen, to merge and commit. */
+  onSave: (rows: ImportRow[], manual: ReadonlyMap<string, string>, choices: ImportChoices) => void;
   /** The section scrolls to its top when the step changes. */
   onStep: () => void;
 }
@@ -35,6 +43,7 @@ export function ImportDialog({ meet, database, onCancel, onSave, onStep }: Impor
       <div className="tm-page" data-page="import">
         <BackLink onClick={onCancel}>Отменить загрузку</BackLink>
         <PageHead heading="Выберите клубы" line={line} />
+        <Allowances text={view.allowances} />
         <div className="tm-tools">
           <SearchField
             value={state.search}
@@ -46,6 +55,7 @@ export function ImportDialog({ meet, database, onCancel, onSave, onStep }: Impor
         <ul className="tm-pick-list">
           {shown.map((club) => {
             const on = state.chosen.includes(club.id);
+            const like = knownClub(club, database, meet.clubs) ? undefined : suggestedClub(club, database, meet.clubs);
             return (
               <li key={club.id} className={on ? "tm-pick-row tm-ticked" : "tm-pick-row"}>
                 <label>
@@ -56,6 +66,7 @@ export function ImportDialog({ meet, database, onCancel, onSave, onStep }: Impor
                   />
                   <span>
                     {club.name} {club.city && <small className="tm-small">{club.city}</small>}
+                    {like && <small className="tm-small tm-block">{`Похоже на клуб «${like.name}» из команды`}</small>}
                   </span>
                 </label>
                 <span className="tm-small">{`Спортсменов ${club.athletes.length}`}</span>
@@ -98,12 +109,17 @@ export function ImportDialog({ meet, database, onCancel, onSave, onStep }: Impor
         <BackLink onClick={onCancel}>Отменить загрузку</BackLink>
       )}
       <PageHead heading="Выберите спортсменов" line={line} />
+      <Allowances text={view.allowances} />
       <div className="tm-tools">
         <SearchField value={state.search} onChange={(text) => dispatch({ type: "search", text })} />
         <button
           type="button"
           className="tm-button"
-          onClick={() => dispatch({ type: "tick", ids: view.shownRows.map((row) => row.person.id), on: true })}
+          onClick={() => {
+            const chosen = new Set(view.chosenRows);
+            const ids = view.shownRows.filter((row) => chosen.has(row)).map((row) => row.person.id);
+            dispatch({ type: "tick", ids, on: true });
+          }}
         >
           {state.search !== "" ? "Выбрать найденных" : "Выбрать всех"}
         </button>
@@ -121,12 +137,24 @@ export function ImportDialog({ meet, database, onCancel, onSave, onStep }: Impor
         </button>
       </div>
       {view.shownRows.length > 0 ? (
-        <AthleteRows view={view} ticked={state.ticked} manual={state.manual} noCards={noCards} dispatch={dispatch} />
+        <AthleteRows
+          view={view}
+          ticked={state.ticked}
+          manual={state.manual}
+          moves={state.moves}
+          noCards={noCards}
+          dispatch={dispatch}
+        />
       ) : (
         <p className="tm-empty-line">По этому запросу никого нет.</p>
       )}
       <footer className="tm-footer">
         <span>{`Выбрано ${view.tickedRows.length} из ${view.rows.length}`}</span>
+        {view.blocked !== "" && (
+          <span id="tm-save-blocked" className="tm-small">
+            {view.blocked}
+          </span>
+        )}
         {view.unresolved.length > 0 && (
           <button
             type="button"
@@ -141,7 +169,8 @@ export function ImportDialog({ meet, database, onCancel, onSave, onStep }: Impor
           type="button"
           className="tm-button tm-button--primary"
           disabled={!view.ready}
-          onClick={() => onSave(view.tickedRows, state.manual)}
+          aria-describedby={view.blocked !== "" ? "tm-save-blocked" : undefined}
+          onClick={() => onSave(view.tickedRows, state.manual, { moves: state.moves, fileClubs: meet.clubs })}
         >
           {view.swimCount > 0 ? "Сохранить результаты" : "Сохранить состав"}
         </button>
@@ -163,12 +192,19 @@ interface AthleteRowsProps {
   view: ImportView;
   ticked: string[];
   manual: ReadonlyMap<string, string>;
+  moves: string[];
   noCards: boolean;
   dispatch: (action: Parameters<typeof reduceImport>[1]) => void;
 }
 
-function AthleteRows({ view, ticked, manual, noCards, dispatch }: AthleteRowsProps) {
+/** What the read allowed in a file that strays from LENEX. */
+function Allowances({ text }: { text: string }) {
+  return text === "" ? null : <p className="tm-allowances">{text}</p>;
+}
+
+function AthleteRows({ view, ticked, manual, moves, noCards, dispatch }: AthleteRowsProps) {
   const on = new Set(ticked);
+  const moving = new Set(moves);
   return (
     <table className="tm-table">
       <TableHead columns={["В файле", "Дата рождения", "Старты", "Карточка в команде"]} actions={false} />
@@ -177,6 +213,7 @@ function AthleteRows({ view, ticked, manual, noCards, dispatch }: AthleteRowsPro
           const id = row.person.id;
           const resolution = resolutionOf(row, manual);
           const card = view.cards.get(resolution);
+          const elsewhere = view.elsewhere.get(id);
           return (
             <tr key={id} className={on.has(id) ? "tm-ticked" : undefined}>
               <td>
@@ -216,6 +253,19 @@ function AthleteRows({ view, ticked, manual, noCards, dispatch }: AthleteRowsPro
                     )}
                     <ChevronDown size={16} aria-hidden="true" />
                   </button>
+                )}
+                {elsewhere && (
+                  <span className="tm-elsewhere">
+                    <small className="tm-small tm-block">{`Сейчас в клубе «${elsewhere.from}»`}</small>
+                    <label className="tm-check tm-small">
+                      <input
+                        type="checkbox"
+                        checked={moving.has(id)}
+                        onChange={(event) => dispatch({ type: "move", id, on: event.target.checked })}
+                      />
+                      {`Перенести в «${elsewhere.to}»`}
+                    </label>
+                  </span>
                 )}
               </td>
             </tr>

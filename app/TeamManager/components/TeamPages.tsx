@@ -90,8 +90,8 @@ export function TeamPages({ view, state, props, dispatch, openTeamPage, commit, 
           onCancel={() =>
             state.importData === props.protocol ? props.close() : openTeamPage(page, state.selectedClubId)
           }
-          onSave={(rows, manual) =>
-            void commit({ database: mergeImportIntoTeam(db, rows, manual), notice: "", kind: "write" })
+          onSave={(rows, manual, choices) =>
+            void commit({ database: mergeImportIntoTeam(db, rows, manual, choices), notice: "", kind: "write" })
           }
         />
       );

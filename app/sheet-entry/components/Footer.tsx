@@ -9,9 +9,7 @@ export const Footer = memo(function Footer({ showLinks }: { showLinks: boolean }
       {showLinks && (
         <nav className="sg-footer-links" aria-label="Справка">
           <a href="/guide/">Инструкция</a>
-          <a href={installerPath} download>
-            Для Windows
-          </a>
+          <a href={installerPath}>Для Windows</a>
         </nav>
       )}
       <p className="sg-credit">

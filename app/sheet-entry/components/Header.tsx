@@ -1,7 +1,8 @@
 import { Download, FileUp, Printer, RotateCcw } from "lucide-react";
 import { memo } from "react";
 
-export const installerPath = "/downloads/Kvilta-Setup.exe";
+// No Windows package is built yet: the link leads to installing the web edition as an application.
+export const installerPath = "/desktop/#windows";
 
 export interface HeaderProps {
   /** Web edition outside team lessons. */
@@ -39,7 +40,7 @@ export const Header = memo(function Header({
         <span className="sg-brand-caption">Редактор заявок</span>
       </div>
       {showInstaller && (
-        <a className="sg-header-link" href={installerPath} download>
+        <a className="sg-header-link" href={installerPath}>
           <Download size={16} aria-hidden="true" />
           <span className="sg-label">Скачать для Windows</span>
         </a>

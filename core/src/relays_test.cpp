@@ -212,17 +212,11 @@ TEST(ReadRelays, Refusals) {
          "У эстафеты №1 клуба Дельфин несколько заявок на дистанцию № 2 · 4 × 50 м вольный стиль."},
         {"unknown status", R"(eventid="202" heatid)", R"(eventid="202" status="XYZ" heatid)",
          "Неизвестный статус заявки: XYZ (эстафета №1 клуба Дельфин)."},
-        {
-            "no gender",
-            R"(gender="X" name)",
-            "name",
-            {"no gender", R"(gender="X" name)", "name",
-             "Некорректный LENEX: эстафета №1 клуба Дельфин — отсутствует пол."},
-            {"unknown gender", R"(gender="X" name)", R"(gender="A" name)", "Неизвестный пол эстафеты: A"},
-            {"bad bound", R"(agemin="-1")", R"(agemin="-2")",
-             "Некорректные возрастные границы эстафеты №1 клуба Дельфин."},
-            {"bad team number", R"(number="1">)", R"(number="0">)", "Неверный номер эстафеты клуба Дельфин: 0."},
-        };
+        {"no gender", R"(gender="X" name)", "name", "Некорректный LENEX: эстафета №1 клуба Дельфин — отсутствует пол."},
+        {"unknown gender", R"(gender="X" name)", R"(gender="A" name)", "Неизвестный пол эстафеты: A"},
+        {"bad bound", R"(agemin="-1")", R"(agemin="-2")", "Некорректные возрастные границы эстафеты №1 клуба Дельфин."},
+        {"bad team number", R"(number="1">)", R"(number="0">)", "Неверный номер эстафеты клуба Дельфин: 0."},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string text = replaced(kSource, c.from, c.to);

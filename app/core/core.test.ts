@@ -219,7 +219,7 @@ describe("reading", () => {
   it("refuses a relay of more swimmers than any relay has, and a draft that holds one", () => {
     const huge = invitation.replace('relaycount="4"', 'relaycount="2147483647"');
     expect(sentenceOf(() => core.readLenex(huge, "entries"))).toBe(
-      "В эстафете дистанции 2 слишком много этапов: 2147483647 (не больше 20).",
+      "В эстафете дистанции №2 слишком много этапов: 2147483647 (не больше 20).",
     );
     // A stored draft may still carry one: writing it ends in a sentence, not a fault of the module.
     const meet = core.readLenex(invitation, "entries");

@@ -295,7 +295,7 @@ TEST(ReadLenex, SwimStyleNumbers) {
         std::string got = failureOf(lenex("", session(R"(number="1")", event)));
         EXPECT_EQ(got, valid
                            ? "(read)"
-                           : "В эстафете дистанции 4 слишком много этапов: " + std::string(count) + " (не больше 20).")
+                           : "В эстафете дистанции №1 слишком много этапов: " + std::string(count) + " (не больше 20).")
             << count;
     }
 }

@@ -6,7 +6,7 @@ import { testAthlete, testClub, testSwim } from "../testRecords.ts";
 import { ImportDialog } from "./ImportDialog.tsx";
 
 // The reader fills the report in; here a stub stands for a file read with allowances.
-vi.mock(import("../../core/index.ts"), async () => {
+vi.mock("../../core/index.ts", async () => {
   const { loadCore, LenexError } = await import("../../../build/wasm/lenex-core.mjs");
   return {
     ...(await loadCore()),

@@ -137,6 +137,8 @@ export interface Athlete {
   /** "M", "F" or "N". */
   gender: string;
   license?: string;
+  /** The sports rank ("КМС", "IIю"); the writer leaves it out. */
+  rank?: string;
   entries: Entry[];
   swims?: SwimRecord[];
   teamId?: string;

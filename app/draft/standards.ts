@@ -12,6 +12,7 @@ import {
   type SwimRecord,
 } from "../core/index.ts";
 import { personName } from "./names.ts";
+import { fasterThanRecord, worldRecord } from "./worldRecords.ts";
 
 /** What is shown beside one time; the same text always gives the same object. */
 export interface TimeNote {
@@ -111,7 +112,15 @@ export function standardNote(
 ): TimeNote | null {
   const hundredths = timeHundredths(time);
   const standards = standardsOf(meet, athlete, event, hundredths === null ? "NT" : time);
-  return timeNote(standards, hundredths, limits);
+  const record =
+    hundredths !== null && (event.relayCount ?? 1) === 1
+      ? worldRecord(meet.course, athlete.gender === "F" ? "F" : "M", event.stroke, event.distance)
+      : undefined;
+  return timeNote(
+    standards,
+    hundredths,
+    record !== undefined && hundredths! < record ? [fasterThanRecord, ...limits] : limits,
+  );
 }
 
 // Limits ----------------------------------------------------------------------------------

@@ -9,7 +9,7 @@ import {
   type Session,
 } from "../core/index.ts";
 import { demoMeet } from "../draft/demo.ts";
-import { formatDate, fullName } from "../draft/names.ts";
+import { athleteNouns, countNoun, eventNouns, formatDate, fullName } from "../draft/names.ts";
 import type { EntryChanges, LegacyState } from "./state.ts";
 
 type Current = Pick<LegacyState, "draft" | "currentClubId" | "currentAthleteId">;
@@ -77,8 +77,8 @@ export function courseText(course: string): string {
   return course === "SCM" ? "25 м" : course === "LCM" ? "50 м" : course;
 }
 
-export const distanceWord = (n: number) => (n === 1 ? "дистанция" : "дистанций");
-export const athleteWord = (n: number) => (n === 1 ? "спортсмен" : "спортсменов");
+export const distanceWord = (n: number) => countNoun(n, eventNouns);
+export const athleteWord = (n: number) => countNoun(n, athleteNouns);
 
 export function fileNameBase(text: string): string {
   return (

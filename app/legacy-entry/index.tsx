@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useReducer, useRef, type ChangeEvent } from "react";
 import { openLenexFile, writeLenex } from "../core/index.ts";
 import { saveLenexFile } from "../core/nativeSave.ts";
-import { countLabel, eventNouns } from "../draft/names.ts";
+import { countLabel, eventNouns, sessionNouns } from "../draft/names.ts";
 import { replacementPrompt } from "../draft/replacement.ts";
 import { browserStore, saveDraft } from "../draft/store.ts";
 import { ConfirmDialog } from "../ui/ConfirmDialog.tsx";
@@ -160,7 +160,7 @@ export function RootView() {
             view={view}
             counter={
               view === "program"
-                ? `${state.draft.events.length} дистанций · ${state.draft.sessions.length} частей`
+                ? `${countLabel(state.draft.events.length, eventNouns)} · ${countLabel(state.draft.sessions.length, sessionNouns)}`
                 : undefined
             }
           />

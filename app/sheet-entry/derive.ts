@@ -20,7 +20,10 @@ import {
   foundAthletes,
   neighbourEvents,
   programmeGroups,
+  athleteGroupLabel,
   rosterPosition,
+  sheetEligibility,
+  sortAthletes,
 } from "./programme.ts";
 import { isRelay, relayTeamCounts } from "./relays.ts";
 import { athleteRelayPlaces, relayEventView, withRelaySessions } from "./relayView.ts";
@@ -101,6 +104,7 @@ export const entrySheetFields = [
   "scope",
   "day",
   "currentEventId",
+  "athleteSort",
 ] as const satisfies readonly (keyof SheetState)[];
 
 type SheetFields = Pick<SheetState, (typeof entrySheetFields)[number]>;
@@ -136,6 +140,8 @@ export function entrySheet(state: SheetFields) {
     const notes = athleteNotes(meet, club, athlete, groups);
     return {
       ...base,
+      // The roster column: the sort by time is an event's, the roster keeps its order then.
+      found: sortAthletes(found, state.athleteSort === "time" ? "list" : state.athleteSort, (a) => a),
       mode: "athlete" as const,
       athlete,
       ...rosterPosition(athletes, athlete),
@@ -147,7 +153,12 @@ export function entrySheet(state: SheetFields) {
   const event = currentEvent(meet, state);
   // A relay event counts the club's teams on it.
   const teams = relayTeamCounts(club);
-  const rows = eventRows(meet, found, event, state.scope);
+  const rows = sortAthletes(
+    eventRows(meet, found, event, state.scope),
+    state.athleteSort,
+    (row) => row.athlete,
+    event?.id,
+  );
   return {
     ...base,
     mode: "program" as const,
@@ -162,6 +173,9 @@ export function entrySheet(state: SheetFields) {
     ...neighbourEvents(meet, state),
     rows,
     notes: rowNotes(meet, club, rows),
+    groupLabels: rows.map((row) =>
+      athleteGroupLabel(row.event, row.eligibility ?? sheetEligibility(meet, row.athlete, row.event)),
+    ),
     empty: eventRowsEmpty(club, athletes, found, state),
     relays: event && isRelay(event) ? relayEventView(meet, club, event) : undefined,
   };

@@ -1,8 +1,10 @@
 // What the entry sheet shows, derived from the draft and the filter fields: labels, the programme
 // in order, the filters, the rows of both modes and eligibility through the core.
-import { fullName } from "../draft/names.ts";
+import { countLabel, fullName, yearNouns } from "../draft/names.ts";
+import { timeHundredths } from "../draft/standards.ts";
 import {
   checkEligibility,
+  type AgeGroup,
   type Athlete,
   type Club,
   type Eligibility,
@@ -13,6 +15,8 @@ import {
 } from "../core/index.ts";
 
 export type Scope = "available" | "entered" | "all";
+/** The order of the roster and of an event's rows: as listed, by name, birth year or entry time. */
+export type AthleteSort = "list" | "name" | "birth" | "time";
 export type Mode = "program" | "athlete";
 
 /** The toolbar's filter fields. */
@@ -35,6 +39,7 @@ export interface SheetView extends ProgrammeView {
   scope: Scope;
   collapsedSessions: string[];
   currentAthleteId: string;
+  athleteSort: AthleteSort;
 }
 export type ViewChange = Partial<SheetView>;
 
@@ -85,6 +90,67 @@ export function strokeLabel(event: Pick<Event, "name" | "stroke" | "distance">):
 
 export function genderLabel(gender: string): string {
   return gender === "F" ? "Девушки" : gender === "M" ? "Юноши" : "Все";
+}
+
+// Groups from this age up are adults: "Мужчины 40–44", not "Юноши".
+const adultAge = 18;
+
+/** An age group by its gender and ages: "Юноши 11–12", "Мужчины 40–44", "Женщины 55 и старше". */
+export function ageGroupLabel(group: AgeGroup, eventGender: string): string {
+  const gender = group.gender === "M" || group.gender === "F" ? group.gender : eventGender;
+  const adult = (group.minAge ?? 0) >= adultAge;
+  const word = gender === "F" ? (adult ? "Женщины" : "Девушки") : gender === "M" ? (adult ? "Мужчины" : "Юноши") : "";
+  const { minAge: min, maxAge: max } = group;
+  const ages =
+    min !== undefined && max !== undefined
+      ? min === max
+        ? countLabel(min, yearNouns)
+        : `${min}–${max}`
+      : min !== undefined
+        ? `${min} и старше`
+        : max !== undefined
+          ? `${max} и младше`
+          : "все возрасты";
+  return word ? `${word} ${ages}` : ages[0].toUpperCase() + ages.slice(1);
+}
+
+/** The event's gender, or its age groups when it has any: "Юноши 11–12, Юноши 13–14". */
+export function eventGroupsLabel(event: Pick<Event, "gender" | "ageGroups">): string {
+  const groups = event.ageGroups ?? [];
+  return groups.length > 0
+    ? groups.map((group) => ageGroupLabel(group, event.gender)).join(", ")
+    : genderLabel(event.gender);
+}
+
+/** The age group of the event the athlete swims in, as the eligibility check found it; "" for none. */
+export function athleteGroupLabel(event: Event, eligibility: Eligibility | undefined): string {
+  const groups = event.ageGroups ?? [];
+  if (!eligibility?.eligible || groups.length === 0) return "";
+  const group =
+    groups.find((g) => eligibility.ageGroupId !== undefined && g.id === eligibility.ageGroupId) ??
+    groups.find((g) => agesFit(g, eligibility.age));
+  return group ? ageGroupLabel(group, event.gender) : "";
+}
+
+const agesFit = (group: AgeGroup, age: number | undefined) =>
+  age !== undefined && (group.minAge ?? age) <= age && age <= (group.maxAge ?? age);
+
+/** Why the athlete may not swim the event, naming age or gender: "Не подходит по возрасту: 13 лет". */
+export function barredLabel(
+  athlete: Pick<Athlete, "gender">,
+  event: Event,
+  eligibility: Eligibility | undefined,
+): string {
+  if (!eligibility?.reason) return "Дистанция недоступна";
+  const groups = event.ageGroups ?? [];
+  const { age } = eligibility;
+  const genderFails =
+    (event.gender !== "X" && event.gender !== athlete.gender) ||
+    (age !== undefined && groups.some((g) => agesFit(g, age)));
+  if (age !== undefined && groups.length > 0 && !genderFails)
+    return `Не подходит по возрасту: ${countLabel(age, yearNouns)}`;
+  if (genderFails && (event.relayCount ?? 1) === 1) return "Не подходит по полу";
+  return eligibility.reason.replace(/\.$/, "");
 }
 
 /** A session in the programme and in section headers; "Сессия —" also for a missing one. */
@@ -269,6 +335,36 @@ function cell(meet: Meet, athlete: Athlete, event: Event): SheetCell {
 
 function passesScope(cell: SheetCell, scope: Scope): boolean {
   return scope === "all" || cell.entry !== undefined || (scope === "available" && cell.eligibility!.eligible);
+}
+
+/** Entry time in hundredths for sorting; no entry or "NT" after every time. */
+function entrySortKey(athlete: Athlete, eventId: string | undefined): number {
+  const entry = athlete.entries.find((e) => e.eventId === eventId);
+  return (entry && timeHundredths(entry.entryTime)) || Infinity;
+}
+
+/**
+ * The athletes in the chosen order, ties kept as listed: by `personName` in Russian collation, by
+ * birth date (oldest first), or by the entry time for `eventId` (fastest first, without a time last).
+ */
+export function sortAthletes<T>(
+  items: readonly T[],
+  sort: AthleteSort,
+  athleteOf: (item: T) => Athlete,
+  eventId?: string,
+): T[] {
+  if (sort === "list") return items as T[];
+  const key: (athlete: Athlete) => string | number =
+    sort === "name"
+      ? (a) => `${a.lastName} ${a.firstName}`
+      : sort === "birth"
+        ? (a) => a.birthDate || "9999"
+        : (a) => entrySortKey(a, eventId);
+  const keyed = items.map((item) => ({ item, key: key(athleteOf(item)) }));
+  keyed.sort((a, b) =>
+    typeof a.key === "number" ? a.key - (b.key as number) || 0 : collator.compare(a.key, b.key as string),
+  );
+  return keyed.map(({ item }) => item);
 }
 
 /** The by-event rows: found athletes that pass the scope for the event. */

@@ -1,7 +1,7 @@
 import { Pencil, Plus, Search } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import type { Athlete, Club, Meet } from "../../core/index.ts";
-import { newId } from "../../draft/names.ts";
+import { athleteNouns, countLabel, entryNouns, newId } from "../../draft/names.ts";
 import {
   athleteGender,
   athleteGroups,
@@ -89,7 +89,7 @@ export function AthletesSection({ state, club, dispatch }: Props) {
           <p className="le-eyebrow">Состав команды</p>
           <h2 className="le-section-title">{club?.shortName || club?.name || "Новая команда"}</h2>
           <p className="le-sub">
-            {club?.athletes.length ?? 0} спортсменов · {entries} заявок на дистанции
+            {countLabel(club?.athletes.length ?? 0, athleteNouns)} · {countLabel(entries, entryNouns)} на дистанции
           </p>
         </div>
         <button type="button" className="kv-button kv-button-primary" onClick={add}>

@@ -1,7 +1,7 @@
 import { Pencil, Plus, Search } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import type { Club } from "../../core/index.ts";
-import { newId } from "../../draft/names.ts";
+import { athleteNouns, countNoun, entryNouns, newId } from "../../draft/names.ts";
 import { clubPlace, currentClub, entryCount, listedClubs } from "../derive.ts";
 import type { Action, LegacyState } from "../state.ts";
 import { Dialog } from "./Dialog.tsx";
@@ -117,10 +117,10 @@ export function ClubsSection({ state, dispatch }: Props) {
           <p className="le-sub">{(current && clubPlace(current)) || "Местоположение не указано"}</p>
           <p className="le-inspector-counts">
             <span>
-              <b>{current?.athletes.length ?? 0}</b> спортсменов
+              <b>{current?.athletes.length ?? 0}</b> {countNoun(current?.athletes.length ?? 0, athleteNouns)}
             </span>
             <span>
-              <b>{current ? entryCount(current) : 0}</b> заявок
+              <b>{current ? entryCount(current) : 0}</b> {countNoun(current ? entryCount(current) : 0, entryNouns)}
             </span>
           </p>
           <button

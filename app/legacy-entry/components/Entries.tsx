@@ -1,5 +1,6 @@
 import { ArrowLeft, Plus, Search, Trash2, UserPlus } from "lucide-react";
 import type { Athlete, Club } from "../../core/index.ts";
+import { genderLetter } from "../../draft/names.ts";
 import { clubNotes } from "../../draft/standards.ts";
 import { EntryTimeInput } from "../../ui/EntryTimeInput.tsx";
 import { StandardMark } from "../../ui/StandardMark.tsx";
@@ -28,7 +29,6 @@ type Props = {
   dispatch: (action: Action) => void;
 };
 
-const genderLetter = (gender: string) => (gender === "F" ? "Ж" : gender === "N" ? "Н" : "М");
 const genderText = (gender: string) => (gender === "F" ? "Женщины" : gender === "N" ? "Небинарный" : "Мужчины");
 
 export function EntriesSection({ state, club, athlete, dispatch }: Props) {

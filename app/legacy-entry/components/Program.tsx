@@ -1,5 +1,6 @@
 import { Plus, Search } from "lucide-react";
 import type { Athlete, Club, Event } from "../../core/index.ts";
+import { countLabel, countNoun, eventNouns } from "../../draft/names.ts";
 import {
   athleteName,
   distanceWord,
@@ -207,7 +208,7 @@ export function ProgramSection({ state, club, athlete, dispatch }: Props) {
             </button>
           )}
           <p className="le-quick-count">
-            <b>{entered.length}</b> дистанций в заявке выбранного спортсмена
+            <b>{entered.length}</b> {countNoun(entered.length, eventNouns)} в заявке выбранного спортсмена
           </p>
           {entered.length === 0 ? (
             <p className="le-sub">
@@ -223,7 +224,7 @@ export function ProgramSection({ state, club, athlete, dispatch }: Props) {
               ))}
             </ul>
           )}
-          {entered.length > 6 && <p className="le-sub">И ещё {entered.length - 6} дистанций…</p>}
+          {entered.length > 6 && <p className="le-sub">И ещё {countLabel(entered.length - 6, eventNouns)}…</p>}
           <button
             type="button"
             className="kv-button kv-button-primary"

@@ -199,7 +199,7 @@ function ByAthleteSession({
         <span className="sg-session-name">{group.label}</span>
         <span className="sg-date">{formatDate(group.session?.date ?? "")}</span>
         <span className="sg-session-count">
-          {group.entered} заявлено · {group.cards.length} дистанций
+          {group.entered} заявлено · {countLabel(group.cards.length, eventForms)}
           {sessionLimit && ` · ${sessionLimit}`}
         </span>
         {folded ? chevronFolded : chevron}

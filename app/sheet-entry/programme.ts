@@ -95,8 +95,16 @@ export function genderLabel(gender: string): string {
 // Groups from this age up are adults: "Мужчины 40–44", not "Юноши".
 const adultAge = 18;
 
-/** An age group by its gender and ages: "Юноши 11–12", "Мужчины 40–44", "Женщины 55 и старше". */
-export function ageGroupLabel(group: AgeGroup, eventGender: string): string {
+/** `genderLabel`, but "Мужчины" and "Женщины" for an event of adult age groups only. */
+export function eventGenderLabel(event: Pick<Event, "gender" | "ageGroups">): string {
+  const groups = event.ageGroups ?? [];
+  const adult = groups.length > 0 && groups.every((group) => (group.minAge ?? 0) >= adultAge);
+  if (adult && event.gender === "F") return "Женщины";
+  if (adult && event.gender === "M") return "Мужчины";
+  return genderLabel(event.gender);
+}
+
+function groupParts(group: AgeGroup, eventGender: string): { word: string; ages: string } {
   const gender = group.gender === "M" || group.gender === "F" ? group.gender : eventGender;
   const adult = (group.minAge ?? 0) >= adultAge;
   const word = gender === "F" ? (adult ? "Женщины" : "Девушки") : gender === "M" ? (adult ? "Мужчины" : "Юноши") : "";
@@ -104,22 +112,33 @@ export function ageGroupLabel(group: AgeGroup, eventGender: string): string {
   const ages =
     min !== undefined && max !== undefined
       ? min === max
-        ? countLabel(min, yearNouns)
+        ? String(min)
         : `${min}–${max}`
       : min !== undefined
         ? `${min} и старше`
         : max !== undefined
           ? `${max} и младше`
           : "все возрасты";
-  return word ? `${word} ${ages}` : ages[0].toUpperCase() + ages.slice(1);
+  return { word, ages };
 }
 
-/** The event's gender, or its age groups when it has any: "Юноши 11–12, Юноши 13–14". */
+/** An age group by its gender and ages: "Юноши 11–12", "Девушки 9 лет", "Женщины 50 и старше". */
+export function ageGroupLabel(group: AgeGroup, eventGender: string): string {
+  const { word, ages } = groupParts(group, eventGender);
+  const shown = /^\d+$/.test(ages) ? countLabel(Number(ages), yearNouns) : ages;
+  return word ? `${word} ${shown}` : shown[0].toUpperCase() + shown.slice(1);
+}
+
+/** The event's gender, or its age groups when it has any: "Девушки: 8, 9, 10, 14–15", "Мужчины: 40–49, 50 и старше". */
 export function eventGroupsLabel(event: Pick<Event, "gender" | "ageGroups">): string {
   const groups = event.ageGroups ?? [];
-  return groups.length > 0
-    ? groups.map((group) => ageGroupLabel(group, event.gender)).join(", ")
-    : genderLabel(event.gender);
+  if (groups.length === 0) return genderLabel(event.gender);
+  const byWord = new Map<string, string[]>();
+  for (const group of groups) {
+    const { word, ages } = groupParts(group, event.gender);
+    byWord.set(word, [...(byWord.get(word) ?? []), ages]);
+  }
+  return [...byWord].map(([word, ages]) => (word ? `${word}: ${ages.join(", ")}` : ages.join(", "))).join("; ");
 }
 
 /** The age group of the event the athlete swims in, as the eligibility check found it; "" for none. */

@@ -135,7 +135,7 @@ describe("the athlete detail", () => {
     const cards = screen.getAllByRole("listitem");
     expect(cards.map((card) => card.className.includes("sg-entered"))).toEqual([true, false, true]);
     expect(cards[0].textContent).toContain("#150мВольный стильДевушки");
-    expect(within(cards[1]).getByText("Дистанция для другого пола.").title).toBe("Дистанция для другого пола.");
+    expect(within(cards[1]).getByText("Не подходит по полу").title).toBe("Дистанция для другого пола.");
     expect(within(cards[1]).queryByText("Не подходит по возрасту или полу")).toBeNull();
     fireEvent.click(morning);
     expect(p.onView).toHaveBeenLastCalledWith({ collapsedSessions: ["s0", "s1"] });

@@ -4,7 +4,7 @@ import {
   countLabel,
   eventForms,
   formatDate,
-  genderLabel,
+  eventGenderLabel,
   resetProgrammeFilters,
   strokeLabel,
   type ProgrammeGroup,
@@ -144,7 +144,7 @@ const ProgrammeItem = memo(function ProgrammeItem({ event, current, tabStop, ent
         <span className="sg-item-title">
           {event.distance} м · {strokeLabel(event)}
         </span>
-        <span className="sg-item-sub">{genderLabel(event.gender)}</span>
+        <span className="sg-item-sub">{eventGenderLabel(event)}</span>
       </span>
       <span className="sg-item-count">{entered || "—"}</span>
     </button>
@@ -168,7 +168,7 @@ export const ProgrammeSelect = memo(function ProgrammeSelect({
         <optgroup key={group.sessionId} label={group.label}>
           {group.events.map((event) => (
             <option key={event.id} value={event.id}>
-              {`№${event.number} · ${event.distance} м · ${strokeLabel(event)} · ${genderLabel(event.gender)}`}
+              {`№${event.number} · ${event.distance} м · ${strokeLabel(event)} · ${eventGenderLabel(event)}`}
             </option>
           ))}
         </optgroup>

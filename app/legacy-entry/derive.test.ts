@@ -51,7 +51,7 @@ describe("display texts", () => {
     [
       "age groups with open ends",
       ageGroupsText(event({ ageGroups: [{ minAge: 9, maxAge: 18 }, { minAge: 19 }] })),
-      "9–18, 19",
+      "9–18, 19 и старше",
     ],
     ["a group without bounds", ledgerAgeText(event({ ageGroups: [{ id: "1" }] })), "Все"],
     ["no groups", ledgerAgeText(event({ ageGroups: [] })), "Без ограничений"],

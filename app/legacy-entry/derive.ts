@@ -8,6 +8,7 @@ import {
   type Meet,
   type Session,
 } from "../core/index.ts";
+import { eventGenderLabel, groupAges } from "../draft/ageGroups.ts";
 import { demoMeet } from "../draft/demo.ts";
 import { athleteNouns, countNoun, eventNouns, formatDate, fullName } from "../draft/names.ts";
 import type { EntryChanges, LegacyState } from "./state.ts";
@@ -62,14 +63,11 @@ export function sessionTime(session: Session | undefined): string {
     .join(" · ");
 }
 
-export const eventGender = (gender: string) => (gender === "F" ? "Девушки" : gender === "M" ? "Юноши" : "Все");
+export const eventGender = (event: Pick<Event, "gender" | "ageGroups">) => eventGenderLabel(event);
 export const athleteGender = (gender: string) => (gender === "F" ? "Женщины" : gender === "M" ? "Мужчины" : "Другой");
 
 export function ageGroupsText(event: Event): string {
-  return (event.ageGroups ?? [])
-    .map((group) => [group.minAge, group.maxAge].filter((age) => age !== undefined).join("–"))
-    .filter(Boolean)
-    .join(", ");
+  return (event.ageGroups ?? []).map(groupAges).filter(Boolean).join(", ");
 }
 
 export function courseText(course: string): string {

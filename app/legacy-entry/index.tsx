@@ -75,7 +75,7 @@ export function RootView() {
         });
       const { draft, isDemo } = latest.current;
       if (draft.clubs.length > 0 && !untouchedDemo(draft, isDemo)) {
-        dispatch({ type: "ask", prompt: replacementPrompt(meet, draft, replace) });
+        dispatch({ type: "ask", prompt: replacementPrompt(meet, draft, replace, "classic") });
       } else {
         replace();
       }

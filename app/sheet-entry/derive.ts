@@ -1,6 +1,6 @@
 // What the frame shows, computed from the state. Pure functions; a stale id falls back to the first.
 import type { Athlete, Club, Meet } from "../core/index.ts";
-import { athleteNouns, countLabel, eventNouns, formatDate } from "../draft/names.ts";
+import { athleteNouns, countLabel, eventNouns, formatDate, genderLetter } from "../draft/names.ts";
 import { entryDeadline } from "../draft/standards.ts";
 import { athleteNotes, rowNotes } from "./notes.ts";
 import {
@@ -86,9 +86,9 @@ export function clubRowDetail(club: Club): string {
   return `${place} · ${countLabel(club.athletes.length, athleteNouns)}`;
 }
 
-/** Second line of an athlete row: birth date, then the number of events entered. */
+/** Second line of an athlete row: birth date, gender, then the number of events entered. */
 export function athleteRowDetail(athlete: Athlete): string {
-  return `${formatDate(athlete.birthDate)} · ${countLabel(athlete.entries.length, eventNouns)}`;
+  return `${formatDate(athlete.birthDate)} · ${genderLetter(athlete.gender)} · ${countLabel(athlete.entries.length, eventNouns)}`;
 }
 
 /** The state fields the entry sheet is computed from; any other change reuses it. */

@@ -1,6 +1,7 @@
 // What the entry sheet shows, derived from the draft and the filter fields: labels, the programme
 // in order, the filters, the rows of both modes and eligibility through the core.
 import { countLabel, fullName, yearNouns } from "../draft/names.ts";
+import { ageGroupLabel, eventAgeGroupsLabel } from "../draft/ageGroups.ts";
 import { timeHundredths } from "../draft/standards.ts";
 import {
   checkEligibility,
@@ -92,55 +93,6 @@ export function genderLabel(gender: string): string {
   return gender === "F" ? "Девушки" : gender === "M" ? "Юноши" : "Все";
 }
 
-// Groups from this age up are adults: "Мужчины 40–44", not "Юноши".
-const adultAge = 18;
-
-/** `genderLabel`, but "Мужчины" and "Женщины" for an event of adult age groups only. */
-export function eventGenderLabel(event: Pick<Event, "gender" | "ageGroups">): string {
-  const groups = event.ageGroups ?? [];
-  const adult = groups.length > 0 && groups.every((group) => (group.minAge ?? 0) >= adultAge);
-  if (adult && event.gender === "F") return "Женщины";
-  if (adult && event.gender === "M") return "Мужчины";
-  return genderLabel(event.gender);
-}
-
-function groupParts(group: AgeGroup, eventGender: string): { word: string; ages: string } {
-  const gender = group.gender === "M" || group.gender === "F" ? group.gender : eventGender;
-  const adult = (group.minAge ?? 0) >= adultAge;
-  const word = gender === "F" ? (adult ? "Женщины" : "Девушки") : gender === "M" ? (adult ? "Мужчины" : "Юноши") : "";
-  const { minAge: min, maxAge: max } = group;
-  const ages =
-    min !== undefined && max !== undefined
-      ? min === max
-        ? String(min)
-        : `${min}–${max}`
-      : min !== undefined
-        ? `${min} и старше`
-        : max !== undefined
-          ? `${max} и младше`
-          : "все возрасты";
-  return { word, ages };
-}
-
-/** An age group by its gender and ages: "Юноши 11–12", "Девушки 9 лет", "Женщины 50 и старше". */
-export function ageGroupLabel(group: AgeGroup, eventGender: string): string {
-  const { word, ages } = groupParts(group, eventGender);
-  const shown = /^\d+$/.test(ages) ? countLabel(Number(ages), yearNouns) : ages;
-  return word ? `${word} ${shown}` : shown[0].toUpperCase() + shown.slice(1);
-}
-
-/** The event's gender, or its age groups when it has any: "Девушки: 8, 9, 10, 14–15", "Мужчины: 40–49, 50 и старше". */
-export function eventGroupsLabel(event: Pick<Event, "gender" | "ageGroups">): string {
-  const groups = event.ageGroups ?? [];
-  if (groups.length === 0) return genderLabel(event.gender);
-  const byWord = new Map<string, string[]>();
-  for (const group of groups) {
-    const { word, ages } = groupParts(group, event.gender);
-    byWord.set(word, [...(byWord.get(word) ?? []), ages]);
-  }
-  return [...byWord].map(([word, ages]) => (word ? `${word}: ${ages.join(", ")}` : ages.join(", "))).join("; ");
-}
-
 /** The age group of the event the athlete swims in, as the eligibility check found it; "" for none. */
 export function athleteGroupLabel(event: Event, eligibility: Eligibility | undefined): string {
   const groups = event.ageGroups ?? [];
@@ -180,6 +132,13 @@ export function sessionLabel(session: Session | undefined): string {
 /** A session in the toolbar's drop-down. */
 export function sessionOptionLabel(session: Session): string {
   return session.name || `Часть ${session.number}`;
+}
+
+export { ageGroupLabel, eventGenderLabel } from "../draft/ageGroups.ts";
+
+/** The event's age groups when it has any ("Юноши: 11, 12, 13–14"), else its gender. */
+export function eventGroupsLabel(event: Pick<Event, "gender" | "ageGroups">): string {
+  return eventAgeGroupsLabel(event) || genderLabel(event.gender);
 }
 
 export {

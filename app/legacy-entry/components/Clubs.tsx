@@ -70,10 +70,14 @@ export function ClubsSection({ state, dispatch }: Props) {
                         {isCurrent && <span className="le-tag">выбрана</span>}
                       </p>
                     </td>
-                    <td>{clubPlace(club) || "Не указан"}</td>
-                    <td className="le-mono">{club.athletes.length} чел.</td>
-                    <td className="le-mono">{entryCount(club)} дист.</td>
-                    <td>
+                    <td data-label="Город / регион">{clubPlace(club) || "Не указан"}</td>
+                    <td className="le-mono" data-label="Спортсмены">
+                      {club.athletes.length} чел.
+                    </td>
+                    <td className="le-mono" data-label="Заявки">
+                      {entryCount(club)} дист.
+                    </td>
+                    <td className="le-cell-actions">
                       <div className="le-actions">
                         <button
                           type="button"

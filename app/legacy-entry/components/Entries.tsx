@@ -1,6 +1,7 @@
 import { ArrowLeft, Plus, Search, Trash2, UserPlus } from "lucide-react";
 import type { Athlete, Club } from "../../core/index.ts";
 import { genderLetter } from "../../draft/names.ts";
+import { rankOf } from "../../ui/AthleteForm.tsx";
 import { clubNotes } from "../../draft/standards.ts";
 import { EntryTimeInput } from "../../ui/EntryTimeInput.tsx";
 import { StandardMark } from "../../ui/StandardMark.tsx";
@@ -135,7 +136,7 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
                 <h2 className="le-section-title">{athleteName(athlete)}</h2>
                 <p className="le-sub">
                   {birthYear(athlete)} г.р. · {genderText(athlete.gender)}
-                  {athlete.license ? ` · ${athlete.license}` : ""}
+                  {rankOf(athlete) ? ` · ${rankOf(athlete)}` : ""}
                 </p>
               </div>
               <button
@@ -179,7 +180,7 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
                         <span className="le-entry-what">
                           <b>{strokeTitle(event)}</b>
                           <span className="le-sub">
-                            № {event.number || "—"} · {eventGender(event.gender)}
+                            № {event.number || "—"} · {eventGender(event)}
                           </span>
                         </span>
                         <label className="le-control">

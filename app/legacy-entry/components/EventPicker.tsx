@@ -106,7 +106,7 @@ export function EventPicker({
               <div>
                 <p className="le-pick-title">
                   <span className="le-distance">{event.distance}м</span> {strokeTitle(event)}{" "}
-                  <span className="le-sub">{eventGender(event.gender)}</span>
+                  <span className="le-sub">{eventGender(event)}</span>
                 </p>
                 <p className="le-sub">
                   № {event.number || "—"} · {sessionTitle(meet, event.sessionId)} ·{" "}

@@ -66,7 +66,7 @@ function EventLine({ state, athlete, event, dispatch }: Omit<Props, "club"> & { 
   return (
     <li className="le-ledger-line">
       <span className={`le-gender le-gender-${event.gender === "F" ? "f" : event.gender === "M" ? "m" : "x"}`}>
-        {eventGender(event.gender)}
+        {eventGender(event)}
       </span>
       <span className="le-sub">
         № {event.number || "—"} · {ledgerAgeText(event)}

@@ -49,6 +49,9 @@ export function Nav({
           </li>
         ))}
       </ul>
+      <a className="le-nav-back" href="/">
+        Новый редактор заявок
+      </a>
       <p className="le-nav-foot">
         LNX <span>3.0</span>
       </p>

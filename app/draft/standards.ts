@@ -128,7 +128,9 @@ export function standardNote(
 /** Statuses of entries that will not swim; they take no place under a limit. */
 const notSwimming = new Set(["WDR", "SICK", "RJC"]);
 
-const counts = (entry: Entry) => !notSwimming.has(entry.status ?? "");
+/** The entry will be swum: it is not withdrawn, sick or rejected. */
+export const entrySwims = (entry: Pick<Entry, "status">) => !notSwimming.has(entry.status ?? "");
+const counts = entrySwims;
 
 /** The noun after "из N" or "больше N": "из 4 стартов", "из 21 старта". */
 const afterNumber = (n: number, one: string, many: string) => (n % 10 === 1 && n % 100 !== 11 ? one : many);

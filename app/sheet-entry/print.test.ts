@@ -154,16 +154,11 @@ describe("what the printed forms add", () => {
     expect(sheet.totals).toBe("Итого: 1 спортсмен · 2 старта · 1 эстафетная команда");
   });
 
-  it("names every athlete who swims, with rank, races and times, relays and reserves included", () => {
+  it("names every athlete who swims, with rank, races and times, relays and reserves included, withdrawn entries left out", () => {
     const form = namedEntry(meet, club);
     expect(form).toMatchObject({ meet: "Кубок", dates: "19.12.2026 – 20.12.2026", place: "Тула", club: "Дельфин" });
     expect(form.rows.map(({ name, birthYear, rank, races }) => [name, birthYear, rank, races])).toEqual([
-      [
-        "Белова Анна",
-        "2013",
-        "КМС",
-        ["50 м FREE — 31.20", "100 м BACK — NT", "MEDLEY (эстафета, команда 1, запасной)"],
-      ],
+      ["Белова Анна", "2013", "КМС", ["100 м BACK — NT", "MEDLEY (эстафета, команда 1, запасной)"]],
       ["Зайцева Анна", "2013", "IIю", ["MEDLEY (эстафета, команда 1)"]],
     ]);
   });

@@ -11,7 +11,7 @@ import {
   relayTeamNouns,
   startNouns,
 } from "../draft/names.ts";
-import { clubNotes, type TimeNote } from "../draft/standards.ts";
+import { clubNotes, entrySwims, type TimeNote } from "../draft/standards.ts";
 import { rankOf } from "../ui/AthleteForm.tsx";
 import { statusChoices, statusOf } from "./entries.ts";
 import {
@@ -179,7 +179,10 @@ export interface NamedRow {
   races: string[];
 }
 
-/** «Именная заявка»: the meet, the club and one row per athlete who swims, in roster order. */
+/**
+ * «Именная заявка»: the meet, the club and one row per athlete who swims, in roster order;
+ * entries withdrawn, sick or rejected are left out.
+ */
 export interface NamedEntry {
   meet: string;
   dates: string;
@@ -195,7 +198,7 @@ export function namedEntry(meet: Meet, club: Club | undefined): NamedEntry {
   for (const team of club?.relays ?? []) {
     for (const entry of team.entries) {
       const event = events.get(entry.eventId);
-      if (!event) continue;
+      if (!event || !entrySwims(entry)) continue;
       for (const position of entry.positions ?? []) {
         const races = relayRaces.get(position.athleteId) ?? [];
         const reserve = position.number === -1 ? ", запасной" : "";
@@ -206,7 +209,7 @@ export function namedEntry(meet: Meet, club: Club | undefined): NamedEntry {
   }
   const rows = (club?.athletes ?? []).flatMap((athlete) => {
     const races = athlete.entries
-      .filter((entry) => events.has(entry.eventId))
+      .filter((entry) => events.has(entry.eventId) && entrySwims(entry))
       .sort((a, b) => order.get(a.eventId)! - order.get(b.eventId)!)
       .map((entry) => {
         const event = events.get(entry.eventId)!;

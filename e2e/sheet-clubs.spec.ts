@@ -200,7 +200,11 @@ test("a club of athletes built by keyboard alone", async ({ page }) => {
     await page.keyboard.press("Tab");
     await page.keyboard.type(birth);
     // Gender is one radio group: one tab stop, the arrows choose.
-    await tabTo("Мужской");
+    const male = page.getByRole("radio", { name: "Мужской" });
+    for (let i = 0; i < 10 && !(await male.evaluate((el) => el === document.activeElement)); i++) {
+      await page.keyboard.press("Tab");
+    }
+    await expect(male).toBeFocused();
     await page.keyboard.press("ArrowRight");
     await expect(page.getByRole("radio", { name: "Женский" })).toBeChecked();
     await tabTo("Сохранить");

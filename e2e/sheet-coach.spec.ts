@@ -240,7 +240,7 @@ test.describe("printed forms", () => {
       "3. Орлова Анна · 2014 г.р. · Ж",
     ]);
     await expect(list.locator("tbody tr").first()).toHaveText(
-      /^1\s*50 м Баттерфляй\s*Девушки 13 лет\s*Сессия 1 · 17\.01\.2026\s*31\.20\s*—$/,
+      /^1\s*50 м Баттерфляй\s*Девушки 13 лет\s*Сессия 1 · 17\.01\.2026\s*31\.20\s*II$/,
     );
     for (const status of ["WDR · снят", "SICK · болен", "X · вне конкурса", "RJC · отклонён"]) {
       await expect(list.locator("tbody tr").filter({ hasText: status })).toHaveCount(1);

@@ -419,3 +419,15 @@ describe("what bars an athlete, and the group they swim in", () => {
     expect(athleteGroupLabel(girls, eligibility)).toBe(label);
   });
 });
+
+describe("the athlete's rank", () => {
+  it("passes through the core untouched by it: eligibility reads the athlete, the writer leaves the rank out", async () => {
+    const { writeLenex } = await import("../core/index.ts");
+    const girls = { ...event("e", "1", "s1", 50, "FREE", "F"), ageGroups: [{ id: "g", minAge: 10, maxAge: 14 }] };
+    const anna = { ...athlete("a", "Соколова", "Анна", "2013-03-01", "F", ["e"]), rank: "МСМК" };
+    expect(sheetEligibility({ ...meet, events: [girls] }, anna, girls)).toMatchObject({ eligible: true });
+    const written = writeLenex({ ...meet, events: [girls], clubs: [{ id: "c", name: "Олимп", athletes: [anna] }] });
+    expect(written).toContain('lastname="Соколова"');
+    expect(written).not.toContain("МСМК");
+  });
+});

@@ -322,7 +322,6 @@ void fields(Out& o, S& a) {
     o.field("lastName", a.lastName);
     o.field("license", a.license);
     o.field("namePrefix", a.namePrefix);
-    o.field("rank", a.rank);
     o.optList("swims", a.swims);
     o.field("teamId", a.teamId);
 }

@@ -43,7 +43,7 @@ const json kDraft = json::parse(R"({
      "region": "МОС", "nation": "RUS", "code": "DLF",
      "athletes": [
        {"id": "5", "firstName": "Анна", "lastName": "Иванова", "namePrefix": "Петровна",
-        "birthDate": "2014-05-06", "gender": "F", "license": "II", "rank": "КМС",
+        "birthDate": "2014-05-06", "gender": "F", "license": "II",
         "entries": [{"eventId": "11", "entryTime": "00:34.21", "special": "X", "status": "EXH",
                      "ageGroupId": "101", "entryCourse": "LCM"}],
         "swims": [{"meet": "Кубок", "city": "Мытищи", "start": "2025-03-01", "date": "2025-03-02",

@@ -318,7 +318,6 @@ TEST(WriteLenex, NewClubsAndAthletes) {
     a.gender = "F";
     a.birthDate = "2012-07-08";
     a.license = "  ";
-    a.rank = "КМС";  // LENEX has no place for it: left out
     a.entries.push_back(entryOn("102", "1:02,5"));
     made.athletes.push_back(a);
     a.id = "ath-2";

@@ -98,8 +98,6 @@ struct Athlete {
     std::string birthDate;
     std::string gender;
     std::optional<std::string> license;
-    // The sports rank (разряд): kept in drafts and team databases; LENEX has no place for it.
-    std::optional<std::string> rank;
     std::vector<Entry> entries;
     std::optional<std::vector<SwimRecord>> swims;
     std::optional<std::string> teamId;

@@ -51,7 +51,7 @@ test("open an invitation, make a club with athletes, enter them with times, expo
   await expect(notice(page)).toHaveText("Lenex загружен: 33 дистанции");
   await expect(page.getByText("Текущее соревнование · 17.01.2026")).toBeVisible();
   await expect(page.getByText("Это тестовые данные")).toHaveCount(0);
-  await expect(page.getByText("33 дистанций · 1 частей")).toBeVisible();
+  await expect(page.getByText("33 дистанции · 1 часть")).toBeVisible();
 
   // A second club with one entry of its own: it must stay out of the export.
   await newClub(page, "Спортивный клуб «Дельфин»", "Дельфин");

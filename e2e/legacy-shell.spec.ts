@@ -307,6 +307,8 @@ test("the athlete dialog: nothing without a birth date; saving drops the roster 
     birthDate: "2014-07-12",
     gender: "F",
     license: "II",
+    // A rank written in the license field, as before the rank had its own, is taken up by it.
+    rank: "II",
     entries: [],
   });
 });

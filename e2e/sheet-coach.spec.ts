@@ -311,3 +311,26 @@ test("axe finds nothing on the changed screens at both widths", async ({ page })
     expect(await axeViolations(page), `athlete form at ${width}`).toEqual([]);
   }
 });
+
+test("an export refusal that names its cause stays until it is closed; a plain notice goes", async ({ page }) => {
+  await withStoredDraft(
+    page,
+    draftWith([girl("a1", "Соколова", "2013-03-01", [{ eventId: fly50, entryTime: "6:83.4" }])]),
+  );
+  await page.goto("/");
+  await page.getByRole("button", { name: "Скачать заявку LENEX" }).click();
+  const notice = page.locator(".kv-notice");
+  await expect(notice.locator(".kv-notice-text")).toHaveText(/^Не удалось скачать заявку\. .*6:83\.4/);
+  await page.waitForTimeout(5000);
+  await expect(notice.getByRole("button", { name: "Открыть заявку" })).toBeVisible();
+  await notice.getByRole("button", { name: "Закрыть уведомление" }).click();
+  await expect(notice).toHaveCount(0);
+
+  await page.getByRole("button", { name: "Спортсмен", exact: true }).click();
+  await page.getByLabel("Фамилия *").fill("Белова");
+  await page.getByLabel("Имя *").fill("Вера");
+  await page.getByLabel("Дата рождения *").fill("2012-06-10");
+  await page.getByLabel("Имя *").press("Enter");
+  await expect(notice).toHaveText("Данные спортсмена сохранены");
+  await expect(notice).toHaveCount(0, { timeout: 6000 });
+});

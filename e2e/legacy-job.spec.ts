@@ -92,7 +92,7 @@ test("open an invitation, make a club with athletes, enter them with times, expo
   await expect(relay).toContainText("Эстафеты заявляются отдельно.");
   await expect(relay.getByRole("button")).toHaveText("Недоступна");
   await expect(relay.getByRole("button")).toBeDisabled();
-  await expect(cards.filter({ hasText: "№ 2 ·" })).toContainText("Дистанция для другого пола.");
+  await expect(cards.filter({ hasText: "№ 2 ·" })).toContainText("Не подходит по полу");
   await picker.getByRole("group", { name: "Длина дистанции" }).getByRole("button", { name: "100 м" }).click();
   await cards.filter({ hasText: "№ 5 ·" }).getByRole("button", { name: "Добавить" }).click();
   await expect(picker.getByText("2 заявлено · 33 в программе")).toBeVisible();
@@ -120,7 +120,7 @@ test("open an invitation, make a club with athletes, enter them with times, expo
   await quick.getByLabel("Выбрать спортсмена для заявки").selectOption({ label: "Морозов Илья" });
   const girls = page.getByRole("button", { name: "Добавить 50 м — Баттерфляй девушки" }).first();
   await expect(girls).toBeDisabled();
-  await expect(girls).toHaveAttribute("title", "Дистанция для другого пола.");
+  await expect(girls).toHaveAttribute("title", "Не подходит по полу");
   await page.getByRole("button", { name: "Добавить 50 м — Баттерфляй юноши" }).first().click();
   await expect(page.getByRole("button", { name: "В заявке 50 м — Баттерфляй юноши" })).toBeDisabled();
   await quick.getByRole("button", { name: "Открыть заявку" }).click();

@@ -1,6 +1,6 @@
 // Age groups as both editors name them: juniors "Юноши 11–12", adults "Мужчины 40–44", an open
 // upper bound "55 и старше".
-import type { AgeGroup, Event } from "../core/index.ts";
+import type { AgeGroup, Athlete, Eligibility, Event } from "../core/index.ts";
 import { countLabel, yearNouns } from "./names.ts";
 
 // Groups from this age up are adults.
@@ -44,4 +44,35 @@ export function eventAgeGroupsLabel(event: Pick<Event, "gender" | "ageGroups">):
     byWord.set(word, [...(byWord.get(word) ?? []), groupAges(group) || "все возрасты"]);
   }
   return [...byWord].map(([word, ages]) => (word ? `${word}: ${ages.join(", ")}` : ages.join(", "))).join("; ");
+}
+
+/** The age group of the event the athlete swims in, as the eligibility check found it; "" for none. */
+export function athleteGroupLabel(event: Event, eligibility: Eligibility | undefined): string {
+  const groups = event.ageGroups ?? [];
+  if (!eligibility?.eligible || groups.length === 0) return "";
+  const group =
+    groups.find((g) => eligibility.ageGroupId !== undefined && g.id === eligibility.ageGroupId) ??
+    groups.find((g) => agesFit(g, eligibility.age));
+  return group ? ageGroupLabel(group, event.gender) : "";
+}
+
+const agesFit = (group: AgeGroup, age: number | undefined) =>
+  age !== undefined && (group.minAge ?? age) <= age && age <= (group.maxAge ?? age);
+
+/** Why the athlete may not swim the event, naming age or gender: "Не подходит по возрасту: 13 лет". */
+export function barredLabel(
+  athlete: Pick<Athlete, "gender">,
+  event: Event,
+  eligibility: Eligibility | undefined,
+): string {
+  if (!eligibility?.reason) return "Дистанция недоступна";
+  const groups = event.ageGroups ?? [];
+  const { age } = eligibility;
+  const genderFails =
+    (event.gender !== "X" && event.gender !== athlete.gender) ||
+    (age !== undefined && groups.some((g) => agesFit(g, age)));
+  if (age !== undefined && groups.length > 0 && !genderFails)
+    return `Не подходит по возрасту: ${countLabel(age, yearNouns)}`;
+  if (genderFails && (event.relayCount ?? 1) === 1) return "Не подходит по полу";
+  return eligibility.reason;
 }

@@ -8,7 +8,7 @@ import {
   type Meet,
   type Session,
 } from "../core/index.ts";
-import { eventGenderLabel, groupAges } from "../draft/ageGroups.ts";
+import { barredLabel, eventGenderLabel, groupAges } from "../draft/ageGroups.ts";
 import { demoMeet } from "../draft/demo.ts";
 import { athleteNouns, countNoun, eventNouns, formatDate, fullName } from "../draft/names.ts";
 import type { EntryChanges, LegacyState } from "./state.ts";
@@ -128,7 +128,8 @@ export function verdict(meet: Meet, athlete: Athlete, event: Event): Verdict {
   if (!found) {
     try {
       const answer = checkEligibility(meet, athlete, event);
-      found = { eligible: answer.eligible, reason: answer.reason || undefined };
+      // A refusal names what fails, age or gender, as the sheet does.
+      found = { eligible: answer.eligible, reason: answer.eligible ? undefined : barredLabel(athlete, event, answer) };
     } catch (error) {
       found = {
         eligible: false,

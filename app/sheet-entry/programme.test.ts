@@ -398,7 +398,7 @@ describe("what bars an athlete, and the group they swim in", () => {
       "F",
       girls,
       { eligible: false, reason: "Не указана дата рождения." },
-      "Не указана дата рождения",
+      "Не указана дата рождения.",
     ],
     [
       "an unreadable check",

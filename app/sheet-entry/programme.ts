@@ -1,11 +1,10 @@
 // What the entry sheet shows, derived from the draft and the filter fields: labels, the programme
 // in order, the filters, the rows of both modes and eligibility through the core.
-import { countLabel, fullName, yearNouns } from "../draft/names.ts";
-import { ageGroupLabel, eventAgeGroupsLabel } from "../draft/ageGroups.ts";
+import { fullName } from "../draft/names.ts";
+import { eventAgeGroupsLabel } from "../draft/ageGroups.ts";
 import { timeHundredths } from "../draft/standards.ts";
 import {
   checkEligibility,
-  type AgeGroup,
   type Athlete,
   type Club,
   type Eligibility,
@@ -93,37 +92,6 @@ export function genderLabel(gender: string): string {
   return gender === "F" ? "Девушки" : gender === "M" ? "Юноши" : "Все";
 }
 
-/** The age group of the event the athlete swims in, as the eligibility check found it; "" for none. */
-export function athleteGroupLabel(event: Event, eligibility: Eligibility | undefined): string {
-  const groups = event.ageGroups ?? [];
-  if (!eligibility?.eligible || groups.length === 0) return "";
-  const group =
-    groups.find((g) => eligibility.ageGroupId !== undefined && g.id === eligibility.ageGroupId) ??
-    groups.find((g) => agesFit(g, eligibility.age));
-  return group ? ageGroupLabel(group, event.gender) : "";
-}
-
-const agesFit = (group: AgeGroup, age: number | undefined) =>
-  age !== undefined && (group.minAge ?? age) <= age && age <= (group.maxAge ?? age);
-
-/** Why the athlete may not swim the event, naming age or gender: "Не подходит по возрасту: 13 лет". */
-export function barredLabel(
-  athlete: Pick<Athlete, "gender">,
-  event: Event,
-  eligibility: Eligibility | undefined,
-): string {
-  if (!eligibility?.reason) return "Дистанция недоступна";
-  const groups = event.ageGroups ?? [];
-  const { age } = eligibility;
-  const genderFails =
-    (event.gender !== "X" && event.gender !== athlete.gender) ||
-    (age !== undefined && groups.some((g) => agesFit(g, age)));
-  if (age !== undefined && groups.length > 0 && !genderFails)
-    return `Не подходит по возрасту: ${countLabel(age, yearNouns)}`;
-  if (genderFails && (event.relayCount ?? 1) === 1) return "Не подходит по полу";
-  return eligibility.reason.replace(/\.$/, "");
-}
-
 /** A session in the programme and in section headers; "Сессия —" also for a missing one. */
 export function sessionLabel(session: Session | undefined): string {
   return session?.name || `Сессия ${session?.number || "—"}`;
@@ -134,7 +102,7 @@ export function sessionOptionLabel(session: Session): string {
   return session.name || `Часть ${session.number}`;
 }
 
-export { ageGroupLabel, eventGenderLabel } from "../draft/ageGroups.ts";
+export { ageGroupLabel, athleteGroupLabel, barredLabel, eventGenderLabel } from "../draft/ageGroups.ts";
 
 /** The event's age groups when it has any ("Юноши: 11, 12, 13–14"), else its gender. */
 export function eventGroupsLabel(event: Pick<Event, "gender" | "ageGroups">): string {

@@ -1,7 +1,6 @@
 // World records of the individual pool events, as a check on typed entry times: a time faster
 // than the record is almost always a typing slip.
 // Source: World Aquatics, "World Records" (worldaquatics.com/swimming/records), as of 2025-08-03.
-export const worldRecordsSource = "World Aquatics, мировые рекорды, на 03.08.2025";
 
 // Course, gender, stroke: times for 50, 100, 200, 400, 800 and 1500 m ("-" where the event is not held).
 const table = `

@@ -51,7 +51,7 @@ test("open an invitation, make a club with athletes, enter them with times, expo
   await expect(notice(page)).toHaveText("Lenex загружен: 33 дистанции");
   await expect(page.getByText("Текущее соревнование · 17.01.2026")).toBeVisible();
   await expect(page.getByText("Это тестовые данные")).toHaveCount(0);
-  await expect(page.getByText("33 дистанций · 1 частей")).toBeVisible();
+  await expect(page.getByText("33 дистанции · 1 часть")).toBeVisible();
 
   // A second club with one entry of its own: it must stay out of the export.
   await newClub(page, "Спортивный клуб «Дельфин»", "Дельфин");
@@ -92,7 +92,7 @@ test("open an invitation, make a club with athletes, enter them with times, expo
   await expect(relay).toContainText("Эстафеты заявляются отдельно.");
   await expect(relay.getByRole("button")).toHaveText("Недоступна");
   await expect(relay.getByRole("button")).toBeDisabled();
-  await expect(cards.filter({ hasText: "№ 2 ·" })).toContainText("Дистанция для другого пола.");
+  await expect(cards.filter({ hasText: "№ 2 ·" })).toContainText("Не подходит по полу");
   await picker.getByRole("group", { name: "Длина дистанции" }).getByRole("button", { name: "100 м" }).click();
   await cards.filter({ hasText: "№ 5 ·" }).getByRole("button", { name: "Добавить" }).click();
   await expect(picker.getByText("2 заявлено · 33 в программе")).toBeVisible();
@@ -120,7 +120,7 @@ test("open an invitation, make a club with athletes, enter them with times, expo
   await quick.getByLabel("Выбрать спортсмена для заявки").selectOption({ label: "Морозов Илья" });
   const girls = page.getByRole("button", { name: "Добавить 50 м — Баттерфляй девушки" }).first();
   await expect(girls).toBeDisabled();
-  await expect(girls).toHaveAttribute("title", "Дистанция для другого пола.");
+  await expect(girls).toHaveAttribute("title", "Не подходит по полу");
   await page.getByRole("button", { name: "Добавить 50 м — Баттерфляй юноши" }).first().click();
   await expect(page.getByRole("button", { name: "В заявке 50 м — Баттерфляй юноши" })).toBeDisabled();
   await quick.getByRole("button", { name: "Открыть заявку" }).click();

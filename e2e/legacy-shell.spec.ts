@@ -56,7 +56,7 @@ test.describe("opening a file over a draft", () => {
       }
       const question = page.getByRole("dialog", { name: `Открыть «${meetName}»?` });
       await expect(question).toContainText(
-        `Новый файл заменит команды и заявки в листе «${previous}». Чтобы сохранить заявку, нажмите «Отмена», затем «Скачать».`,
+        `Новый файл заменит команды и заявки соревнования «${previous}». Чтобы сохранить заявку, нажмите «Отмена», затем «Скачать заявку».`,
       );
       await question.getByRole("button", { name: "Отмена" }).click();
       await expect(question).toHaveCount(0);
@@ -65,7 +65,7 @@ test.describe("opening a file over a draft", () => {
       await expect(page.getByRole("button", { name: "Загрузить Lenex" })).toBeEnabled();
 
       await openInvitation(page);
-      await page.getByRole("dialog").getByRole("button", { name: "Заменить лист" }).click();
+      await page.getByRole("dialog").getByRole("button", { name: "Заменить заявку" }).click();
       await expect(notice(page)).toHaveText("Lenex загружен: 33 дистанции");
       await expect(meetLine(page)).toHaveText(meetName);
       expect(JSON.parse((await stored(page))!)).toMatchObject({ isDemo: false, data: { name: meetName, clubs: [] } });
@@ -307,6 +307,8 @@ test("the athlete dialog: nothing without a birth date; saving drops the roster 
     birthDate: "2014-07-12",
     gender: "F",
     license: "II",
+    // A rank written in the license field, as before the rank had its own, is taken up by it.
+    rank: "II",
     entries: [],
   });
 });

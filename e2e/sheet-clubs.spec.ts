@@ -19,7 +19,7 @@ async function addAthlete(page: Page, lastName: string, firstName: string, birth
   await page.getByLabel("Фамилия *").fill(lastName);
   await page.getByLabel("Имя *").fill(firstName);
   await page.getByLabel("Дата рождения *").fill(birthDate);
-  await page.getByRole("button", { name: gender }).click();
+  await page.getByRole("radio", { name: gender }).check();
   await page.getByLabel("Имя *").press("Enter");
   await expect(notice(page)).toHaveText("Данные спортсмена сохранены");
 }
@@ -59,9 +59,9 @@ test("a club with athletes, from creating to removing, on a real invitation", as
   await addAthlete(page, "Морозов", "Илья", "2015-03-19");
   await addAthlete(page, "Волкова", "Мария", "2012-09-04", "Женский");
   await expect(rows(page)).toHaveText([
-    "Соколова Анна12.07.2014 · 0 дистанций",
-    "Морозов Илья19.03.2015 · 0 дистанций",
-    "Волкова Мария04.09.2012 · 0 дистанций",
+    "Соколова Анна12.07.2014 · Ж · 0 дистанций",
+    "Морозов Илья19.03.2015 · М · 0 дистанций",
+    "Волкова Мария04.09.2012 · Ж · 0 дистанций",
   ]);
   await expect(rosterButton(page)).toContainText("3 спортсмена");
   // The athlete saved last is current.
@@ -70,16 +70,17 @@ test("a club with athletes, from creating to removing, on a real invitation", as
   await page.getByRole("button", { name: "Редактировать спортсмена Морозов Илья" }).click();
   await expect(page.getByRole("heading", { name: "Изменить спортсмена" })).toBeVisible();
   await expect(page.getByLabel("Фамилия *")).toBeFocused();
-  await expect(page.getByRole("button", { name: "Мужской" })).toHaveAttribute("aria-pressed", "true");
+  await expect(page.getByRole("radio", { name: "Мужской" })).toBeChecked();
   await page.getByLabel("Отчество").fill("Петрович");
-  await page.getByLabel("Разряд").fill(" II ");
-  await page.getByLabel("Разряд").press("Enter");
+  await page.getByLabel("Разряд").selectOption("II");
+  await page.getByLabel("Лицензия").fill(" 12-345 ");
+  await page.getByLabel("Лицензия").press("Enter");
   await expect(notice(page)).toHaveText("Данные спортсмена сохранены");
   await expect(rows(page).nth(1)).toContainText("Морозов Илья Петрович");
   await expect(panel(page).locator('[aria-current="true"]')).toContainText("Морозов Илья Петрович");
   await expect
     .poll(async () => JSON.parse((await stored(page))!).data.clubs[0].athletes[1])
-    .toMatchObject({ lastName: "Морозов", namePrefix: "Петрович", license: "II", gender: "M" });
+    .toMatchObject({ lastName: "Морозов", namePrefix: "Петрович", license: "12-345", rank: "II", gender: "M" });
 
   // From the form: "Отмена" in the question keeps the form open.
   await page.getByRole("button", { name: "Редактировать спортсмена Морозов Илья" }).click();
@@ -99,7 +100,7 @@ test("a club with athletes, from creating to removing, on a real invitation", as
 
   await page.getByRole("button", { name: "Убрать из заявки Соколова Анна" }).click();
   await page.getByRole("dialog", { name: "Удалить спортсмена?" }).getByRole("button", { name: "Удалить" }).click();
-  await expect(rows(page)).toHaveText(["Волкова Мария04.09.2012 · 0 дистанций"]);
+  await expect(rows(page)).toHaveText(["Волкова Мария04.09.2012 · Ж · 0 дистанций"]);
   await expect(rosterButton(page)).toContainText("1 спортсмен");
 
   await page.keyboard.press("Escape");
@@ -198,9 +199,14 @@ test("a club of athletes built by keyboard alone", async ({ page }) => {
     await page.keyboard.press("Tab");
     await page.keyboard.press("Tab");
     await page.keyboard.type(birth);
-    await tabTo("Женский");
-    await page.keyboard.press("Enter");
-    await expect(page.getByRole("button", { name: "Женский" })).toHaveAttribute("aria-pressed", "true");
+    // Gender is one radio group: one tab stop, the arrows choose.
+    const male = page.getByRole("radio", { name: "Мужской" });
+    for (let i = 0; i < 10 && !(await male.evaluate((el) => el === document.activeElement)); i++) {
+      await page.keyboard.press("Tab");
+    }
+    await expect(male).toBeFocused();
+    await page.keyboard.press("ArrowRight");
+    await expect(page.getByRole("radio", { name: "Женский" })).toBeChecked();
     await tabTo("Сохранить");
     await page.keyboard.press("Enter");
     await expect(notice(page)).toHaveText("Данные спортсмена сохранены");

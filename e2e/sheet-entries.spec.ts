@@ -47,8 +47,9 @@ test("entering by age group on a real invitation: scope, times, statuses, remova
   await detail(page).getByRole("button", { name: "Все", exact: true }).click();
   const rows = detail(page).getByRole("listitem");
   await expect(rows).toHaveCount(3);
-  await expect(rows.filter({ hasText: "Морозов Илья" })).toContainText("2015 г.р. · Без разряда · не допущен");
-  await expect(rows.filter({ hasText: "Морозов Илья" }).getByText("Не подходит по возрасту или полу")).toHaveAttribute(
+  await expect(rows.filter({ hasText: "Морозов Илья" })).toContainText("2015 г.р. · М · Без разряда · не допущен");
+  // The row says which fails, gender or age; the check's own sentence stays in the tooltip.
+  await expect(rows.filter({ hasText: "Морозов Илья" }).getByText("Не подходит по полу")).toHaveAttribute(
     "title",
     "Дистанция для другого пола.",
   );
@@ -67,7 +68,7 @@ test("entering by age group on a real invitation: scope, times, statuses, remova
   // The boys' event next: the boy of 11 is entered, the man of 21 is not offered.
   await detail(page).getByRole("button", { name: "Следующая дистанция" }).click();
   await expect(detail(page).getByText(/^№ 2 · .*Юноши/)).toBeVisible();
-  await expect(rows.filter({ hasText: "Орлов Павел" }).getByText("Не подходит по возрасту или полу")).toBeVisible();
+  await expect(rows.filter({ hasText: "Орлов Павел" }).getByText("Не подходит по возрасту: 21 год")).toBeVisible();
   await detail(page).getByRole("button", { name: "Заявить Морозов Илья на 50 м Баттерфляй №2" }).click();
   const boyTime = detail(page).getByRole("textbox", { name: "Время Морозов Илья 50 м Баттерфляй" });
   await boyTime.click();

@@ -159,7 +159,7 @@ test("refusals: no club, no entries, the mark H, an athlete no longer eligible; 
   const date = page.getByLabel("Дата рождения *");
   await date.focus();
   await page.keyboard.type("19031990");
-  await page.getByLabel("Разряд").press("Enter");
+  await page.getByLabel("Лицензия").press("Enter");
   await expect(notice(page)).toHaveText("Данные спортсмена сохранены");
   await page.keyboard.press("Escape");
   await mode(page, "По дистанции");

@@ -68,13 +68,13 @@ test("race: the first event lists the girls, the first and fifth with an outline
   await page.goto("/?lesson=race");
   const event = byEvent(page);
   await expect(event.getByRole("heading", { name: "50 м вольный стиль" })).toBeVisible();
-  await expect(event).toContainText("№ 1 · Первая сессия · Девушки · 19.12.2026");
+  await expect(event).toContainText("№ 1 · Первая сессия · Девушки: 9–18; Женщины: 19 и старше · 19.12.2026");
   await expect(event.getByRole("listitem").locator("strong")).toHaveText([
     "Соколова Анна",
     "Волкова Мария",
     "Новикова Полина",
   ]);
-  await expect(event.getByRole("button", { name: /^Заявить / })).toHaveText(["Заявить", "Заявить"]);
+  await expect(event.getByRole("button", { name: /^Заявить (?!отмеченных)/ })).toHaveText(["Заявить", "Заявить"]);
   expect(await outlineWidth(page, ".sg-detail .sg-add")).toEqual(["2px 2px", "2px 2px"]);
   await expect(event.getByRole("button", { name: /^Заявить Соколова Анна / })).toBeVisible();
   await expect(event.getByRole("button", { name: /^Заявить Новикова Полина / })).toBeVisible();
@@ -86,9 +86,9 @@ test("Сбросить starts the lesson again from its first state", async ({ p
   await byEvent(page)
     .getByRole("button", { name: /^Заявить Соколова Анна / })
     .click();
-  await expect(byEvent(page).getByRole("button", { name: /^Заявить / })).toHaveCount(1);
+  await expect(byEvent(page).getByRole("button", { name: /^Заявить (?!отмеченных)/ })).toHaveCount(1);
   await reset(page).click();
-  await expect(byEvent(page).getByRole("button", { name: /^Заявить / })).toHaveCount(2);
+  await expect(byEvent(page).getByRole("button", { name: /^Заявить (?!отмеченных)/ })).toHaveCount(2);
   expect(new URL(page.url()).search).toBe("?lesson=race");
   expect(await stored(page)).toBeNull();
 });
@@ -186,7 +186,7 @@ test("the ordinary editor's stored draft is byte-for-byte unchanged after every 
       await byEvent(page)
         .getByRole("button", { name: /^Заявить Соколова Анна / })
         .click();
-      await expect(byEvent(page).getByRole("button", { name: /^Заявить / })).toHaveCount(1);
+      await expect(byEvent(page).getByRole("button", { name: /^Заявить (?!отмеченных)/ })).toHaveCount(1);
       await page.waitForTimeout(500);
     }
     await page.evaluate(() => window.dispatchEvent(new Event("pagehide")));

@@ -209,15 +209,18 @@ test("the printed entry list: the club, each athlete's events, times and standar
     window.print = () => {};
   });
   await page.getByRole("button", { name: "Печать" }).click();
+  await page.getByRole("button", { name: "Список заявки" }).click();
   await page.emulateMedia({ media: "print" });
   await expect(page.getByRole("button", { name: "Скачать заявку LENEX" })).toBeHidden();
   const sheet = page.locator(".sg-print");
   await expect(sheet.getByRole("heading", { level: 1 })).toHaveText("Спортивная школа «Олимп»");
-  await expect(sheet.locator("tbody tr").first()).toHaveText(/^1\s*50 м Вольный стиль\s*33\.10/);
+  await expect(sheet.locator("tbody tr").first()).toHaveText(
+    /^1\s*50 м Вольный стиль\s*Девушки\s*Утро · 19\.12\.2026\s*33\.10/,
+  );
   await expect(sheet.locator("tbody tr").filter({ hasText: "29.40" })).toContainText("КМС");
   await expect(sheet.getByRole("heading", { level: 2 }).last()).toHaveText("Эстафеты");
   await expect(sheet.locator("tbody tr").last()).toHaveText(
-    /^4\s*4 × 50 м комплекс\s*2:31\.00\s*Команда 1 · Орлова Вера, Соколова Анна, —, —$/,
+    /^4\s*4 × 50 м комплекс\s*\S.*19\.12\.2026\s*2:31\.00\s*Команда 1 · Орлова Вера, Соколова Анна, —, —$/,
   );
   const pdf = await page.pdf({ preferCSSPageSize: true });
   mkdirSync(shots, { recursive: true });

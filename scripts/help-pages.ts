@@ -13,12 +13,14 @@ const footers: Record<string, string> = {
 <p class="links">
   <a href="/desktop/#windows">Скачать для Windows x64 ↓</a>
   <a href="/">Редактор в браузере ↗</a>
+  <a href="/?legacy=1">Классический редактор ↗</a>
 </p>`,
   editor: `<p><strong>Квилта</strong></p>
 <p>Редактор заявок на соревнования по плаванию</p>
 <p class="links">
   <a href="/guide/">Как подготовить заявку →</a>
   <a href="/">Редактор в браузере ↗</a>
+  <a href="/?legacy=1">Классический редактор ↗</a>
 </p>`,
 };
 

@@ -85,7 +85,7 @@ describe("the forms' duplicate checks", () => {
   it("refuses an athlete who is already on the team in another club, in any letter case", () => {
     const given = show({ initial: "Команда" });
     newAthleteOfOther("белова", "АННА");
-    fireEvent.click(screen.getByRole("button", { name: "Женский" }));
+    fireEvent.click(screen.getByRole("radio", { name: "Женский" }));
     fireEvent.click(screen.getByRole("button", { name: "Сохранить" }));
     expect(screen.getByRole("alert").textContent).toBe("Спортсмен с такими данными уже есть в команде.");
     expect(given.setDb).not.toHaveBeenCalled();

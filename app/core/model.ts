@@ -139,6 +139,8 @@ export interface Athlete {
   /** "M", "F" or "N". */
   gender: string;
   license?: string;
+  /** The sports rank ("КМС", "IIю"), kept in drafts and team databases; the core passes it by, the writer leaves it out. */
+  rank?: string;
   entries: Entry[];
   swims?: SwimRecord[];
   teamId?: string;

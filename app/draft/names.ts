@@ -24,18 +24,31 @@ export function formatDate(text: string): string {
   return year && month && day ? `${day}.${month}.${year}` : text;
 }
 
+/** An athlete's gender in lists: "М", "Ж", "Н". */
+export function genderLetter(gender: string): string {
+  return gender === "F" ? "Ж" : gender === "M" ? "М" : "Н";
+}
+
 export type NounForms = readonly [one: string, few: string, many: string];
 
 export const athleteNouns: NounForms = ["спортсмен", "спортсмена", "спортсменов"];
 export const eventNouns: NounForms = ["дистанция", "дистанции", "дистанций"];
 export const entryNouns: NounForms = ["заявка", "заявки", "заявок"];
+export const yearNouns: NounForms = ["год", "года", "лет"];
+export const sessionNouns: NounForms = ["часть", "части", "частей"];
+export const startNouns: NounForms = ["старт", "старта", "стартов"];
+export const relayTeamNouns: NounForms = ["эстафетная команда", "эстафетные команды", "эстафетных команд"];
 
-/** The number and its noun by the Russian plural rule: 1 дистанция, 3 дистанции, 12 дистанций. */
-export function countLabel(n: number, [one, few, many]: NounForms): string {
+/** The noun for a number by the Russian plural rule: дистанция (1), дистанции (3), дистанций (12). */
+export function countNoun(n: number, [one, few, many]: NounForms): string {
   const r = n % 10;
   const h = n % 100;
-  const noun = h >= 11 && h <= 14 ? many : r === 1 ? one : r >= 2 && r <= 4 ? few : many;
-  return `${n} ${noun}`;
+  return h >= 11 && h <= 14 ? many : r === 1 ? one : r >= 2 && r <= 4 ? few : many;
+}
+
+/** The number and its noun by the Russian plural rule: 1 дистанция, 3 дистанции, 12 дистанций. */
+export function countLabel(n: number, forms: NounForms): string {
+  return `${n} ${countNoun(n, forms)}`;
 }
 
 const strokeLabels = new WeakMap<object, string>();

@@ -3,6 +3,7 @@ import { existsSync, readFileSync } from "node:fs";
 import { describe, expect, it, vi } from "vitest";
 import type { ApplicableStandard, Athlete, Club, Entry, Meet, SwimRecord } from "../core/index.ts";
 import { clubLimits, entryDeadline, formatGap, limitLabel, standardNote, swimNote, timeNote } from "./standards.ts";
+import { fasterThanRecord } from "./worldRecords.ts";
 
 vi.mock("../core/index.ts", async () => {
   const { loadCore, LenexError } = await import("../../build/wasm/lenex-core.mjs");
@@ -195,5 +196,38 @@ describe("marks on the real invitation through the core", async () => {
     expect(swimNote(meet, girl("2014-07-12"), swim("SCM", 50))).toMatchObject({ met: "I" });
     expect(swimNote(meet, girl("2014-07-12"), swim("LCM", 50))).toBeNull();
     expect(swimNote(meet, girl("2014-07-12"), swim("SCM", 800))).toBeNull();
+  });
+});
+
+describe("a time faster than the world record", () => {
+  const meetIn = (course: string) => ({ course, startDate: "2026-12-19", events: [], sessions: [] }) as unknown as Meet;
+  const swimmer = (gender: string) => ({ ...athlete("w", "Орлова", []), gender });
+  const race = (distance: number, stroke: string, relayCount = 1) =>
+    ({
+      id: "e",
+      number: "1",
+      name: "",
+      distance,
+      stroke,
+      gender: "X",
+      sessionId: "s",
+      relayCount,
+    }) as Meet["events"][0];
+  const warned = (course: string, gender: string, event: Meet["events"][0], time: string) =>
+    standardNote(meetIn(course), swimmer(gender), event, time)?.warnings.includes(fasterThanRecord) ?? false;
+
+  it.each([
+    ["a typing slip on 50 m butterfly", "SCM", "F", race(50, "FLY"), "3.50", true],
+    ["just under the short-course record", "SCM", "F", race(50, "FLY"), "23.90", true],
+    ["the record itself", "SCM", "F", race(50, "FLY"), "23.94", false],
+    ["the long-course record is slower", "LCM", "F", race(50, "FLY"), "24.00", true],
+    ["a man's time against the men's record", "LCM", "M", race(100, "FREE"), "46.50", false],
+    ["a woman's time under the women's record", "LCM", "F", race(100, "FREE"), "46.50", true],
+    ["1500 m freestyle", "LCM", "M", race(1500, "FREE"), "14:20.00", true],
+    ["a distance without a record", "SCM", "F", race(25, "FREE"), "5.00", false],
+    ["a relay", "SCM", "F", race(50, "FREE", 4), "10.00", false],
+    ["no time", "SCM", "F", race(50, "FREE"), "NT", false],
+  ])("%s", (_, course, gender, event, time, expected) => {
+    expect(warned(course, gender, event, time)).toBe(expected);
   });
 });

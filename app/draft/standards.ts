@@ -13,6 +13,7 @@ import {
 } from "../core/index.ts";
 import { unknownStroke } from "./bestTimes.ts";
 import { eventTitle, personName } from "./names.ts";
+import { fasterThanRecord, worldRecord } from "./worldRecords.ts";
 
 /** What is shown beside one time; the same text always gives the same object. */
 export interface TimeNote {
@@ -112,7 +113,15 @@ export function standardNote(
 ): TimeNote | null {
   const hundredths = timeHundredths(time);
   const standards = standardsOf(meet, athlete, event, hundredths === null ? "NT" : time);
-  return timeNote(standards, hundredths, limits);
+  const record =
+    hundredths !== null && (event.relayCount ?? 1) === 1
+      ? worldRecord(meet.course, athlete.gender === "F" ? "F" : "M", event.stroke, event.distance)
+      : undefined;
+  return timeNote(
+    standards,
+    hundredths,
+    record !== undefined && hundredths! < record ? [fasterThanRecord, ...limits] : limits,
+  );
 }
 
 // Limits ----------------------------------------------------------------------------------
@@ -120,7 +129,9 @@ export function standardNote(
 /** Statuses of entries that will not swim; they take no place under a limit. */
 const notSwimming = new Set(["WDR", "SICK", "RJC"]);
 
-const counts = (entry: Entry) => !notSwimming.has(entry.status ?? "");
+/** The entry will be swum: it is not withdrawn, sick or rejected. */
+export const entrySwims = (entry: Pick<Entry, "status">) => !notSwimming.has(entry.status ?? "");
+const counts = entrySwims;
 
 /** The noun after "из N" or "больше N": "из 4 стартов", "из 21 старта". */
 const afterNumber = (n: number, one: string, many: string) => (n % 10 === 1 && n % 100 !== 11 ? one : many);

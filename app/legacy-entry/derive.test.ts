@@ -51,7 +51,7 @@ describe("display texts", () => {
     [
       "age groups with open ends",
       ageGroupsText(event({ ageGroups: [{ minAge: 9, maxAge: 18 }, { minAge: 19 }] })),
-      "9–18, 19",
+      "9–18, 19 и старше",
     ],
     ["a group without bounds", ledgerAgeText(event({ ageGroups: [{ id: "1" }] })), "Все"],
     ["no groups", ledgerAgeText(event({ ageGroups: [] })), "Без ограничений"],
@@ -158,9 +158,9 @@ describe("lists", () => {
     const on = pickerCards(meet, girl, { length: 50, query: "", sessionId: "all", showAll: true });
     expect(on.map((c) => [c.event.id, c.eligible, c.reason])).toEqual([
       ["1", true, ""],
-      ["2", false, "Дистанция для другого пола."],
+      ["2", false, "Не подходит по полу"],
       ["11", true, ""],
-      ["12", false, "Дистанция для другого пола."],
+      ["12", false, "Не подходит по полу"],
       ["13", false, "Эстафеты заявляются отдельно."],
     ]);
   });

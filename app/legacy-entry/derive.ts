@@ -9,8 +9,9 @@ import {
   type ResultStatus,
   type Session,
 } from "../core/index.ts";
+import { barredLabel, eventGenderLabel, groupAges } from "../draft/ageGroups.ts";
 import { demoMeet } from "../draft/demo.ts";
-import { distanceLabel, formatDate, fullName } from "../draft/names.ts";
+import { athleteNouns, countNoun, distanceLabel, eventNouns, formatDate, fullName } from "../draft/names.ts";
 import type { EntryChanges, LegacyState } from "./state.ts";
 
 type Current = Pick<LegacyState, "draft" | "currentClubId" | "currentAthleteId">;
@@ -63,14 +64,11 @@ export function sessionTime(session: Session | undefined): string {
     .join(" · ");
 }
 
-export const eventGender = (gender: string) => (gender === "F" ? "Девушки" : gender === "M" ? "Юноши" : "Все");
+export const eventGender = (event: Pick<Event, "gender" | "ageGroups">) => eventGenderLabel(event);
 export const athleteGender = (gender: string) => (gender === "F" ? "Женщины" : gender === "M" ? "Мужчины" : "Другой");
 
 export function ageGroupsText(event: Event): string {
-  return (event.ageGroups ?? [])
-    .map((group) => [group.minAge, group.maxAge].filter((age) => age !== undefined).join("–"))
-    .filter(Boolean)
-    .join(", ");
+  return (event.ageGroups ?? []).map(groupAges).filter(Boolean).join(", ");
 }
 
 export function courseText(course: string): string {
@@ -78,8 +76,8 @@ export function courseText(course: string): string {
   return course === "SCM" ? "25 м" : course === "LCM" ? "50 м" : course;
 }
 
-export const distanceWord = (n: number) => (n === 1 ? "дистанция" : "дистанций");
-export const athleteWord = (n: number) => (n === 1 ? "спортсмен" : "спортсменов");
+export const distanceWord = (n: number) => countNoun(n, eventNouns);
+export const athleteWord = (n: number) => countNoun(n, athleteNouns);
 
 export function fileNameBase(text: string): string {
   return (
@@ -131,7 +129,8 @@ export function verdict(meet: Meet, athlete: Athlete, event: Event): Verdict {
   if (!found) {
     try {
       const answer = checkEligibility(meet, athlete, event);
-      found = { eligible: answer.eligible, reason: answer.reason || undefined };
+      // A refusal names what fails, age or gender, as the sheet does.
+      found = { eligible: answer.eligible, reason: answer.eligible ? undefined : barredLabel(athlete, event, answer) };
     } catch (error) {
       found = {
         eligible: false,

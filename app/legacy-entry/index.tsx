@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useReducer, useRef, type ChangeEvent } from "react";
 import { allowanceSentence, openLenexFile, readReport, writeLenex, type Meet } from "../core/index.ts";
 import { saveLenexFile } from "../core/nativeSave.ts";
-import { countLabel, eventNouns } from "../draft/names.ts";
+import { countLabel, eventNouns, sessionNouns } from "../draft/names.ts";
 import { replacementPrompt } from "../draft/replacement.ts";
 import { browserStore, saveDraft } from "../draft/store.ts";
 import { ConfirmDialog } from "../ui/ConfirmDialog.tsx";
@@ -82,7 +82,7 @@ export function RootView() {
         });
       const { draft, isDemo } = latest.current;
       if (draft.clubs.length > 0 && !untouchedDemo(draft, isDemo)) {
-        dispatch({ type: "ask", prompt: replacementPrompt(meet, draft, replace) });
+        dispatch({ type: "ask", prompt: replacementPrompt(meet, draft, replace, "classic") });
       } else {
         replace();
       }
@@ -167,7 +167,7 @@ export function RootView() {
             view={view}
             counter={
               view === "program"
-                ? `${state.draft.events.length} дистанций · ${state.draft.sessions.length} частей`
+                ? `${countLabel(state.draft.events.length, eventNouns)} · ${countLabel(state.draft.sessions.length, sessionNouns)}`
                 : undefined
             }
           />

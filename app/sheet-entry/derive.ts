@@ -1,6 +1,6 @@
 // What the frame shows, computed from the state. Pure functions; a stale id falls back to the first.
 import type { Athlete, Club, Meet } from "../core/index.ts";
-import { athleteNouns, countLabel, eventNouns, formatDate } from "../draft/names.ts";
+import { athleteNouns, countLabel, eventNouns, formatDate, genderLetter } from "../draft/names.ts";
 import { entryDeadline } from "../draft/standards.ts";
 import { athleteNotes, rowNotes } from "./notes.ts";
 import {
@@ -20,7 +20,10 @@ import {
   foundAthletes,
   neighbourEvents,
   programmeGroups,
+  athleteGroupLabel,
   rosterPosition,
+  sheetEligibility,
+  sortAthletes,
 } from "./programme.ts";
 import { isRelay, relayTeamCounts } from "./relays.ts";
 import { athleteRelayPlaces, relayEventView, withRelaySessions } from "./relayView.ts";
@@ -83,9 +86,9 @@ export function clubRowDetail(club: Club): string {
   return `${place} · ${countLabel(club.athletes.length, athleteNouns)}`;
 }
 
-/** Second line of an athlete row: birth date, then the number of events entered. */
+/** Second line of an athlete row: birth date, gender, then the number of events entered. */
 export function athleteRowDetail(athlete: Athlete): string {
-  return `${formatDate(athlete.birthDate)} · ${countLabel(athlete.entries.length, eventNouns)}`;
+  return `${formatDate(athlete.birthDate)} · ${genderLetter(athlete.gender)} · ${countLabel(athlete.entries.length, eventNouns)}`;
 }
 
 /** The state fields the entry sheet is computed from; any other change reuses it. */
@@ -101,6 +104,7 @@ export const entrySheetFields = [
   "scope",
   "day",
   "currentEventId",
+  "athleteSort",
 ] as const satisfies readonly (keyof SheetState)[];
 
 type SheetFields = Pick<SheetState, (typeof entrySheetFields)[number]>;
@@ -136,6 +140,8 @@ export function entrySheet(state: SheetFields) {
     const notes = athleteNotes(meet, club, athlete, groups);
     return {
       ...base,
+      // The roster column: the sort by time is an event's, the roster keeps its order then.
+      found: sortAthletes(found, state.athleteSort === "time" ? "list" : state.athleteSort, (a) => a),
       mode: "athlete" as const,
       athlete,
       ...rosterPosition(athletes, athlete),
@@ -147,7 +153,12 @@ export function entrySheet(state: SheetFields) {
   const event = currentEvent(meet, state);
   // A relay event counts the club's teams on it.
   const teams = relayTeamCounts(club);
-  const rows = eventRows(meet, found, event, state.scope);
+  const rows = sortAthletes(
+    eventRows(meet, found, event, state.scope),
+    state.athleteSort,
+    (row) => row.athlete,
+    event?.id,
+  );
   return {
     ...base,
     mode: "program" as const,
@@ -162,6 +173,9 @@ export function entrySheet(state: SheetFields) {
     ...neighbourEvents(meet, state),
     rows,
     notes: rowNotes(meet, club, rows),
+    groupLabels: rows.map((row) =>
+      athleteGroupLabel(row.event, row.eligibility ?? sheetEligibility(meet, row.athlete, row.event)),
+    ),
     empty: eventRowsEmpty(club, athletes, found, state),
     // An individual event shows the teams a file entered on it, to be removed.
     relays: event && (isRelay(event) || teams.has(event.id)) ? relayEventView(meet, club, event) : undefined,

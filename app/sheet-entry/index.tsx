@@ -31,8 +31,8 @@ import {
 } from "./derive.ts";
 import { exportEntries, type RefusalTarget } from "./export.ts";
 import { askPastLimits } from "./notes.ts";
-import { printSheet } from "./print.ts";
-import { PrintList } from "./components/PrintList.tsx";
+import { namedEntry, printSheet, type PrintKind } from "./print.ts";
+import { PrintList, PrintNamed } from "./components/PrintList.tsx";
 import { openFile } from "./openFile.ts";
 import { askDeleteAthlete, askRemoveClub } from "./questions.ts";
 import {
@@ -92,10 +92,10 @@ export function RootView() {
   );
 
   // The printed list exists only while the browser prints it.
-  const [printing, setPrinting] = useState(false);
+  const [printing, setPrinting] = useState<PrintKind | null>(null);
   useEffect(() => {
     if (!printing) return;
-    const done = () => setPrinting(false);
+    const done = () => setPrinting(null);
     window.addEventListener("afterprint", done);
     window.print();
     return () => window.removeEventListener("afterprint", done);
@@ -104,7 +104,7 @@ export function RootView() {
   // The header's and the context bar's handlers read the latest state: made once, so a draft
   // change (a keystroke in a time) does not draw them again.
   const [bars] = useState(() => ({
-    print: () => setPrinting(true),
+    print: (kind: PrintKind) => setPrinting(kind),
     reset: () => location.reload(),
     clubs: () => dispatch({ type: "openPanel", panel: "clubs" }),
     roster: () =>
@@ -174,7 +174,8 @@ export function RootView() {
   }, []);
 
   useEffect(() => {
-    if (!state.notice) return;
+    // An error that names its cause with a button stays until it is closed.
+    if (!state.notice || (state.notice.error && state.notice.target)) return;
     const timer = setTimeout(() => dispatch({ type: "clearNotice" }), noticeLifetimeMs);
     return () => clearTimeout(timer);
   }, [state.notice]);
@@ -240,7 +241,8 @@ export function RootView() {
         onExport={bars.download}
         onPrint={practice ? undefined : bars.print}
       />
-      {printing && <PrintList sheet={printSheet(state.draft, club)} />}
+      {printing === "list" && <PrintList sheet={printSheet(state.draft, club)} />}
+      {printing === "named" && <PrintNamed entry={namedEntry(state.draft, club)} />}
       <main className="sg-main">
         {meet ? (
           <>

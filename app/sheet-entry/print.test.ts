@@ -1,7 +1,7 @@
 // The printed entry list: athletes with their events in programme order, then the relay teams.
 import { describe, expect, it, vi } from "vitest";
 import type { Athlete, Club, Event, Meet } from "../core/index.ts";
-import { printSheet } from "./print.ts";
+import { namedEntry, printSheet, statusText } from "./print.ts";
 import { relayTeam } from "./relays.ts";
 
 vi.mock("../core/index.ts", async () => {
@@ -84,6 +84,82 @@ describe("the printed entry list", () => {
         swimmers: "Белова Анна, Зайцева Анна, —, Соколова Анна; запасной Орлова Анна",
         time: "2:10.50",
       },
+    ]);
+  });
+});
+
+describe("what the printed forms add", () => {
+  const meet: Meet = {
+    name: "Кубок",
+    city: "Тула",
+    startDate: "2026-12-19",
+    endDate: "2026-12-20",
+    course: "SCM",
+    sessions: [{ id: "s", number: "1", name: "", date: "2026-12-20" }],
+    events: [
+      { ...event("1", 50, "FREE"), gender: "F", ageGroups: [{ id: "g", minAge: 11, maxAge: 14 }] },
+      event("2", 100, "BACK"),
+      event("3", 50, "MEDLEY", 4),
+    ],
+    clubs: [],
+  };
+  const club: Club = {
+    id: "c",
+    name: "Дельфин",
+    athletes: [
+      {
+        ...person("a", "Белова", [
+          { eventId: "1", entryTime: "00:00:31.20", status: "WDR" },
+          { eventId: "2", entryTime: "NT", special: "X" },
+        ]),
+        rank: "КМС",
+      },
+      { ...person("b", "Зайцева"), license: "IIю" },
+      person("c", "Орлова"),
+    ],
+    relays: [
+      relayTeam(1, "F", [
+        {
+          eventId: "3",
+          entryTime: "NT",
+          positions: [
+            { number: 1, athleteId: "b" },
+            { number: -1, athleteId: "a" },
+          ],
+        },
+      ]),
+    ],
+  };
+
+  it.each([
+    [{}, ""],
+    [{ status: "WDR" }, "WDR · снят"],
+    [{ status: "SICK" }, "SICK · болен"],
+    [{ status: "RJC" }, "RJC · отклонён"],
+    [{ status: "EXH" }, "X · вне конкурса"],
+    [{ special: "X" }, "X · вне конкурса"],
+  ] as const)("the status of %j reads %j", (entry, text) => {
+    expect(statusText(entry)).toBe(text);
+  });
+
+  it("prints each entry's status, the athlete's group, the session and date, and the totals", () => {
+    const sheet = printSheet(meet, club);
+    const [belova] = sheet.athletes;
+    expect([belova.gender, belova.rank]).toEqual(["Ж", "КМС"]);
+    expect(belova.lines.map(({ groups, session, status }) => [groups, session, status])).toEqual([
+      ["Девушки 11–14", "Сессия 1 · 20.12.2026", "WDR · снят"],
+      ["Все", "Сессия 1 · 20.12.2026", "X · вне конкурса"],
+    ]);
+    expect(sheet.facts).toBe("Тула · 19.12.2026 – 20.12.2026");
+    expect(sheet.totals).toBe("Итого: 1 спортсмен · 2 старта · 1 эстафетная команда");
+  });
+
+  it("names every athlete who swims, with rank, races and times, relays and reserves included, withdrawn entries left out", () => {
+    const form = namedEntry(meet, club);
+    expect(form).toMatchObject({ meet: "Кубок", dates: "19.12.2026 – 20.12.2026", place: "Тула", club: "Дельфин" });
+    expect(form.rows.map(({ name, birthYear, rank, races }) => [name, birthYear, rank, races])).toEqual([
+      ["Белова Анна", "2013", "КМС", ["100 м BACK — NT", "MEDLEY (эстафета, команда 1, запасной)"]],
+      ["Зайцева Анна", "2013", "IIю", ["MEDLEY (эстафета, команда 1)"]],
     ]);
   });
 });

@@ -4,7 +4,10 @@ import { describe, expect, it, vi } from "vitest";
 import { checkEligibility, type Athlete, type Event, type Meet, type Session } from "../core/index.ts";
 import { eventTitle } from "../draft/names.ts";
 import {
+  athleteGroupLabel,
   athleteEvents,
+  barredLabel,
+  sortAthletes,
   athleteGroups,
   chooseDay,
   chooseSession,
@@ -358,5 +361,99 @@ describe("sheetEligibility", () => {
     sheetEligibility({ ...typed, startDate: "2027-01-01" }, entered, boys100);
     sheetEligibility(typed, { ...boy, birthDate: "2015-01-01" }, boys100);
     expect(ask).toHaveBeenCalledTimes(draft.events.length + 2);
+  });
+});
+
+describe("the order of athletes", () => {
+  const timed = (id: string, lastName: string, birthDate: string, time?: string): Athlete => ({
+    ...athlete(id, lastName, "Анна", birthDate, "F"),
+    entries: time === undefined ? [] : [{ eventId: "e", entryTime: time }],
+  });
+  const people = [
+    timed("1", "Ёлкина", "2013-05-01", "1:05.00"),
+    timed("2", "Белова", "2012-01-01", "NT"),
+    timed("3", "Егорова", "2014-02-02", "59.80"),
+    timed("4", "Абрамова", "2012-01-01"),
+    timed("5", "Веснина", "", "1:01.00"),
+  ];
+  it.each([
+    ["list", ["1", "2", "3", "4", "5"]],
+    // Russian collation: Е before Ё; equal birth dates keep the list's order; no date last.
+    ["name", ["4", "2", "5", "3", "1"]],
+    ["birth", ["2", "4", "1", "3", "5"]],
+    // Fastest first; NT and no entry after every time, in the list's order.
+    ["time", ["3", "5", "1", "2", "4"]],
+  ] as const)("by %s", (sort, ids) => {
+    expect(sortAthletes(people, sort, (a) => a, "e").map((a) => a.id)).toEqual(ids);
+  });
+});
+
+describe("what bars an athlete, and the group they swim in", () => {
+  const groups = {
+    ageGroups: [
+      { id: "g1", minAge: 11, maxAge: 12 },
+      { id: "g2", minAge: 13, maxAge: 14, gender: "M" },
+    ],
+  };
+  const girls = { ...event("e", "1", "s1", 50, "FREE", "F"), ...groups };
+  const mixed = { ...event("e", "1", "s1", 50, "FREE", "X"), ...groups };
+  it.each([
+    [
+      "a boy on a girls' event",
+      "M",
+      girls,
+      { eligible: false, reason: "Дистанция для другого пола.", age: 12 },
+      "Не подходит по полу",
+    ],
+    [
+      "too old for every group",
+      "F",
+      girls,
+      { eligible: false, reason: "Возраст или пол вне групп дистанции.", age: 15 },
+      "Не подходит по возрасту: 15 лет",
+    ],
+    [
+      "of an age whose group is the other gender's",
+      "F",
+      mixed,
+      { eligible: false, reason: "Возраст или пол вне групп дистанции.", age: 13 },
+      "Не подходит по полу",
+    ],
+    [
+      "without a birth date",
+      "F",
+      girls,
+      { eligible: false, reason: "Не указана дата рождения." },
+      "Не указана дата рождения.",
+    ],
+    [
+      "an unreadable check",
+      "F",
+      girls,
+      { eligible: false, reason: "Не удалось проверить допуск" },
+      "Не удалось проверить допуск",
+    ],
+  ])("%s", (_, gender, event, eligibility, text) => {
+    expect(barredLabel({ gender }, event, eligibility)).toBe(text);
+  });
+
+  it.each([
+    [{ eligible: true, age: 12, ageGroupId: "g1" }, "Девушки 11–12"],
+    [{ eligible: true, age: 12 }, "Девушки 11–12"],
+    [{ eligible: false, age: 15 }, ""],
+  ])("%j swims in %j", (eligibility, label) => {
+    expect(athleteGroupLabel(girls, eligibility)).toBe(label);
+  });
+});
+
+describe("the athlete's rank", () => {
+  it("passes through the core untouched by it: eligibility reads the athlete, the writer leaves the rank out", async () => {
+    const { writeLenex } = await import("../core/index.ts");
+    const girls = { ...event("e", "1", "s1", 50, "FREE", "F"), ageGroups: [{ id: "g", minAge: 10, maxAge: 14 }] };
+    const anna = { ...athlete("a", "Соколова", "Анна", "2013-03-01", "F", ["e"]), rank: "МСМК" };
+    expect(sheetEligibility({ ...meet, events: [girls] }, anna, girls)).toMatchObject({ eligible: true });
+    const written = writeLenex({ ...meet, events: [girls], clubs: [{ id: "c", name: "Олимп", athletes: [anna] }] });
+    expect(written).toContain('lastname="Соколова"');
+    expect(written).not.toContain("МСМК");
   });
 });

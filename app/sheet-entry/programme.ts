@@ -1,6 +1,8 @@
 // What the entry sheet shows, derived from the draft and the filter fields: labels, the programme
 // in order, the filters, the rows of both modes and eligibility through the core.
 import { fullName, raceLabel, strokeLabel } from "../draft/names.ts";
+import { eventAgeGroupsLabel } from "../draft/ageGroups.ts";
+import { timeHundredths } from "../draft/standards.ts";
 import {
   checkEligibility,
   type Athlete,
@@ -13,6 +15,8 @@ import {
 } from "../core/index.ts";
 
 export type Scope = "available" | "entered" | "all";
+/** The order of the roster and of an event's rows: as listed, by name, birth year or entry time. */
+export type AthleteSort = "list" | "name" | "birth" | "time";
 export type Mode = "program" | "athlete";
 
 /** The toolbar's filter fields. */
@@ -35,6 +39,7 @@ export interface SheetView extends ProgrammeView {
   scope: Scope;
   collapsedSessions: string[];
   currentAthleteId: string;
+  athleteSort: AthleteSort;
 }
 export type ViewChange = Partial<SheetView>;
 
@@ -82,6 +87,13 @@ export function sessionLabel(session: Session | undefined): string {
 /** A session in the toolbar's drop-down. */
 export function sessionOptionLabel(session: Session): string {
   return session.name || `Часть ${session.number}`;
+}
+
+export { ageGroupLabel, athleteGroupLabel, barredLabel, eventGenderLabel } from "../draft/ageGroups.ts";
+
+/** The event's age groups when it has any ("Юноши: 11, 12, 13–14"), else its gender. */
+export function eventGroupsLabel(event: Pick<Event, "gender" | "ageGroups">): string {
+  return eventAgeGroupsLabel(event) || genderLabel(event.gender);
 }
 
 export {
@@ -256,6 +268,36 @@ function cell(meet: Meet, athlete: Athlete, event: Event): SheetCell {
 
 function passesScope(cell: SheetCell, scope: Scope): boolean {
   return scope === "all" || cell.entry !== undefined || (scope === "available" && cell.eligibility!.eligible);
+}
+
+/** Entry time in hundredths for sorting; no entry or "NT" after every time. */
+function entrySortKey(athlete: Athlete, eventId: string | undefined): number {
+  const entry = athlete.entries.find((e) => e.eventId === eventId);
+  return (entry && timeHundredths(entry.entryTime)) || Infinity;
+}
+
+/**
+ * The athletes in the chosen order, ties kept as listed: by `personName` in Russian collation, by
+ * birth date (oldest first), or by the entry time for `eventId` (fastest first, without a time last).
+ */
+export function sortAthletes<T>(
+  items: readonly T[],
+  sort: AthleteSort,
+  athleteOf: (item: T) => Athlete,
+  eventId?: string,
+): T[] {
+  if (sort === "list") return items as T[];
+  const key: (athlete: Athlete) => string | number =
+    sort === "name"
+      ? (a) => `${a.lastName} ${a.firstName}`
+      : sort === "birth"
+        ? (a) => a.birthDate || "9999"
+        : (a) => entrySortKey(a, eventId);
+  const keyed = items.map((item) => ({ item, key: key(athleteOf(item)) }));
+  keyed.sort((a, b) =>
+    typeof a.key === "number" ? a.key - (b.key as number) || 0 : collator.compare(a.key, b.key as string),
+  );
+  return keyed.map(({ item }) => item);
 }
 
 /** The by-event rows: found athletes that pass the scope for the event. */

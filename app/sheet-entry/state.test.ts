@@ -215,7 +215,7 @@ describe("derived values", () => {
 
   it("athlete row", () => {
     const entries = ["1", "2", "3", "4"].map((eventId) => ({ eventId, entryTime: "NT" }));
-    expect(athleteRowDetail(athlete("1", { entries }))).toBe("12.07.2014 · 4 дистанции");
+    expect(athleteRowDetail(athlete("1", { entries }))).toBe("12.07.2014 · Ж · 4 дистанции");
   });
 });
 

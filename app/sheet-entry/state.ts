@@ -10,7 +10,7 @@ import type { NoticeMessage } from "../ui/Notice.tsx";
 import { currentClub } from "./derive.ts";
 import { addEntry, removeEntry, setEntryStatus, updateEntry, type StatusChoice } from "./entries.ts";
 import type { RefusalTarget } from "./export.ts";
-import { showAthleteEvents, type Mode, type Scope, type ViewChange } from "./programme.ts";
+import { showAthleteEvents, type AthleteSort, type Mode, type Scope, type ViewChange } from "./programme.ts";
 import { askRemoveRelayTeam, changeRelays, withoutRelaySwimmer, type RelayChange } from "./relays.ts";
 
 /** What the read of a file allowed, as one sentence; empty for a meet read strictly. */
@@ -75,6 +75,7 @@ export interface SheetState {
   mode: Mode;
   scope: Scope;
   collapsedSessions: string[];
+  athleteSort: AthleteSort;
   /** "all" or a date YYYY-MM-DD. */
   day: string;
   currentEventId: string;
@@ -107,6 +108,7 @@ function draftSelection(draft: Meet) {
     mode: "program",
     scope: "available",
     collapsedSessions: [],
+    athleteSort: "list",
     day: draft.sessions[0]?.date || draft.startDate || "all",
     currentEventId: draft.events[0]?.id ?? "",
   } satisfies Partial<SheetState>;
@@ -181,6 +183,8 @@ export type Action =
   /** Filters, day, current event, mode, scope, searches, folded sessions, current athlete. */
   | { type: "view"; change: ViewChange }
   | { type: "addEntry"; athleteId: string; eventId: string }
+  /** "Заявить отмеченных": one change for every ticked athlete. */
+  | { type: "addEntries"; athleteIds: readonly string[]; eventId: string }
   | { type: "removeEntry"; athleteId: string; eventId: string }
   | { type: "setEntryTime"; athleteId: string; eventId: string; entryTime: string }
   | { type: "setEntryStatus"; athleteId: string; eventId: string; value: StatusChoice }
@@ -356,6 +360,14 @@ export function reduce(state: SheetState, action: Action): SheetState {
       const event = state.draft.events.find((e) => e.id === action.eventId);
       return athlete && event ? withDraft(state, (draft, clubId) => addEntry(draft, clubId, athlete, event)) : state;
     }
+    case "addEntries": {
+      const event = state.draft.events.find((e) => e.id === action.eventId);
+      const athletes = currentClub(state)?.athletes.filter((a) => action.athleteIds.includes(a.id)) ?? [];
+      if (!event) return state;
+      return withDraft(state, (draft, clubId) =>
+        athletes.reduce((changed, athlete) => addEntry(changed, clubId, athlete, event), draft),
+      );
+    }
     case "removeEntry":
       return withDraft(state, (draft, clubId) => removeEntry(draft, clubId, action.athleteId, action.eventId));
     case "setEntryTime":
@@ -392,6 +404,8 @@ export function sheetCallbacks(dispatch: (action: Action) => void) {
     onNewClub: () => dispatch({ type: "openPanel", panel: "clubs", clubForm: "new" }),
     onNewAthlete: () => dispatch({ type: "openPanel", panel: "athletes", athleteForm: "new" }),
     onEditAthlete: (athleteId: string) => dispatch({ type: "openPanel", panel: "athletes", athleteForm: athleteId }),
+    onAddMany: (athleteIds: readonly string[], eventId: string) =>
+      dispatch({ type: "addEntries", athleteIds, eventId }),
     actions: {
       onAdd: (athleteId: string, eventId: string) => dispatch({ type: "addEntry", athleteId, eventId }),
       onRemove: (athleteId: string, eventId: string) => dispatch({ type: "removeEntry", athleteId, eventId }),

@@ -11,6 +11,8 @@ export interface AthleteValues {
   birthDate: string;
   gender: string;
   license: string;
+  /** One of `ranks`, or "" for none. */
+  rank: string;
 }
 
 export const genders: [code: string, label: string][] = [
@@ -18,6 +20,16 @@ export const genders: [code: string, label: string][] = [
   ["F", "Женский"],
   ["N", "Другой"],
 ];
+
+/** The sports ranks, lowest first; kept in the draft and the team database, printed, not exported. */
+export const ranks = ["б/р", "IIIю", "IIю", "Iю", "III", "II", "I", "КМС", "МС", "МСМК", "ЗМС"] as const;
+
+/** The athlete's rank; a rank written in the license field (as before there was one) is taken from there. */
+export function rankOf(athlete: Pick<Athlete, "rank" | "license"> | undefined): string {
+  if (athlete?.rank) return athlete.rank;
+  const license = athlete?.license?.trim() ?? "";
+  return (ranks as readonly string[]).includes(license) ? license : "";
+}
 
 export function athleteFormValues(athlete: Athlete | undefined): AthleteValues {
   return {
@@ -27,6 +39,7 @@ export function athleteFormValues(athlete: Athlete | undefined): AthleteValues {
     birthDate: athlete?.birthDate ?? "",
     gender: athlete?.gender ?? "M",
     license: athlete?.license ?? "",
+    rank: rankOf(athlete),
   };
 }
 
@@ -42,7 +55,7 @@ export function athleteFromValues(
   makeId: () => string = newId,
 ): Athlete | null {
   if (missingAthleteFields(values).length > 0) return null;
-  const { namePrefix: _old, ...rest } = athlete ?? {};
+  const { namePrefix: _old, rank: _rank, ...rest } = athlete ?? {};
   const namePrefix = values.namePrefix.trim();
   return {
     ...rest,
@@ -53,6 +66,7 @@ export function athleteFromValues(
     birthDate: values.birthDate,
     gender: values.gender,
     license: values.license.trim(),
+    ...(values.rank ? { rank: values.rank } : {}),
     entries: athlete?.entries ?? [],
   };
 }
@@ -142,23 +156,9 @@ export function AthleteForm({ athlete, onSave, onCancel, onDelete, checkBirthDat
         error={dateError ?? undefined}
         onChange={set("birthDate")}
       />
-      <fieldset className="kv-field kv-choices-field">
-        <legend className="kv-field-label">Пол *</legend>
-        <div className="kv-choices">
-          {genders.map(([code, label]) => (
-            <button
-              key={code}
-              type="button"
-              className="kv-choice"
-              aria-pressed={values.gender === code}
-              onClick={() => set("gender")(code)}
-            >
-              {label}
-            </button>
-          ))}
-        </div>
-      </fieldset>
-      <TextField label="Разряд" value={values.license} placeholder="II, I, КМС..." onChange={set("license")} />
+      <GenderChoice value={values.gender} onChange={set("gender")} />
+      <RankSelect value={values.rank} onChange={set("rank")} />
+      <TextField label="Лицензия" value={values.license} placeholder="Необязательно" onChange={set("license")} />
       <FormButtons onCancel={onCancel}>
         {onDelete && (
           <button type="button" className="kv-icon-button kv-danger" aria-label="Удалить спортсмена" onClick={onDelete}>
@@ -167,5 +167,43 @@ export function AthleteForm({ athlete, onSave, onCancel, onDelete, checkBirthDat
         )}
       </FormButtons>
     </form>
+  );
+}
+
+/** Gender as one radio group: one tab stop, the arrows choose. */
+export function GenderChoice({ value, onChange }: { value: string; onChange: (code: string) => void }) {
+  const name = useId();
+  return (
+    <fieldset className="kv-field kv-choices-field">
+      <legend className="kv-field-label">Пол *</legend>
+      <div className="kv-choices">
+        {genders.map(([code, label]) => (
+          <label key={code} className="kv-choice">
+            <input type="radio" name={name} value={code} checked={value === code} onChange={() => onChange(code)} />
+            {label}
+          </label>
+        ))}
+      </div>
+    </fieldset>
+  );
+}
+
+/** The optional sports rank. */
+export function RankSelect({ value, onChange }: { value: string; onChange: (rank: string) => void }) {
+  const id = useId();
+  return (
+    <div className="kv-field">
+      <label className="kv-field-label" htmlFor={id}>
+        Разряд
+      </label>
+      <select id={id} value={value} onChange={(event) => onChange(event.currentTarget.value)}>
+        <option value="">Не указан</option>
+        {ranks.map((rank) => (
+          <option key={rank} value={rank}>
+            {rank}
+          </option>
+        ))}
+      </select>
+    </div>
   );
 }

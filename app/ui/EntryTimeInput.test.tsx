@@ -161,9 +161,9 @@ describe("pasting", () => {
     caretAt(input, 2);
     press(input, "⌫");
     expect(input.value).toBe("N");
-    paste(input, "5");
-    press(input, "9 9");
-    expect(input.value).toBe("5:99");
+    paste(input, "1");
+    press(input, "0 2");
+    expect(input.value).toBe("1:02");
   });
 
   it("the owner's paste operation can take the paste over", () => {

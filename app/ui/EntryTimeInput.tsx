@@ -1,4 +1,5 @@
 import {
+  useId,
   useLayoutEffect,
   useRef,
   useState,
@@ -51,12 +52,15 @@ function cleaned(text: string): string {
   return text.replace(/\s/g, "").replace(",", ".").toUpperCase();
 }
 
-function readable(text: string): boolean {
+const lettersRefused = "В поле времени — только цифры, «:», «.» или NT.";
+
+/** Why the time cannot be read, in the core's words; null when it can. */
+function unreadable(text: string): string | null {
   try {
     normalizeEntryTime(text);
-    return true;
-  } catch {
-    return false;
+    return null;
+  } catch (error) {
+    return error instanceof Error ? error.message : "Время не прочитано.";
   }
 }
 
@@ -66,7 +70,9 @@ export function EntryTimeInput(props: EntryTimeInputProps) {
   const input = useRef<HTMLInputElement>(null);
   const literal = useRef(false);
   const pending = useRef<{ text: string; caret: number } | null>(null);
-  const [invalid, setInvalid] = useState(false);
+  // Why the field refused the last text or cannot read the one it shows, one line under it.
+  const [why, setWhy] = useState<string | null>(null);
+  const whyId = useId();
 
   const shown = useRef(value);
   shown.current = value;
@@ -97,7 +103,7 @@ export function EntryTimeInput(props: EntryTimeInputProps) {
   function reformat(digits: string, k: number) {
     const text = formatTypedDigits(digits.slice(0, 8), distance);
     pending.current = { text, caret: caretAfterDigit(text, k) };
-    setInvalid(false);
+    setWhy(null);
     if (text === value && input.current) {
       // The owner has nothing to apply: the field shows the text already, or is put back to it.
       input.current.value = text;
@@ -109,7 +115,7 @@ export function EntryTimeInput(props: EntryTimeInputProps) {
   }
 
   function handOn(text: string) {
-    setInvalid(false);
+    setWhy(null);
     if (text !== value) onChange(text);
   }
 
@@ -150,6 +156,7 @@ export function EntryTimeInput(props: EntryTimeInputProps) {
     if (text === "N" || text === "NT") return handOn(text);
     if (/[^\d:.]/.test(text)) {
       field.value = value;
+      setWhy(lettersRefused);
       return;
     }
     if (literal.current || (/[:.]/.test(text) && !/[:.]/.test(value))) {
@@ -168,7 +175,10 @@ export function EntryTimeInput(props: EntryTimeInputProps) {
     // A paste always replaces the whole text.
     event.preventDefault();
     const text = event.clipboardData.getData("text").trim().replace(",", ".").toUpperCase();
-    if (!pasteShape.test(text)) return;
+    if (!pasteShape.test(text)) {
+      setWhy(`Вставленный текст «${text.slice(0, 20)}» не похож на время.`);
+      return;
+    }
     if (/^\d+$/.test(text)) {
       literal.current = false;
       reformat(text, text.length);
@@ -188,24 +198,25 @@ export function EntryTimeInput(props: EntryTimeInputProps) {
   function blur(event: FocusEvent<HTMLInputElement>) {
     const text = event.currentTarget.value;
     const shown = toDisplayTime(text);
-    setInvalid(!readable(shown));
+    setWhy(unreadable(shown));
     if (shown !== text) onChange(shown);
     props.onBlur?.(event);
   }
 
   const short = distance <= 50;
-  return (
+  const describedBy = [props.describedBy, why ? whyId : ""].filter(Boolean).join(" ") || undefined;
+  const field = (
     <input
       ref={input}
       id={props.id}
-      className={["kv-time", invalid ? "kv-time-invalid" : "", props.className ?? ""].filter(Boolean).join(" ")}
+      className={["kv-time", why ? "kv-time-invalid" : "", props.className ?? ""].filter(Boolean).join(" ")}
       type="text"
       inputMode="decimal"
       autoComplete="off"
       spellCheck={false}
       aria-label={props.label}
-      aria-invalid={invalid || undefined}
-      aria-describedby={props.describedBy}
+      aria-invalid={why ? true : undefined}
+      aria-describedby={describedBy}
       title={props.title ?? (short ? "Время: 34.21, 1:02.30 или NT" : "Время: 1:02.30 или NT")}
       placeholder={props.placeholder ?? "NT"}
       onKeyDown={keyDown}
@@ -214,5 +225,16 @@ export function EntryTimeInput(props: EntryTimeInputProps) {
       onFocus={focus}
       onBlur={blur}
     />
+  );
+  // The box lays out as the bare field until there is a reason to show; the field stays mounted.
+  return (
+    <span className={why ? "kv-time-box kv-time-box-why" : "kv-time-box"}>
+      {field}
+      {why && (
+        <span id={whyId} className="kv-time-why" role="alert">
+          {why}
+        </span>
+      )}
+    </span>
   );
 }

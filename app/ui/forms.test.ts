@@ -63,7 +63,7 @@ describe("athlete form", () => {
     namePrefix: "Игоревна",
     birthDate: "2014-07-12",
     gender: "F",
-    license: "II",
+    license: "RUS-1207",
     entries: [{ eventId: "1", entryTime: "34.21" }],
     teamId: "team-uuid",
     swims: [],
@@ -79,7 +79,19 @@ describe("athlete form", () => {
       birthDate: "",
       gender: "M",
       license: "",
+      rank: "",
     });
+  });
+
+  it.each([
+    ["keeps the rank chosen", { rank: "КМС" }, {}, "КМС"],
+    ["takes a rank written in the license field", {}, { license: "IIю" }, "IIю"],
+    ["leaves a license number as it is", {}, { license: "RUS-1207" }, undefined],
+    ["drops the rank unchosen", { rank: "" }, { rank: "I" }, undefined],
+  ])("%s", (_, changes, stored, rank) => {
+    const values = { ...athleteFormValues({ ...athlete, ...stored }), ...changes };
+    const saved = athleteFromValues({ ...athlete, ...stored }, values, makeId)!;
+    expect(saved.rank).toBe(rank);
   });
 
   it("passes every member it does not edit through", () => {

@@ -195,8 +195,11 @@ std::string formatTypedDigits(std::string_view digits, double distance) {
         return out;
     };
     if (n <= 2) return std::string(d);
-    if (distance > 50 && n == 3) return join(d.substr(0, 1), ":", d.substr(1));
-    if (distance > 50 && n == 4) return join(d.substr(0, 1), ":", join(d.substr(1, 2), ".", d.substr(3)));
+    // Minutes first over 50 m, unless that puts 60 or more in the seconds and seconds first does
+    // not: "5834" is 58.34, not 5:83.4.
+    bool minutesFirst = distance > 50 && n <= 4 && (d[1] <= '5' || d[0] >= '6');
+    if (minutesFirst && n == 3) return join(d.substr(0, 1), ":", d.substr(1));
+    if (minutesFirst) return join(d.substr(0, 1), ":", join(d.substr(1, 2), ".", d.substr(3)));
     if (n <= 4) return join(d.substr(0, 2), ".", d.substr(2));
     return join(d.substr(0, n - 4), ":", join(d.substr(n - 4, 2), ".", d.substr(n - 2)));
 }

@@ -90,7 +90,7 @@ TEST(ToDisplayTime, DropsLeadingZerosAndKeepsInvalidText) {
     for (const auto& c : cases) EXPECT_EQ(toDisplayTime(c.input), c.expected) << c.input;
 }
 
-TEST(FormatTypedDigits, SecondsFirstFor50MetresMinutesFirstOtherwise) {
+TEST(FormatTypedDigits, SecondsFirstFor50MetresAndWhereMinutesFirstGivesSixtySeconds) {
     struct DigitsCase {
         std::string digits;
         double distance;
@@ -105,6 +105,13 @@ TEST(FormatTypedDigits, SecondsFirstFor50MetresMinutesFirstOtherwise) {
         {"102", 100, "1:02"},
         {"1023", 100, "1:02.3"},
         {"3421", 100, "3:42.1"},
+        {"5834", 100, "58.34"},
+        {"583", 200, "58.3"},
+        {"1053", 100, "1:05.3"},
+        {"1599", 100, "1:59.9"},
+        {"6000", 100, "6:00.0"},
+        {"6834", 100, "6:83.4"},
+        {"58340", 100, "5:83.40"},
         {"10230", 50, "1:02.30"},
         {"12345678", 100, "1234:56.78"},
         {"123456789", 100, "1234:56.78"},

@@ -2,6 +2,7 @@
 import { Pencil } from "lucide-react";
 import type { Athlete, Club } from "../../core/index.ts";
 import { formatDate, fullName } from "../../draft/names.ts";
+import { rankOf } from "../../ui/AthleteForm.tsx";
 import type { TimeNote } from "../../draft/standards.ts";
 import type { SwimPair } from "../history.ts";
 import type { CardMode } from "../state.ts";
@@ -35,7 +36,9 @@ export function AthleteCard({
   onRemove,
   onRemoveSwim,
 }: AthleteCardProps) {
-  const facts = [formatDate(athlete.birthDate), club.name, athlete.license].filter(Boolean).join(" · ");
+  const rank = rankOf(athlete);
+  const license = athlete.license !== rank ? athlete.license : "";
+  const facts = [formatDate(athlete.birthDate), club.name, rank, license].filter(Boolean).join(" · ");
   return (
     <div className="tm-page" data-page="athleteCard">
       <BackLink onClick={onBack}>К списку</BackLink>

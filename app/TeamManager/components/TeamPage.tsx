@@ -3,6 +3,7 @@ import { Pencil, Plus } from "lucide-react";
 import type { ReactNode } from "react";
 import type { Athlete, Club } from "../../core/index.ts";
 import { formatDate, fullName } from "../../draft/names.ts";
+import { rankOf } from "../../ui/AthleteForm.tsx";
 import { swimCount } from "../history.ts";
 import type { TeamDatabase } from "../store.ts";
 import { AthleteLink, ClubSelect, DeleteIcon, PageHead, SearchField, TableHead } from "./Controls.tsx";
@@ -84,7 +85,7 @@ export function TeamPage(props: TeamPageProps) {
                 </td>
                 <td>{formatDate(athlete.birthDate)}</td>
                 {!selected && <td>{club.name}</td>}
-                <td>{athlete.license || "—"}</td>
+                <td>{rankOf(athlete) || "—"}</td>
                 <td>{swimCount(athlete)}</td>
                 <td className="tm-cell-action">
                   <DeleteIcon name={`Удалить ${fullName(athlete)}`} onClick={() => props.onRemoveAthlete(athlete)} />

@@ -1,7 +1,8 @@
 import { Pencil, Plus, Search } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import type { Athlete, Club, Meet } from "../../core/index.ts";
-import { newId } from "../../draft/names.ts";
+import { athleteNouns, countLabel, entryNouns, newId } from "../../draft/names.ts";
+import { rankOf, ranks } from "../../ui/AthleteForm.tsx";
 import {
   athleteGender,
   athleteGroups,
@@ -47,7 +48,7 @@ export function AthleteCard({
         <span className="le-card-name">{name}</span>
         <span className="le-sub">
           {showDate(athlete.birthDate)} · {athleteGender(athlete.gender)}
-          {athlete.license ? ` · ${athlete.license}` : ""}
+          {rankOf(athlete) ? ` · ${rankOf(athlete)}` : ""}
         </span>
       </button>
       <p className="le-card-starts">
@@ -89,7 +90,7 @@ export function AthletesSection({ state, club, dispatch }: Props) {
           <p className="le-eyebrow">Состав команды</p>
           <h2 className="le-section-title">{club?.shortName || club?.name || "Новая команда"}</h2>
           <p className="le-sub">
-            {club?.athletes.length ?? 0} спортсменов · {entries} заявок на дистанции
+            {countLabel(club?.athletes.length ?? 0, athleteNouns)} · {countLabel(entries, entryNouns)} на дистанции
           </p>
         </div>
         <button type="button" className="kv-button kv-button-primary" onClick={add}>
@@ -177,6 +178,7 @@ export function AthleteDialog(props: {
     birthDate: athlete?.birthDate ?? "",
     gender: athlete?.gender ?? "M",
     license: athlete?.license ?? "",
+    rank: rankOf(athlete ?? undefined),
   });
   const field = (key: keyof typeof f) => ({
     value: f[key],
@@ -196,6 +198,7 @@ export function AthleteDialog(props: {
       birthDate: f.birthDate,
       gender: f.gender,
       license: f.license.trim(),
+      ...(f.rank ? { rank: f.rank } : {}),
       entries: athlete?.entries ?? [],
     });
   };
@@ -246,13 +249,29 @@ export function AthleteDialog(props: {
                 </select>
               </label>
             </div>
-            <label className="le-field">
-              <span>
-                Разряд <small>необязательно</small>
-              </span>
-              <input placeholder="II, I, КМС…" {...field("license")} />
-              <small className="le-help">Выгружается в поле license без изменения значения.</small>
-            </label>
+            <div className="le-field-row">
+              <label className="le-field">
+                <span>
+                  Разряд <small>необязательно</small>
+                </span>
+                <select {...field("rank")}>
+                  <option value="">Не указан</option>
+                  {ranks.map((rank) => (
+                    <option key={rank} value={rank}>
+                      {rank}
+                    </option>
+                  ))}
+                </select>
+                <small className="le-help">Печатается в заявке, в файл LENEX не выгружается.</small>
+              </label>
+              <label className="le-field">
+                <span>
+                  Лицензия <small>необязательно</small>
+                </span>
+                <input {...field("license")} />
+                <small className="le-help">Выгружается в поле license без изменения значения.</small>
+              </label>
+            </div>
           </fieldset>
         </div>
         <aside className="le-preview" aria-label="Предпросмотр спортсмена">
@@ -270,7 +289,7 @@ export function AthleteDialog(props: {
             <dt>Категория</dt>
             <dd>{athleteGender(f.gender)}</dd>
             <dt>Разряд</dt>
-            <dd>{f.license.trim() || "Не указан"}</dd>
+            <dd>{f.rank || "Не указан"}</dd>
             {athlete && (
               <>
                 <dt>Дистанций в заявке</dt>

@@ -1,7 +1,7 @@
 import { Pencil, Plus, Search } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import type { Club } from "../../core/index.ts";
-import { newId } from "../../draft/names.ts";
+import { athleteNouns, countNoun, entryNouns, newId } from "../../draft/names.ts";
 import { clubPlace, currentClub, entryCount, listedClubs } from "../derive.ts";
 import type { Action, LegacyState } from "../state.ts";
 import { Dialog } from "./Dialog.tsx";
@@ -70,10 +70,14 @@ export function ClubsSection({ state, dispatch }: Props) {
                         {isCurrent && <span className="le-tag">выбрана</span>}
                       </p>
                     </td>
-                    <td>{clubPlace(club) || "Не указан"}</td>
-                    <td className="le-mono">{club.athletes.length} чел.</td>
-                    <td className="le-mono">{entryCount(club)} дист.</td>
-                    <td>
+                    <td data-label="Город / регион">{clubPlace(club) || "Не указан"}</td>
+                    <td className="le-mono" data-label="Спортсмены">
+                      {club.athletes.length} чел.
+                    </td>
+                    <td className="le-mono" data-label="Заявки">
+                      {entryCount(club)} дист.
+                    </td>
+                    <td className="le-cell-actions">
                       <div className="le-actions">
                         <button
                           type="button"
@@ -117,10 +121,10 @@ export function ClubsSection({ state, dispatch }: Props) {
           <p className="le-sub">{(current && clubPlace(current)) || "Местоположение не указано"}</p>
           <p className="le-inspector-counts">
             <span>
-              <b>{current?.athletes.length ?? 0}</b> спортсменов
+              <b>{current?.athletes.length ?? 0}</b> {countNoun(current?.athletes.length ?? 0, athleteNouns)}
             </span>
             <span>
-              <b>{current ? entryCount(current) : 0}</b> заявок
+              <b>{current ? entryCount(current) : 0}</b> {countNoun(current ? entryCount(current) : 0, entryNouns)}
             </span>
           </p>
           <button

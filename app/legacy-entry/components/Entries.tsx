@@ -1,6 +1,7 @@
 import { ArrowLeft, Plus, Search, Trash2, UserPlus } from "lucide-react";
 import type { Athlete, Club } from "../../core/index.ts";
-import { distanceLabel } from "../../draft/names.ts";
+import { distanceLabel, genderLetter } from "../../draft/names.ts";
+import { rankOf } from "../../ui/AthleteForm.tsx";
 import { clubNotes } from "../../draft/standards.ts";
 import { EntryTimeInput } from "../../ui/EntryTimeInput.tsx";
 import { ReadStatusOption } from "../../ui/ReadStatusOption.tsx";
@@ -30,7 +31,6 @@ type Props = {
   dispatch: (action: Action) => void;
 };
 
-const genderLetter = (gender: string) => (gender === "F" ? "Ж" : gender === "N" ? "Н" : "М");
 const genderText = (gender: string) => (gender === "F" ? "Женщины" : gender === "N" ? "Небинарный" : "Мужчины");
 
 export function EntriesSection({ state, club, athlete, dispatch }: Props) {
@@ -137,7 +137,7 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
                 <h2 className="le-section-title">{athleteName(athlete)}</h2>
                 <p className="le-sub">
                   {birthYear(athlete)} г.р. · {genderText(athlete.gender)}
-                  {athlete.license ? ` · ${athlete.license}` : ""}
+                  {rankOf(athlete) ? ` · ${rankOf(athlete)}` : ""}
                 </p>
               </div>
               <button
@@ -181,7 +181,7 @@ export function EntriesSection({ state, club, athlete, dispatch }: Props) {
                         <span className="le-entry-what">
                           <b>{strokeTitle(event)}</b>
                           <span className="le-sub">
-                            № {event.number || "—"} · {eventGender(event.gender)}
+                            № {event.number || "—"} · {eventGender(event)}
                           </span>
                         </span>
                         <label className="le-control">

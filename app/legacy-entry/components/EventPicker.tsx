@@ -107,7 +107,7 @@ export function EventPicker({
               <div>
                 <p className="le-pick-title">
                   <span className="le-distance">{distanceLabel(event)}</span> {strokeTitle(event)}{" "}
-                  <span className="le-sub">{eventGender(event.gender)}</span>
+                  <span className="le-sub">{eventGender(event)}</span>
                 </p>
                 <p className="le-sub">
                   № {event.number || "—"} · {sessionTitle(meet, event.sessionId)} ·{" "}

@@ -1,6 +1,6 @@
 import { Plus, Search } from "lucide-react";
 import type { Athlete, Club, Event } from "../../core/index.ts";
-import { distanceLabel } from "../../draft/names.ts";
+import { countLabel, countNoun, distanceLabel, eventNouns } from "../../draft/names.ts";
 import {
   athleteName,
   distanceWord,
@@ -66,7 +66,7 @@ function EventLine({ state, athlete, event, dispatch }: Omit<Props, "club"> & { 
   return (
     <li className="le-ledger-line">
       <span className={`le-gender le-gender-${event.gender === "F" ? "f" : event.gender === "M" ? "m" : "x"}`}>
-        {eventGender(event.gender)}
+        {eventGender(event)}
       </span>
       <span className="le-sub">
         № {event.number || "—"} · {ledgerAgeText(event)}
@@ -208,7 +208,7 @@ export function ProgramSection({ state, club, athlete, dispatch }: Props) {
             </button>
           )}
           <p className="le-quick-count">
-            <b>{entered.length}</b> дистанций в заявке выбранного спортсмена
+            <b>{entered.length}</b> {countNoun(entered.length, eventNouns)} в заявке выбранного спортсмена
           </p>
           {entered.length === 0 ? (
             <p className="le-sub">
@@ -224,7 +224,7 @@ export function ProgramSection({ state, club, athlete, dispatch }: Props) {
               ))}
             </ul>
           )}
-          {entered.length > 6 && <p className="le-sub">И ещё {entered.length - 6} дистанций…</p>}
+          {entered.length > 6 && <p className="le-sub">И ещё {countLabel(entered.length - 6, eventNouns)}…</p>}
           <button
             type="button"
             className="kv-button kv-button-primary"

@@ -1,4 +1,5 @@
 import { CalendarDays, ClipboardList, Download, Menu, Shield, Upload, Users } from "lucide-react";
+import { athleteNouns, countLabel } from "../../draft/names.ts";
 import type { View } from "../state.ts";
 
 export interface SectionCounts {
@@ -48,6 +49,9 @@ export function Nav({
           </li>
         ))}
       </ul>
+      <a className="le-nav-back" href="/">
+        Новый редактор заявок
+      </a>
       <p className="le-nav-foot">
         LNX <span>3.0</span>
       </p>
@@ -165,7 +169,7 @@ export function ClubBar({
       <p className="le-clubbar-label">Выбранная команда</p>
       <p className="le-clubbar-name">{name}</p>
       <p className="le-clubbar-meta">
-        {place} <span aria-hidden="true">/</span> {athletes} спортсменов
+        {place} <span aria-hidden="true">/</span> {countLabel(athletes, athleteNouns)}
       </p>
       <button type="button" className="kv-button kv-button-quiet" onClick={onChange}>
         Сменить команду{" "}

@@ -17,12 +17,21 @@ const roster = [anna, boris, vera];
 describe("the roster column", () => {
   it("numbers the found athletes and marks the current one", () => {
     const onView = vi.fn();
-    render(<Roster roster={roster} found={[boris, vera]} currentAthleteId="a3" athleteQuery="в" onView={onView} />);
+    render(
+      <Roster
+        roster={roster}
+        found={[boris, vera]}
+        currentAthleteId="a3"
+        athleteQuery="в"
+        athleteSort="list"
+        onView={onView}
+      />,
+    );
     const column = screen.getByRole("navigation", { name: "Состав команды" });
-    expect(within(column).getByText("3 спортсменов")).toBeTruthy();
+    expect(within(column).getByText("3 спортсмена")).toBeTruthy();
     const [first, second] = within(column).getAllByRole("button");
-    expect(first.textContent).toBe("01Борисов Борис2011 · М · 0 старт.");
-    expect(second.textContent).toBe("02Веснина Вера2012 · Н · 0 старт.");
+    expect(first.textContent).toBe("01Борисов Борис2011 · М · 0 стартов");
+    expect(second.textContent).toBe("02Веснина Вера2012 · Н · 0 стартов");
     expect(second.getAttribute("aria-current")).toBe("true");
     fireEvent.click(first);
     expect(onView).toHaveBeenLastCalledWith({ currentAthleteId: "a2" });
@@ -35,14 +44,25 @@ describe("the roster column", () => {
     [roster, "Никого не найдено"],
     [[], "В команде пока нет спортсменов"],
   ])("with nobody found says %#", (all, message) => {
-    render(<Roster roster={all} found={[]} currentAthleteId="" athleteQuery="zz" onView={vi.fn()} />);
+    render(
+      <Roster roster={all} found={[]} currentAthleteId="" athleteQuery="zz" athleteSort="list" onView={vi.fn()} />,
+    );
     expect(screen.getByText(message)).toBeTruthy();
   });
 
-  it("writes one fixed word for every count", () => {
-    render(<Roster roster={[anna]} found={[anna]} currentAthleteId="a1" athleteQuery="" onView={vi.fn()} />);
-    expect(screen.getByText("1 спортсменов")).toBeTruthy();
-    expect(screen.getByRole("button").textContent).toContain("2012 · Ж · 2 старт.");
+  it("takes the plural rule for its counts", () => {
+    render(
+      <Roster
+        roster={[anna]}
+        found={[anna]}
+        currentAthleteId="a1"
+        athleteQuery=""
+        athleteSort="list"
+        onView={vi.fn()}
+      />,
+    );
+    expect(screen.getByText("1 спортсмен")).toBeTruthy();
+    expect(screen.getByRole("button").textContent).toContain("2012 · Ж · 2 старта");
   });
 });
 
@@ -110,12 +130,12 @@ describe("the athlete detail", () => {
     const p = props({ collapsedSessions: ["s0"] });
     render(<ByAthlete {...p} />);
     const [morning, second] = screen.getAllByRole("button", { expanded: true });
-    expect(morning.textContent).toBe("Утро19.12.20261 заявлено · 2 дистанций");
-    expect(second.textContent).toBe("Сессия 21 заявлено · 1 дистанций");
+    expect(morning.textContent).toBe("Утро19.12.20261 заявлено · 2 дистанции");
+    expect(second.textContent).toBe("Сессия 21 заявлено · 1 дистанция");
     const cards = screen.getAllByRole("listitem");
     expect(cards.map((card) => card.className.includes("sg-entered"))).toEqual([true, false, true]);
     expect(cards[0].textContent).toContain("#150мВольный стильДевушки");
-    expect(within(cards[1]).getByText("Дистанция для другого пола.").title).toBe("Дистанция для другого пола.");
+    expect(within(cards[1]).getByText("Не подходит по полу").title).toBe("Дистанция для другого пола.");
     expect(within(cards[1]).queryByText("Не подходит по возрасту или полу")).toBeNull();
     fireEvent.click(morning);
     expect(p.onView).toHaveBeenLastCalledWith({ collapsedSessions: ["s0", "s1"] });

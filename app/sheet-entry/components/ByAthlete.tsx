@@ -9,7 +9,8 @@ import {
   eventForms,
   formatDate,
   fullName,
-  genderLabel,
+  barredLabel,
+  eventGenderLabel,
   personName,
   resetProgrammeFilters,
   showAthleteEvents,
@@ -199,7 +200,7 @@ function ByAthleteSession({
         <span className="sg-session-name">{group.label}</span>
         <span className="sg-date">{formatDate(group.session?.date ?? "")}</span>
         <span className="sg-session-count">
-          {group.entered} заявлено · {group.cards.length} дистанций
+          {group.entered} заявлено · {countLabel(group.cards.length, eventForms)}
           {sessionLimit && ` · ${sessionLimit}`}
         </span>
         {folded ? chevronFolded : chevron}
@@ -216,6 +217,7 @@ function ByAthleteSession({
               eligibility={card.eligibility}
               note={notes?.get(card.event.id)}
               actions={actions}
+              gender={athlete.gender}
             />
           ))}
         </ul>
@@ -238,6 +240,8 @@ interface CardProps {
   eligibility?: Eligibility;
   note?: TimeNote | null;
   actions: EntryCellActions;
+  /** The athlete's, for saying whether gender or age bars an event. */
+  gender: string;
 }
 
 const ByAthleteCard = memo(function ByAthleteCard({
@@ -248,8 +252,9 @@ const ByAthleteCard = memo(function ByAthleteCard({
   eligibility,
   note,
   actions,
+  gender,
 }: CardProps) {
-  const reason = !entry && !eligibility?.eligible ? eligibility?.reason || "Дистанция недоступна" : "";
+  const reason = !entry && !eligibility?.eligible ? barredLabel({ gender }, event, eligibility) : "";
   return (
     <li className={`sg-card${entry ? " sg-entered" : ""}`}>
       <span className="sg-number">#{event.number}</span>
@@ -260,7 +265,7 @@ const ByAthleteCard = memo(function ByAthleteCard({
         </span>
         <span className="sg-item-text">
           <span className="sg-item-title">{strokeLabel(event)}</span>
-          <span className="sg-item-sub">{genderLabel(event.gender)}</span>
+          <span className="sg-item-sub">{eventGenderLabel(event)}</span>
         </span>
       </span>
       <EntryCell
@@ -274,7 +279,7 @@ const ByAthleteCard = memo(function ByAthleteCard({
         note={note}
       />
       {reason && (
-        <p className="sg-reason" title={reason}>
+        <p className="sg-reason" title={eligibility?.reason || reason}>
           {reason}
         </p>
       )}

@@ -1,5 +1,5 @@
 import { X } from "lucide-react";
-import { memo, useId } from "react";
+import { memo, useEffect, useId, useRef } from "react";
 import type { Eligibility, Entry, Event } from "../../core/index.ts";
 import type { TimeNote } from "../../draft/standards.ts";
 import { EntryTimeInput } from "../../ui/EntryTimeInput.tsx";
@@ -10,6 +10,15 @@ import { strokeLabel } from "../programme.ts";
 import "../entries.css";
 
 const removeIcon = <X size={15} aria-hidden="true" />;
+
+const timeFieldId = (athleteId: string, eventId: string) => `sg-time-${athleteId}-${eventId}`;
+
+/** Puts the focus in the time field of an entry, once it is drawn; false while it is not. */
+export function focusEntryTime(athleteId: string, eventId: string): boolean {
+  const field = document.getElementById(timeFieldId(athleteId, eventId));
+  field?.focus();
+  return field !== null;
+}
 
 /** What an entry cell asks of its owner, by athlete id and event id. */
 export interface EntryCellActions {
@@ -30,6 +39,8 @@ export interface EntryCellProps {
   actions: EntryCellActions;
   /** The by-athlete cards show the reason themselves instead of the not-eligible text. */
   hideIneligible?: boolean;
+  /** The not-eligible text naming age or gender; the reason of the eligibility without it. */
+  barred?: string;
   /** The standard mark and warnings beside the entry's time. */
   note?: TimeNote | null;
 }
@@ -43,15 +54,25 @@ export const EntryCell = memo(function EntryCell({
   eligibility,
   actions,
   hideIneligible,
+  barred,
   note,
 }: EntryCellProps) {
   const markId = useId();
   const race = `${event.distance} м ${strokeLabel(event)}`;
+  // "Заявить" goes away with the click: the focus follows to the new entry's time.
+  const added = useRef(false);
+  useEffect(() => {
+    if (entry && added.current) {
+      added.current = false;
+      focusEntryTime(athleteId, event.id);
+    }
+  }, [entry, athleteId, event.id]);
   if (entry) {
     return (
       <div className="sg-cell sg-cell-entry">
         <span className="sg-cell-time">
           <EntryTimeInput
+            id={timeFieldId(athleteId, event.id)}
             value={entry.entryTime || "NT"}
             distance={event.distance}
             label={`Время ${name} ${race}`}
@@ -93,7 +114,10 @@ export const EntryCell = memo(function EntryCell({
           type="button"
           className="sg-add"
           aria-label={`Заявить ${name} на ${race} №${event.number}`}
-          onClick={() => actions.onAdd(athleteId, event.id)}
+          onClick={() => {
+            added.current = true;
+            actions.onAdd(athleteId, event.id);
+          }}
         >
           Заявить
         </button>
@@ -104,7 +128,7 @@ export const EntryCell = memo(function EntryCell({
   return (
     <div className="sg-cell">
       <span className="sg-ineligible" title={eligibility?.reason || "Дистанция недоступна"}>
-        Не подходит по возрасту или полу
+        {barred ?? "Не подходит по возрасту или полу"}
       </span>
     </div>
   );

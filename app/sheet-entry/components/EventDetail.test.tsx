@@ -167,6 +167,8 @@ describe("the event detail", () => {
     ],
     empty: undefined,
     actions: actions(),
+    athleteSort: "list",
+    onAddMany: vi.fn(),
     onView: vi.fn(),
     onNewClub: vi.fn(),
     onNewAthlete: vi.fn(),
@@ -184,11 +186,11 @@ describe("the event detail", () => {
     expect(p.onView).toHaveBeenLastCalledWith({ currentEventId: "e2" });
     const rows = within(detail).getAllByRole("listitem");
     expect(rows.map((row) => row.querySelector(".sg-row-sub")?.textContent)).toEqual([
-      "2012 г.р. · КМС",
-      "2011 г.р. · Без разряда · не допущен",
+      "2012 г.р. · Ж · КМС",
+      "2011 г.р. · М · Без разряда · не допущен",
     ]);
     expect(rows[0].className).toContain("sg-entered");
-    expect(within(rows[1]).getByText("Не подходит по возрасту или полу")).toBeTruthy();
+    expect(within(rows[1]).getByText("Не подходит по полу")).toBeTruthy();
     const search = within(detail).getByRole("searchbox", { name: "Поиск спортсмена" });
     expect(search.getAttribute("placeholder")).toBe("Найти спортсмена");
     fireEvent.click(within(detail).getByRole("button", { name: "Заявлены" }));

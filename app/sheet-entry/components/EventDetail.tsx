@@ -1,4 +1,5 @@
-import { memo } from "react";
+import { memo, useCallback, useEffect, useRef, useState } from "react";
+import { genderLetter } from "../../draft/names.ts";
 import type { Athlete, Eligibility, Entry, Event, Session } from "../../core/index.ts";
 import type { TimeNote } from "../../draft/standards.ts";
 import {
@@ -6,17 +7,19 @@ import {
   countLabel,
   entryForms,
   formatDate,
-  genderLabel,
+  barredLabel,
+  eventGroupsLabel,
   personName,
   raceLabel,
   resetProgrammeFilters,
+  type AthleteSort,
   type EventRowsEmpty,
   type ProgrammeGroup,
   type Scope,
   type SheetCell,
   type ViewChange,
 } from "../programme.ts";
-import { EntryCell, type EntryCellActions } from "./EntryCell.tsx";
+import { EntryCell, focusEntryTime, type EntryCellActions } from "./EntryCell.tsx";
 import { EmptyState, StepButton } from "./EventDetailParts.tsx";
 import { ProgrammeSelect } from "./Programme.tsx";
 import { RelayTeams, type RelayActions } from "./RelayTeams.tsx";
@@ -43,6 +46,11 @@ export interface EventDetailProps {
   rows: readonly SheetCell[];
   /** The standard mark of each row's entry. */
   notes?: readonly (TimeNote | null)[];
+  /** The age group each row's athlete swims in, "" for none. */
+  groupLabels?: readonly string[];
+  athleteSort: AthleteSort;
+  /** "Заявить отмеченных". */
+  onAddMany: (athleteIds: readonly string[], eventId: string) => void;
   /** Why there are no rows (`eventRowsEmpty`); read only when `rows` is empty. */
   empty: EventRowsEmpty | undefined;
   actions: EntryCellActions;
@@ -72,7 +80,7 @@ export const EventDetail = memo(function EventDetail(props: EventDetailProps) {
   const facts = [
     `№ ${event.number || "—"}`,
     props.session?.name || "Сессия",
-    genderLabel(event.gender),
+    eventGroupsLabel(event),
     formatDate(props.date) || "Дата не указана",
     countLabel(props.entryCount, entryForms),
   ].join(" · ");
@@ -105,15 +113,60 @@ export const EventDetail = memo(function EventDetail(props: EventDetailProps) {
   );
 });
 
-/** The scope, the athlete search and one row per athlete of an individual event. */
+/** The scope, the athlete search, the order and one row per athlete of an individual event. */
 function AthleteRows(props: EventDetailProps & { event: Event }) {
-  const { event } = props;
+  const { event, rows, onAddMany } = props;
+  // Ticks for "Заявить отмеченных"; they belong to the event shown and are dropped with it.
+  const [ticks, setTicks] = useState<{ eventId: string; ids: ReadonlySet<string> }>({ eventId: "", ids: new Set() });
+  const ticked = ticks.eventId === event.id ? ticks.ids : new Set<string>();
+  const tickable = rows.filter((row) => !row.entry && row.eligibility?.eligible).map((row) => row.athlete.id);
+  const chosen = tickable.filter((id) => ticked.has(id));
+  const focusFirst = useRef<string | null>(null);
+  useEffect(() => {
+    if (focusFirst.current && focusEntryTime(focusFirst.current, event.id)) focusFirst.current = null;
+  });
+  // Stable for the event, so a tick or a typed time draws only the rows that changed.
+  const tick = useCallback(
+    (athleteId: string, on: boolean) =>
+      setTicks((old) => {
+        const ids = new Set(old.eventId === event.id ? old.ids : []);
+        if (on) ids.add(athleteId);
+        else ids.delete(athleteId);
+        return { eventId: event.id, ids };
+      }),
+    [event.id],
+  );
+  const addTicked = () => {
+    focusFirst.current = chosen[0];
+    setTicks({ eventId: event.id, ids: new Set() });
+    onAddMany(chosen, event.id);
+  };
   return (
     <>
-      <RowTools scope={props.scope} athleteQuery={props.athleteQuery} onView={props.onView} />
-      {props.rows.length > 0 ? (
+      <RowTools
+        scope={props.scope}
+        athleteQuery={props.athleteQuery}
+        athleteSort={props.athleteSort}
+        onView={props.onView}
+      />
+      {tickable.length > 0 && (
+        <div className="sg-tick-bar">
+          <label className="sg-tick">
+            <input
+              type="checkbox"
+              checked={chosen.length === tickable.length}
+              onChange={(e) => setTicks({ eventId: event.id, ids: new Set(e.currentTarget.checked ? tickable : []) })}
+            />
+            Отметить всех доступных
+          </label>
+          <button type="button" className="kv-button" disabled={chosen.length === 0} onClick={addTicked}>
+            Заявить отмеченных{chosen.length > 0 && ` (${chosen.length})`}
+          </button>
+        </div>
+      )}
+      {rows.length > 0 ? (
         <ul className="sg-rows">
-          {props.rows.map((row, i) => (
+          {rows.map((row, i) => (
             <EventDetailRow
               key={row.athlete.id}
               athlete={row.athlete}
@@ -121,6 +174,9 @@ function AthleteRows(props: EventDetailProps & { event: Event }) {
               entry={row.entry}
               eligibility={row.eligibility}
               note={props.notes?.[i]}
+              group={props.groupLabels?.[i] ?? ""}
+              ticked={ticked.has(row.athlete.id)}
+              onTick={tick}
               actions={props.actions}
             />
           ))}
@@ -132,15 +188,52 @@ function AthleteRows(props: EventDetailProps & { event: Event }) {
   );
 }
 
-/** The scope and the athlete search: drawn again only when they change, not with every row. */
+export const athleteSorts: readonly (readonly [AthleteSort, string])[] = [
+  ["list", "Как в списке"],
+  ["name", "По фамилии"],
+  ["birth", "По году рождения"],
+  ["time", "По заявочному времени"],
+];
+
+/** The order of the athletes, for the event's rows and the roster. */
+export function AthleteSortSelect({
+  value,
+  onView,
+  withTime = true,
+}: {
+  value: AthleteSort;
+  onView: (change: ViewChange) => void;
+  withTime?: boolean;
+}) {
+  return (
+    <select
+      className="sg-sort"
+      aria-label="Порядок спортсменов"
+      value={value}
+      onChange={(e) => onView({ athleteSort: e.currentTarget.value as AthleteSort })}
+    >
+      {athleteSorts
+        .filter(([sort]) => withTime || sort !== "time")
+        .map(([sort, label]) => (
+          <option key={sort} value={sort}>
+            {label}
+          </option>
+        ))}
+    </select>
+  );
+}
+
+/** The scope, the athlete search and the order: drawn again only when they change, not with every row. */
 const RowTools = memo(function RowTools({
   scope,
   athleteQuery,
+  athleteSort,
   onView,
-}: Pick<EventDetailProps, "scope" | "athleteQuery" | "onView">) {
+}: Pick<EventDetailProps, "scope" | "athleteQuery" | "athleteSort" | "onView">) {
   return (
     <div className="sg-detail-tools">
       <ToolbarScopeSwitch scope={scope} onView={onView} />
+      <AthleteSortSelect value={athleteSort} onView={onView} />
       <ToolbarSearch
         label="Поиск спортсмена"
         placeholder="Найти спортсмена"
@@ -157,26 +250,48 @@ interface RowProps {
   entry?: Entry;
   eligibility?: Eligibility;
   note?: TimeNote | null;
+  group: string;
+  ticked: boolean;
+  onTick: (athleteId: string, on: boolean) => void;
   actions: EntryCellActions;
 }
 
-const EventDetailRow = memo(function EventDetailRow({ athlete, event, entry, eligibility, note, actions }: RowProps) {
+const EventDetailRow = memo(function EventDetailRow(props: RowProps) {
+  const { athlete, event, entry, eligibility, note, group, actions } = props;
   const barred = !entry && !eligibility?.eligible;
+  const name = personName(athlete);
+  const facts = [
+    `${birthYear(athlete)} г.р.`,
+    genderLetter(athlete.gender),
+    athlete.rank || athlete.license || "Без разряда",
+    group,
+  ].filter(Boolean);
   return (
     <li className={`sg-row${entry ? " sg-entered" : ""}`}>
+      <span className="sg-row-tick">
+        {!entry && eligibility?.eligible && (
+          <input
+            type="checkbox"
+            aria-label={`Отметить ${name}`}
+            checked={props.ticked}
+            onChange={(e) => props.onTick(athlete.id, e.currentTarget.checked)}
+          />
+        )}
+      </span>
       <div className="sg-row-person">
-        <strong>{personName(athlete)}</strong>
+        <strong>{name}</strong>
         <span className="sg-row-sub">
-          {birthYear(athlete)} г.р. · {athlete.license || "Без разряда"}
+          {facts.join(" · ")}
           {barred && " · не допущен"}
         </span>
       </div>
       <EntryCell
         athleteId={athlete.id}
-        name={personName(athlete)}
+        name={name}
         event={event}
         entry={entry}
         eligibility={eligibility}
+        barred={barred ? barredLabel(athlete, event, eligibility) : undefined}
         actions={actions}
         note={note}
       />

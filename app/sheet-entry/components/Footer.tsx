@@ -9,6 +9,7 @@ export const Footer = memo(function Footer({ showLinks }: { showLinks: boolean }
       {showLinks && (
         <nav className="sg-footer-links" aria-label="Справка">
           <a href="/guide/">Инструкция</a>
+          <a href="/?legacy=1">Классический редактор</a>
           <a href={installerPath}>Для Windows</a>
         </nav>
       )}

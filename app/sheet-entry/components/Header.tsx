@@ -1,5 +1,6 @@
 import { Download, FileUp, Printer, RotateCcw } from "lucide-react";
-import { memo } from "react";
+import { memo, useEffect, useRef, useState } from "react";
+import type { PrintKind } from "../print.ts";
 
 // No Windows package is built yet: the link leads to installing the web edition as an application.
 export const installerPath = "/desktop/#windows";
@@ -17,8 +18,8 @@ export interface HeaderProps {
   onOpen: () => void;
   onReset: () => void;
   onExport: () => void;
-  /** Prints the entry list; absent in practice mode. */
-  onPrint?: () => void;
+  /** Prints the chosen form; absent in practice mode. */
+  onPrint?: (kind: PrintKind) => void;
 }
 
 export const Header = memo(function Header({
@@ -73,18 +74,7 @@ export const Header = memo(function Header({
                 <span className="sg-label">{busy ? "Открываем…" : "Открыть файл"}</span>
               </button>
             )}
-            {onPrint && (
-              <button
-                type="button"
-                className="kv-button"
-                aria-label="Печать"
-                title="Напечатать заявку команды"
-                onClick={onPrint}
-              >
-                <Printer size={16} aria-hidden="true" />
-                <span className="sg-label">Печать</span>
-              </button>
-            )}
+            {onPrint && <PrintChoice onPrint={onPrint} />}
             <button
               type="button"
               className="kv-button kv-button-primary sg-export"
@@ -100,3 +90,62 @@ export const Header = memo(function Header({
     </header>
   );
 });
+
+const printForms: readonly (readonly [PrintKind, string])[] = [
+  ["list", "Список заявки"],
+  ["named", "Именная заявка"],
+];
+
+/** "Печать" and its one choice: the entry list or the named entry. */
+function PrintChoice({ onPrint }: { onPrint: (kind: PrintKind) => void }) {
+  const [open, setOpen] = useState(false);
+  const box = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (!open) return;
+    const away = (event: PointerEvent) => {
+      if (!box.current?.contains(event.target as Node)) setOpen(false);
+    };
+    document.addEventListener("pointerdown", away);
+    return () => document.removeEventListener("pointerdown", away);
+  }, [open]);
+  return (
+    <div
+      ref={box}
+      className="sg-print-choice"
+      onKeyDown={(event) => {
+        if (event.key === "Escape" && open) {
+          setOpen(false);
+          box.current?.querySelector("button")?.focus();
+        }
+      }}
+    >
+      <button
+        type="button"
+        className="kv-button"
+        aria-label="Печать"
+        aria-expanded={open}
+        title="Напечатать заявку команды"
+        onClick={() => setOpen(!open)}
+      >
+        <Printer size={16} aria-hidden="true" />
+        <span className="sg-label">Печать</span>
+      </button>
+      {open && (
+        <div className="sg-print-forms" role="group" aria-label="Что напечатать">
+          {printForms.map(([kind, label]) => (
+            <button
+              key={kind}
+              type="button"
+              onClick={() => {
+                setOpen(false);
+                onPrint(kind);
+              }}
+            >
+              {label}
+            </button>
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,11 +1,11 @@
-import { memo } from "react";
+import { memo, type KeyboardEvent } from "react";
 import type { Event } from "../../core/index.ts";
 import { distanceLabel } from "../../draft/names.ts";
 import {
   countLabel,
   eventForms,
   formatDate,
-  genderLabel,
+  eventGenderLabel,
   resetProgrammeFilters,
   strokeLabel,
   type ProgrammeGroup,
@@ -26,14 +26,64 @@ export interface ProgrammeProps {
   onView: (change: ViewChange) => void;
 }
 
+const steps: Record<string, (at: number, count: number) => number> = {
+  ArrowDown: (at, count) => Math.min(at + 1, count - 1),
+  ArrowUp: (at) => Math.max(at - 1, 0),
+  Home: () => 0,
+  End: (_at, count) => count - 1,
+};
+
+/** The first control of the chosen event's rows, after the programme in the same screen. */
+function focusEventRows(from: HTMLElement) {
+  const rows = from
+    .closest(".sg-by-event")
+    ?.querySelector<HTMLElement>(
+      ".sg-detail .sg-rows :is(button, input, select), .sg-detail .sg-relays :is(button, input, select)",
+    );
+  rows?.focus();
+}
+
+/**
+ * The list is one tab stop: the arrows (and Home, End) choose the event, Enter goes to its rows.
+ * The focus stays on the chosen event's button.
+ */
+function keyDown(event: KeyboardEvent<HTMLElement>, onView: (change: ViewChange) => void) {
+  const items = [...event.currentTarget.querySelectorAll<HTMLButtonElement>(".sg-programme-item")];
+  const at = items.findIndex((item) => item === document.activeElement);
+  if (at === -1) return;
+  if (event.key === "Enter") {
+    event.preventDefault();
+    onView({ currentEventId: items[at].dataset.eventId });
+    // The rows of the event are drawn by the time the next frame comes.
+    const from = items[at];
+    requestAnimationFrame(() => focusEventRows(from));
+    return;
+  }
+  const step = steps[event.key];
+  if (!step) return;
+  event.preventDefault();
+  const next = items[step(at, items.length)];
+  next.focus();
+  onView({ currentEventId: next.dataset.eventId });
+}
+
+const hintId = "sg-programme-hint";
+
 /** The day's programme by session, with the entered count of each event. */
 function ProgrammeNav({ groups, eventCount, currentEventId, entryCounts, onView }: ProgrammeProps) {
+  // The tab stop: the current event's button, else the first one.
+  const current = groups.some((group) => group.events.some((event) => event.id === currentEventId))
+    ? currentEventId
+    : groups[0]?.events[0]?.id;
   return (
-    <nav className="sg-programme" aria-label="Выбор дистанции">
+    <nav className="sg-programme" aria-label="Выбор дистанции" onKeyDown={(event) => keyDown(event, onView)}>
       <div className="sg-programme-head">
         <span className="sg-caption">ПРОГРАММА</span>
         <span className="sg-count">{countLabel(eventCount, eventForms)}</span>
       </div>
+      <p id={hintId} className="sg-programme-hint">
+        Стрелки — выбор дистанции, Enter — к спортсменам
+      </p>
       {groups.length === 0 ? (
         <EmptyState
           message="По фильтрам дистанций не найдено."
@@ -53,6 +103,7 @@ function ProgrammeNav({ groups, eventCount, currentEventId, entryCounts, onView 
                 key={event.id}
                 event={event}
                 current={event.id === currentEventId}
+                tabStop={event.id === current}
                 entered={entryCounts.get(event.id) ?? 0}
                 onView={onView}
               />
@@ -73,14 +124,18 @@ export const Programme = memo(ProgrammeNav, sameProps<ProgrammeProps>({ entryCou
 interface ItemProps {
   event: Event;
   current: boolean;
+  tabStop: boolean;
   entered: number;
   onView: (change: ViewChange) => void;
 }
 
-const ProgrammeItem = memo(function ProgrammeItem({ event, current, entered, onView }: ItemProps) {
+const ProgrammeItem = memo(function ProgrammeItem({ event, current, tabStop, entered, onView }: ItemProps) {
   return (
     <button
       type="button"
+      data-event-id={event.id}
+      tabIndex={tabStop ? 0 : -1}
+      aria-describedby={hintId}
       className={`sg-programme-item${current ? " sg-selected" : ""}${entered ? " sg-has-entries" : ""}`}
       aria-current={current || undefined}
       onClick={() => onView({ currentEventId: event.id })}
@@ -90,7 +145,7 @@ const ProgrammeItem = memo(function ProgrammeItem({ event, current, entered, onV
         <span className="sg-item-title">
           {distanceLabel(event)} · {strokeLabel(event)}
         </span>
-        <span className="sg-item-sub">{genderLabel(event.gender)}</span>
+        <span className="sg-item-sub">{eventGenderLabel(event)}</span>
       </span>
       <span className="sg-item-count">{entered || "—"}</span>
     </button>
@@ -114,7 +169,7 @@ export const ProgrammeSelect = memo(function ProgrammeSelect({
         <optgroup key={group.sessionId} label={group.label}>
           {group.events.map((event) => (
             <option key={event.id} value={event.id}>
-              {`№${event.number} · ${distanceLabel(event)} · ${strokeLabel(event)} · ${genderLabel(event.gender)}`}
+              {`№${event.number} · ${distanceLabel(event)} · ${strokeLabel(event)} · ${eventGenderLabel(event)}`}
             </option>
           ))}
         </optgroup>

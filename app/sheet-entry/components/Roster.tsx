@@ -1,6 +1,8 @@
 import { memo } from "react";
 import type { Athlete } from "../../core/index.ts";
-import { birthYear, personName, type ViewChange } from "../programme.ts";
+import { athleteNouns, countLabel, genderLetter, startNouns } from "../../draft/names.ts";
+import { birthYear, personName, type AthleteSort, type ViewChange } from "../programme.ts";
+import { AthleteSortSelect } from "./EventDetail.tsx";
 import { ToolbarSearch } from "./Toolbar.tsx";
 import "../entries.css";
 
@@ -12,18 +14,24 @@ export interface RosterProps {
   /** The id of `currentAthlete`, empty when there is none. */
   currentAthleteId: string;
   athleteQuery: string;
+  athleteSort: AthleteSort;
   onView: (change: ViewChange) => void;
 }
 
-const genderLetter = (gender: string) => (gender === "F" ? "Ж" : gender === "M" ? "М" : "Н");
-
 /** The roster column of the by-athlete mode. */
-export const Roster = memo(function Roster({ roster, found, currentAthleteId, athleteQuery, onView }: RosterProps) {
+export const Roster = memo(function Roster({
+  roster,
+  found,
+  currentAthleteId,
+  athleteQuery,
+  athleteSort,
+  onView,
+}: RosterProps) {
   return (
     <nav className="sg-roster" aria-label="Состав команды">
       <div className="sg-programme-head">
         <span className="sg-caption">СОСТАВ КОМАНДЫ</span>
-        <span className="sg-count">{roster.length} спортсменов</span>
+        <span className="sg-count">{countLabel(roster.length, athleteNouns)}</span>
       </div>
       <ToolbarSearch
         label="Найти спортсмена в списке"
@@ -31,6 +39,7 @@ export const Roster = memo(function Roster({ roster, found, currentAthleteId, at
         value={athleteQuery}
         onChange={(text) => onView({ athleteQuery: text })}
       />
+      <AthleteSortSelect value={athleteSort === "time" ? "list" : athleteSort} onView={onView} withTime={false} />
       {found.length === 0 ? (
         <p className="sg-empty-line">{roster.length > 0 ? "Никого не найдено" : "В команде пока нет спортсменов"}</p>
       ) : (
@@ -67,7 +76,7 @@ const RosterItem = memo(function RosterItem({ athlete, position, current, onView
       <span className="sg-item-text">
         <span className="sg-item-title">{personName(athlete)}</span>
         <span className="sg-item-sub">
-          {birthYear(athlete)} · {genderLetter(athlete.gender)} · {athlete.entries.length} старт.
+          {birthYear(athlete)} · {genderLetter(athlete.gender)} · {countLabel(athlete.entries.length, startNouns)}
         </span>
       </span>
     </button>

@@ -22,6 +22,7 @@ export interface WorkAreaProps {
   onNewClub: () => void;
   onNewAthlete: () => void;
   onEditAthlete: (athleteId: string) => void;
+  onAddMany: (athleteIds: readonly string[], eventId: string) => void;
 }
 
 type Sheet = ReturnType<typeof entrySheet>;
@@ -48,6 +49,7 @@ export function WorkArea({
   onNewClub,
   onNewAthlete,
   onEditAthlete,
+  onAddMany,
 }: WorkAreaProps) {
   const hasClub = sheet.club !== undefined;
   const last = useRef<{ program?: Extract<Sheet, { mode: "program" }>; athlete?: Extract<Sheet, { mode: "athlete" }> }>(
@@ -100,6 +102,9 @@ export function WorkArea({
                 athleteQuery={view.athleteQuery}
                 rows={program.rows}
                 notes={program.notes}
+                groupLabels={program.groupLabels}
+                athleteSort={view.athleteSort}
+                onAddMany={onAddMany}
                 empty={program.empty}
                 actions={actions}
                 relays={program.relays}
@@ -119,6 +124,7 @@ export function WorkArea({
                 found={athlete.found}
                 currentAthleteId={athlete.athlete?.id ?? ""}
                 athleteQuery={view.athleteQuery}
+                athleteSort={view.athleteSort}
                 onView={onView}
               />
               <ByAthlete

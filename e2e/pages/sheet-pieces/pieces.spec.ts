@@ -72,11 +72,8 @@ test("entering athletes by event: scope, statuses, removal", async ({ page }) =>
   await expect(detail.getByText("Петров Пётр")).toHaveCount(0);
   await detail.getByRole("button", { name: "Все", exact: true }).click();
   const petr = detail.getByRole("listitem").filter({ hasText: "Петров Пётр" });
-  await expect(petr).toContainText("2010 г.р. · Без разряда · не допущен");
-  await expect(petr.getByText("Не подходит по возрасту или полу")).toHaveAttribute(
-    "title",
-    "Дистанция для другого пола.",
-  );
+  await expect(petr).toContainText("2010 г.р. · М · Без разряда · не допущен");
+  await expect(petr.getByText("Не подходит по полу")).toHaveAttribute("title", "Дистанция для другого пола.");
 
   const status = detail.getByRole("combobox", { name: "Статус Иванова Анна 50 м Баттерфляй" });
   await status.selectOption("WDR");
@@ -110,10 +107,10 @@ test("by athlete: folded sessions stay folded across athletes and modes", async 
 
   await detail.getByRole("button", { name: /^Сессия 1/ }).click();
   await detail.getByRole("button", { name: "Все", exact: true }).click();
-  await expect(detail.getByText("Дистанция для другого пола.").first()).toBeVisible();
+  await expect(detail.getByText("Не подходит по полу").first()).toHaveAttribute("title", "Дистанция для другого пола.");
   const roster = page.getByRole("navigation", { name: "Состав команды" });
   await roster.getByRole("searchbox", { name: "Найти спортсмена в списке" }).fill("сид");
-  await expect(roster.getByRole("button")).toHaveText(["01Сидорова Мария2015 · Ж · 0 старт."]);
+  await expect(roster.getByRole("button")).toHaveText(["01Сидорова Мария2015 · Ж · 0 стартов"]);
   await expect(detail.getByRole("heading", { level: 3 })).toHaveText("Петров Пётр");
 });
 

@@ -115,4 +115,9 @@ Meet openLenexFile(std::string_view name, std::uint64_t size, const std::functio
 
 Meet openLenexFile(const std::filesystem::path& path, ReadMode mode) { return readDocument(loadDocument(path), mode); }
 
+std::vector<TimeStandardList> openTimeStandardsFile(std::string_view name, std::uint64_t size,
+                                                    const std::function<std::string()>& readContent) {
+    return readTimeStandardLists(loadLenexText(name, size, readContent));
+}
+
 }  // namespace lenex

@@ -214,6 +214,24 @@ Answer openLenexFileBinding(const std::string& name, double size, Bytes& content
     });
 }
 
+// The lists as the JSON array of a meet's `timeStandardLists`.
+Answer openTimeStandardsFileBinding(const std::string& name, double size, Bytes& content, Bytes& json) {
+    return answer([&] {
+        Meet lists;
+        lists.timeStandardLists =
+            openTimeStandardsFile(name, byteCount(size), [&] { return std::move(content.content); });
+        json.content = toJson(lists).at("timeStandardLists").dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return std::string();
+    });
+}
+
+Answer decodeTableBytesBinding(Bytes& bytes, Bytes& text) {
+    return answer([&] {
+        text.content = decodeTableBytes(bytes.content);
+        return std::string();
+    });
+}
+
 Answer decodeLenexBytesBinding(Bytes& bytes, Bytes& text) {
     return answer([&] {
         text.content = decodeLenexBytes(bytes.content);
@@ -377,6 +395,8 @@ EMSCRIPTEN_BINDINGS(lenex_core) {
     function("ageOnReckoningDate", &ageOnReckoningDateBinding);
     function("checkEligibility", &checkEligibilityBinding);
     function("relaySwimmerReason", &relaySwimmerReasonBinding);
+    function("openTimeStandardsFile", &openTimeStandardsFileBinding);
+    function("decodeTableBytes", &decodeTableBytesBinding);
     function("setTimeStandards", &setTimeStandardsBinding);
     function("timeStandardsFor", &timeStandardsForBinding);
     function("writeLenex", &writeLenexBinding);

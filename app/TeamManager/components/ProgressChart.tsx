@@ -1,0 +1,166 @@
+// The athlete card's progress chart: the times of one race over the meets' dates as a line, the
+// rank standards as labelled horizontal lines, and a table of the same points beside it. Drawn as
+// SVG at the width it is given, so its text keeps its size in a narrow window.
+import { useId, useLayoutEffect, useRef, useState } from "react";
+import { countLabel, formatDate } from "../../draft/names.ts";
+import { dateTicks, timeScale, type ChartData, type ChartRace } from "../chart.ts";
+
+export interface ProgressChartProps {
+  data: ChartData;
+  races: readonly ChartRace[];
+  onRace: (key: string) => void;
+}
+
+const height = 260;
+const margin = { top: 16, right: 64, bottom: 34, left: 58 };
+
+function useWidth(fallback: number) {
+  const box = useRef<HTMLDivElement>(null);
+  const [width, setWidth] = useState(fallback);
+  useLayoutEffect(() => {
+    const element = box.current;
+    if (!element) return;
+    const measure = () => {
+      const measured = Math.floor(element.getBoundingClientRect().width);
+      if (measured > 0) setWidth(measured);
+    };
+    measure();
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+  return { box, width };
+}
+
+export function ProgressChart({ data, races, onRace }: ProgressChartProps) {
+  const { box, width } = useWidth(640);
+  const titleId = useId();
+  const selectId = useId();
+  const { points, lines } = data;
+  const ranked = points.some((point) => point.rank !== "");
+  const plotWidth = Math.max(width - margin.left - margin.right, 80);
+  const plotHeight = height - margin.top - margin.bottom;
+  const times = timeScale([...points.map((point) => point.hundredths), ...lines.map((line) => line.hundredths)]);
+  const firstDay = points[0]?.day ?? 0;
+  const lastDay = points[points.length - 1]?.day ?? 0;
+  const x = (day: number) =>
+    margin.left + (lastDay === firstDay ? plotWidth / 2 : ((day - firstDay) / (lastDay - firstDay)) * plotWidth);
+  // Faster times stand higher.
+  const y = (hundredths: number) => margin.top + ((hundredths - times.low) / (times.high - times.low)) * plotHeight;
+  const path = points.map((point, index) => `${index === 0 ? "M" : "L"}${x(point.day)},${y(point.hundredths)}`);
+  const leftOut =
+    data.leftOut > 0
+      ? `Не показаны ${countLabel(data.leftOut, ["старт", "старта", "стартов"])} без времени или с дисквалификацией.`
+      : "";
+
+  return (
+    <section className="tm-progress" aria-labelledby={titleId}>
+      <div className="tm-progress-head">
+        <h2 id={titleId} className="tm-subtitle">
+          Прогресс
+        </h2>
+        <label className="tm-progress-race" htmlFor={selectId}>
+          <span className="tm-hidden">Дистанция графика</span>
+          <select
+            id={selectId}
+            className="tm-select"
+            value={data.race.key}
+            onChange={(event) => onRace(event.target.value)}
+          >
+            {races.map((race) => (
+              <option key={race.key} value={race.key}>
+                {race.label}
+              </option>
+            ))}
+          </select>
+        </label>
+        <p className="tm-progress-print">{data.race.label}</p>
+      </div>
+      <div className="tm-progress-body">
+        <div ref={box} className="tm-progress-plot">
+          {points.length === 0 ? (
+            <p className="tm-empty-line">На этой дистанции нет результатов со временем.</p>
+          ) : (
+            <svg
+              className="tm-chart"
+              width={width}
+              height={height}
+              viewBox={`0 0 ${width} ${height}`}
+              role="img"
+              aria-label={`График времени: ${data.race.label}. Точек — ${points.length}; они же в таблице рядом.`}
+            >
+              {times.ticks.map((tick) => (
+                <g key={tick.at} className="tm-chart-grid">
+                  <line x1={margin.left} x2={margin.left + plotWidth} y1={y(tick.at)} y2={y(tick.at)} />
+                  <text x={margin.left - 8} y={y(tick.at)} dy="0.32em" textAnchor="end">
+                    {tick.text}
+                  </text>
+                </g>
+              ))}
+              {dateTicks(points, width < 480 ? 3 : 6).map((tick) => (
+                <text
+                  key={tick.at}
+                  className="tm-chart-date"
+                  x={x(tick.at)}
+                  y={height - 10}
+                  textAnchor={
+                    points.length === 1
+                      ? "middle"
+                      : tick.at === firstDay
+                        ? "start"
+                        : tick.at === lastDay
+                          ? "end"
+                          : "middle"
+                  }
+                >
+                  {tick.text}
+                </text>
+              ))}
+              {lines.map((line) => (
+                <g key={line.label} className="tm-chart-standard">
+                  <line x1={margin.left} x2={margin.left + plotWidth} y1={y(line.hundredths)} y2={y(line.hundredths)} />
+                  <text x={margin.left + plotWidth + 6} y={y(line.hundredths)} dy="0.32em">
+                    {line.label}
+                  </text>
+                </g>
+              ))}
+              <path className="tm-chart-line" d={path.join(" ")} />
+              {points.map((point, index) => (
+                <circle key={index} className="tm-chart-point" cx={x(point.day)} cy={y(point.hundredths)} r={4}>
+                  <title>{`${formatDate(point.swim.date)} · ${point.swim.meet} · ${point.swim.time}`}</title>
+                </circle>
+              ))}
+            </svg>
+          )}
+          {leftOut && <p className="tm-small tm-progress-note">{leftOut}</p>}
+        </div>
+        <div className="tm-progress-table">
+          <table className="tm-table">
+            <caption className="tm-hidden">{`Результаты графика: ${data.race.label}`}</caption>
+            <thead>
+              <tr>
+                <th scope="col">Дата</th>
+                <th scope="col">Соревнование</th>
+                <th scope="col">Время</th>
+                {ranked && <th scope="col">Разряд</th>}
+              </tr>
+            </thead>
+            <tbody>
+              {points.map((point, index) => (
+                <tr key={index}>
+                  <td>{formatDate(point.swim.date)}</td>
+                  <td>{point.swim.meet}</td>
+                  <td>
+                    <span className="tm-time">{point.swim.time}</span>
+                  </td>
+                  {ranked && <td>{point.rank || "—"}</td>}
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+      </div>
+    </section>
+  );
+}

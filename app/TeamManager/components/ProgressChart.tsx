@@ -2,8 +2,8 @@
 // rank standards as labelled horizontal lines, and a table of the same points beside it. Drawn as
 // SVG at the width it is given, so its text keeps its size in a narrow window.
 import { useId, useLayoutEffect, useRef, useState } from "react";
-import { countLabel, formatDate } from "../../draft/names.ts";
-import { dateTicks, timeScale, type ChartData, type ChartRace } from "../chart.ts";
+import { formatDate } from "../../draft/names.ts";
+import { dateTicks, timeScale, type ChartData, type ChartRace, type Tick } from "../chart.ts";
 
 export interface ProgressChartProps {
   data: ChartData;
@@ -48,11 +48,39 @@ export function ProgressChart({ data, races, onRace }: ProgressChartProps) {
     margin.left + (lastDay === firstDay ? plotWidth / 2 : ((day - firstDay) / (lastDay - firstDay)) * plotWidth);
   // Faster times stand higher.
   const y = (hundredths: number) => margin.top + ((hundredths - times.low) / (times.high - times.low)) * plotHeight;
+  // Date labels that do not overlap: the first starts at its point, the last ends at its own and
+  // always has its label, the others are centred.
+  const labelWidth = 84;
+  const anchorOf = (tick: Tick) =>
+    points.length === 1 || firstDay === lastDay
+      ? "middle"
+      : tick.at === firstDay
+        ? "start"
+        : tick.at === lastDay
+          ? "end"
+          : "middle";
+  const extent = (tick: Tick) => {
+    const at = x(tick.at);
+    const anchor = anchorOf(tick);
+    return anchor === "start"
+      ? [at, at + labelWidth]
+      : anchor === "end"
+        ? [at - labelWidth, at]
+        : [at - labelWidth / 2, at + labelWidth / 2];
+  };
+  const ticks = dateTicks(points, Math.max(2, Math.floor(plotWidth / labelWidth)));
+  const lastTick = ticks[ticks.length - 1];
+  const dates: Tick[] = [];
+  for (const tick of ticks) {
+    const before = dates[dates.length - 1];
+    if (before && extent(before)[1] > extent(tick)[0]) {
+      if (tick !== lastTick) continue;
+      dates.pop();
+    }
+    dates.push(tick);
+  }
   const path = points.map((point, index) => `${index === 0 ? "M" : "L"}${x(point.day)},${y(point.hundredths)}`);
-  const leftOut =
-    data.leftOut > 0
-      ? `Не показаны ${countLabel(data.leftOut, ["старт", "старта", "стартов"])} без времени или с дисквалификацией.`
-      : "";
+  const leftOut = data.leftOut > 0 ? `Не показаны старты без времени или с дисквалификацией: ${data.leftOut}.` : "";
 
   return (
     <section className="tm-progress" aria-labelledby={titleId}>
@@ -98,21 +126,13 @@ export function ProgressChart({ data, races, onRace }: ProgressChartProps) {
                   </text>
                 </g>
               ))}
-              {dateTicks(points, width < 480 ? 3 : 6).map((tick) => (
+              {dates.map((tick) => (
                 <text
                   key={tick.at}
                   className="tm-chart-date"
                   x={x(tick.at)}
                   y={height - 10}
-                  textAnchor={
-                    points.length === 1
-                      ? "middle"
-                      : tick.at === firstDay
-                        ? "start"
-                        : tick.at === lastDay
-                          ? "end"
-                          : "middle"
-                  }
+                  textAnchor={anchorOf(tick)}
                 >
                   {tick.text}
                 </text>
@@ -135,7 +155,8 @@ export function ProgressChart({ data, races, onRace }: ProgressChartProps) {
           )}
           {leftOut && <p className="tm-small tm-progress-note">{leftOut}</p>}
         </div>
-        <div className="tm-progress-table">
+        {/* Focusable, as it scrolls when the points are many. */}
+        <div className="tm-progress-table" tabIndex={0} role="region" aria-label="Точки графика">
           <table className="tm-table">
             <caption className="tm-hidden">{`Результаты графика: ${data.race.label}`}</caption>
             <thead>

@@ -13,19 +13,8 @@ import {
 } from "../core/index.ts";
 import { isFaster, isValidSwim, swimEventKey } from "../draft/bestTimes.ts";
 import { timeHundredths, timeNote, type TimeNote } from "../draft/standards.ts";
-import type { TeamDatabase } from "./store.ts";
 
-const noLists: readonly TimeStandardList[] = Object.freeze([]);
-const flattened = new WeakMap<object, readonly TimeStandardList[]>();
-
-/** Every list of the team's sets, in set order; the same array while the sets stay the same. */
-export function teamStandardLists(database: Pick<TeamDatabase, "standards"> | null | undefined) {
-  const sets = database?.standards;
-  if (!sets || sets.length === 0) return noLists;
-  let lists = flattened.get(sets);
-  if (!lists) flattened.set(sets, (lists = Object.freeze(sets.flatMap((set) => set.lists))));
-  return lists;
-}
+export { teamStandardLists } from "../draft/standards.ts";
 
 /**
  * A swim is measured against rank lists when its race is a plain one: a known stroke, and a race

@@ -85,6 +85,18 @@ export function timeNote(
 // the team's carry ids of their own ("team:" and their place), as LENEX ids are digits.
 const joined = new WeakMap<object, WeakMap<readonly TimeStandardList[], StandardsInUse>>();
 const noLists: readonly TimeStandardList[] = Object.freeze([]);
+const flattened = new WeakMap<object, readonly TimeStandardList[]>();
+
+/** Every list of the team's rank sets, in set order; the same array while the sets stay the same. */
+export function teamStandardLists(
+  database: { standards?: readonly { lists: readonly TimeStandardList[] }[] } | null | undefined,
+): readonly TimeStandardList[] {
+  const sets = database?.standards;
+  if (!sets || sets.length === 0) return noLists;
+  let lists = flattened.get(sets);
+  if (!lists) flattened.set(sets, (lists = Object.freeze(sets.flatMap((set) => set.lists))));
+  return lists;
+}
 
 interface StandardsInUse {
   lists: TimeStandardList[];

@@ -1,7 +1,7 @@
 // What the frame shows, computed from the state. Pure functions; a stale id falls back to the first.
 import type { Athlete, Club, Meet } from "../core/index.ts";
 import { athleteNouns, countLabel, eventNouns, formatDate } from "../draft/names.ts";
-import { entryDeadline } from "../draft/standards.ts";
+import { entryDeadline, teamStandardLists } from "../draft/standards.ts";
 import { athleteNotes, rowNotes } from "./notes.ts";
 import {
   athleteEvents,
@@ -101,6 +101,8 @@ export const entrySheetFields = [
   "scope",
   "day",
   "currentEventId",
+  // Its rank lists mark times where an event refers to none of the meet's.
+  "teamDb",
 ] as const satisfies readonly (keyof SheetState)[];
 
 type SheetFields = Pick<SheetState, (typeof entrySheetFields)[number]>;
@@ -133,7 +135,7 @@ export function entrySheet(state: SheetFields) {
       athleteGroups(meet, athleteEvents(meet, events, athlete, state.scope)),
       relayPlaces,
     );
-    const notes = athleteNotes(meet, club, athlete, groups);
+    const notes = athleteNotes(meet, club, athlete, groups, teamStandardLists(state.teamDb));
     return {
       ...base,
       mode: "athlete" as const,
@@ -161,7 +163,7 @@ export function entrySheet(state: SheetFields) {
     eventEntryCount: event ? eventEntryCount(athletes, event.id) + (teams.get(event.id) ?? 0) : 0,
     ...neighbourEvents(meet, state),
     rows,
-    notes: rowNotes(meet, club, rows),
+    notes: rowNotes(meet, club, rows, teamStandardLists(state.teamDb)),
     empty: eventRowsEmpty(club, athletes, found, state),
     relays: event && isRelay(event) ? relayEventView(meet, club, event) : undefined,
   };

@@ -1,5 +1,6 @@
 // The sheet screen's state: every field with its initial value, and one pure reducer over it.
 import type { Athlete, Club, Meet } from "../core/index.ts";
+import type { TeamStandardSet } from "../TeamManager/store.ts";
 import { lessonDraft } from "../draft/demo.ts";
 import { countLabel, eventNouns } from "../draft/names.ts";
 import { loadDraft, type StoredDraft } from "../draft/store.ts";
@@ -52,6 +53,8 @@ export type Prompt = ConfirmPrompt;
 export interface TeamDatabase {
   revision: number;
   clubs: Club[];
+  /** The team's rank lists, by the file they came from. */
+  standards?: TeamStandardSet[];
 }
 
 export interface SheetState {

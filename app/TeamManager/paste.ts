@@ -2,6 +2,7 @@
 // date or year, gender and optionally rank. Headings are recognised when the first row has them;
 // each row is checked and matched against the team before anything is added.
 import type { Athlete } from "../core/index.ts";
+import { countLabel } from "../draft/names.ts";
 import { isSamePerson } from "./matching.ts";
 
 export type Column = "lastName" | "firstName" | "namePrefix" | "fullName" | "birthDate" | "gender" | "license";
@@ -186,3 +187,22 @@ export function readRoster(
   });
   return { columns, headed: headed !== null, rows };
 }
+
+/** "Новый", "Уже в команде" or "Ошибка: " and the reason. */
+export function rowStatusText(row: PasteRow): string {
+  return row.status === "new" ? "Новый" : row.status === "known" ? "Уже в команде" : `Ошибка: ${row.reason}`;
+}
+
+/** "Новых — 17, уже в команде — 1, с ошибками — 2." */
+export function pasteSummary(table: PasteTable): string {
+  const count = (status: PasteStatus) => table.rows.filter((row) => row.status === status).length;
+  return `Новых — ${count("new")}, уже в команде — ${count("known")}, с ошибками — ${count("wrong")}.`;
+}
+
+/** The athletes the new rows make, in their order. */
+export const newAthletes = (table: PasteTable): Athlete[] =>
+  table.rows.filter((row) => row.status === "new").map((row) => row.athlete!);
+
+/** "Добавить · 17 спортсменов" */
+export const addLabel = (count: number) =>
+  `Добавить · ${countLabel(count, ["спортсмена", "спортсменов", "спортсменов"])}`;

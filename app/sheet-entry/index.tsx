@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useReducer, useRef, useState } from "react";
-import { checkDate, LenexError, openLenexFile } from "../core/index.ts";
+import { checkDate, decodeTableBytes, LenexError, openLenexFile } from "../core/index.ts";
 import { demoMeet } from "../draft/demo.ts";
 import { browserStore, saveDraft } from "../draft/store.ts";
 import { requestLaunchFile } from "../host/launchFile.ts";
@@ -382,6 +382,10 @@ function PanelContent({ state, desktop, dispatch }: PanelContentProps) {
       onEdit={(athleteId) => dispatch({ type: "setAthleteForm", form: athleteId })}
       onRemove={askDelete}
       onAdd={() => dispatch({ type: "setAthleteForm", form: "new" })}
+      onPasteRows={(added) =>
+        club && dispatch({ type: "saveClub", club: { ...club, athletes: [...club.athletes, ...added] } })
+      }
+      readTableFile={async (file) => decodeTableBytes(new Uint8Array(await file.arrayBuffer()))}
     />
   );
 }

@@ -4,7 +4,7 @@
 // alone, same page load; and the opening of a card with 1,000 swims, then its table of every start. Best of
 // several runs each. Then readTeamDatabase and writeTeamDatabase of 500 athletes with 100,000 swims
 // against a plain IndexedDB get and put of the same database, and matchImportRows of 1,000 against
-// 5,000 file athletes. Needs `make build`.
+// 5,000 file athletes; and the copy of that base saved and read back. Needs `make build`.
 import { spawnSync } from "node:child_process";
 import { createReadStream, existsSync, mkdirSync, statSync } from "node:fs";
 import { createServer } from "node:http";
@@ -67,6 +67,7 @@ const browser = await chromium.launch({
 let times;
 let store;
 let matching;
+let backup;
 try {
   const page = await browser.newPage();
   const failures = [];
@@ -76,6 +77,7 @@ try {
   times = await page.evaluate(([address, count]) => window.measure(address, count), ["/document.lef", runs]);
   store = await page.evaluate((count) => window.measureStore(count), runs);
   matching = await page.evaluate((count) => window.measureMatching(count), runs);
+  backup = await page.evaluate((count) => window.measureBackup(count), runs);
   if (failures.length > 0) throw new Error(failures.join("\n"));
 } finally {
   await browser.close();
@@ -123,3 +125,17 @@ console.log(
 console.log(
   `5,000 / 1,000: ${(large / small).toFixed(2)} (bar <= ${bars.matchingGrowth}) ${verdict(large / small <= bars.matchingGrowth)}`,
 );
+
+const mib = (bytes) => `${(bytes / 1048576).toFixed(2)} MiB`;
+const saved = best(backup.save);
+const restored = best(backup.read);
+console.log(
+  `copy of the base, 500 athletes, 100000 swims: ${mib(backup.bytes)} (JSON ${mib(backup.jsonBytes)}), round trip ${backup.exact ? "exact" : "NOT EXACT"}`,
+);
+console.log(
+  `  saved (JSON + gzip): ${ms(saved)}; over JSON.stringify alone ${(saved / best(backup.stringify)).toFixed(2)}`,
+);
+console.log(
+  `  read (gunzip + JSON + checks): ${ms(restored)}; over JSON.parse alone ${(restored / best(backup.parse)).toFixed(2)}`,
+);
+if (!backup.exact) process.exitCode = 1;

@@ -3,8 +3,8 @@
 import { FileText } from "lucide-react";
 import { useId, useMemo, useState } from "react";
 import type { Athlete } from "../../core/index.ts";
-import { countLabel, formatDate, fullName } from "../../draft/names.ts";
-import { readRoster, type PasteRow } from "../paste.ts";
+import { formatDate, fullName } from "../../draft/names.ts";
+import { addLabel, newAthletes, pasteSummary, readRoster, rowStatusText } from "../paste.ts";
 import { BackLink, PageHead } from "./Controls.tsx";
 import { FileButton } from "./SeasonPanel.tsx";
 
@@ -21,9 +21,6 @@ export interface PasteDialogProps {
   onError: (text: string) => void;
 }
 
-const statusText = (row: PasteRow) =>
-  row.status === "new" ? "Новый" : row.status === "known" ? "Уже в команде" : `Ошибка: ${row.reason}`;
-
 const genderText = (gender: string) => (gender === "M" ? "М" : gender === "F" ? "Ж" : "—");
 
 export function PasteDialog({ clubName, known, readFile, onCancel, onAdd, onError }: PasteDialogProps) {
@@ -31,8 +28,7 @@ export function PasteDialog({ clubName, known, readFile, onCancel, onAdd, onErro
   const field = useId();
   const hint = useId();
   const table = useMemo(() => readRoster(text, known), [text, known]);
-  const added = table.rows.filter((row) => row.status === "new");
-  const counted = (status: PasteRow["status"]) => table.rows.filter((row) => row.status === status).length;
+  const added = newAthletes(table);
   return (
     <div className="tm-page" data-page="paste">
       <BackLink onClick={onCancel}>К списку</BackLink>
@@ -66,7 +62,7 @@ export function PasteDialog({ clubName, known, readFile, onCancel, onAdd, onErro
       {table.rows.length > 0 && (
         <>
           <p className="tm-paste-summary" role="status">
-            {`Новых — ${counted("new")}, уже в команде — ${counted("known")}, с ошибками — ${counted("wrong")}.`}
+            {pasteSummary(table)}
           </p>
           <table className="tm-table">
             <thead>
@@ -83,11 +79,11 @@ export function PasteDialog({ clubName, known, readFile, onCancel, onAdd, onErro
               {table.rows.map((row) => (
                 <tr key={row.line} className={`tm-paste-${row.status}`}>
                   <td>{row.line}</td>
-                  <td>{row.athlete ? fullName(row.athlete) : row.cells.slice(0, 2).join(" ")}</td>
+                  <td>{row.athlete ? fullName(row.athlete) : row.cells.slice(0, 2).filter(Boolean).join(" ")}</td>
                   <td>{row.athlete ? formatDate(row.athlete.birthDate) : "—"}</td>
                   <td>{row.athlete ? genderText(row.athlete.gender) : "—"}</td>
                   <td>{row.athlete?.license || "—"}</td>
-                  <td>{statusText(row)}</td>
+                  <td>{rowStatusText(row)}</td>
                 </tr>
               ))}
             </tbody>
@@ -103,9 +99,9 @@ export function PasteDialog({ clubName, known, readFile, onCancel, onAdd, onErro
           type="button"
           className="tm-button tm-button--primary"
           disabled={added.length === 0}
-          onClick={() => onAdd(added.map((row) => row.athlete!))}
+          onClick={() => onAdd(added)}
         >
-          {`Добавить · ${countLabel(added.length, ["спортсмена", "спортсменов", "спортсменов"])}`}
+          {addLabel(added.length)}
         </button>
       </footer>
     </div>

@@ -176,8 +176,8 @@ TEST(ReadTimeStandards, ListsOfTheMeetElementAndRepeatedIds) {
 
 TEST(ReadTimeStandards, ListsOfAFileWithOrWithoutAMeet) {
     std::vector<TimeStandardList> ranks = openTimeStandardsFile(
-        "mytishchi-standards.lxf", std::filesystem::file_size(std::filesystem::path(LENEX_FIXTURES) / "mytishchi-standards.lxf"),
-        [] {
+        "mytishchi-standards.lxf",
+        std::filesystem::file_size(std::filesystem::path(LENEX_FIXTURES) / "mytishchi-standards.lxf"), [] {
             std::ifstream in(std::filesystem::path(LENEX_FIXTURES) / "mytishchi-standards.lxf", std::ios::binary);
             return std::string(std::istreambuf_iterator<char>(in), {});
         });

@@ -220,7 +220,8 @@ Answer openTimeStandardsFileBinding(const std::string& name, double size, Bytes&
         Meet lists;
         lists.timeStandardLists =
             openTimeStandardsFile(name, byteCount(size), [&] { return std::move(content.content); });
-        json.content = toJson(lists).at("timeStandardLists").dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        json.content =
+            toJson(lists).at("timeStandardLists").dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         return std::string();
     });
 }

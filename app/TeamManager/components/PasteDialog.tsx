@@ -5,8 +5,7 @@ import { useId, useMemo, useState } from "react";
 import type { Athlete } from "../../core/index.ts";
 import { formatDate, fullName } from "../../draft/names.ts";
 import { addLabel, newAthletes, pasteSummary, readRoster, rowStatusText } from "../paste.ts";
-import { BackLink, PageHead } from "./Controls.tsx";
-import { FileButton } from "./SeasonPanel.tsx";
+import { BackLink, FileButton, PageHead } from "./Controls.tsx";
 
 export interface PasteDialogProps {
   /** The club the athletes go to. */

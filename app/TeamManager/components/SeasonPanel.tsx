@@ -1,54 +1,9 @@
 // Under the team page: the team's rank lists with their loading and removal, and the copy of the
 // base with its reminder.
 import { Download, FileUp, Upload } from "lucide-react";
-import { useRef, type ReactNode } from "react";
 import { countLabel, formatDate } from "../../draft/names.ts";
 import type { TeamStandardSet } from "../store.ts";
-import { DeleteIcon } from "./Controls.tsx";
-
-/** A button that opens a file chooser; the chooser is emptied after each choice. */
-export function FileButton({
-  label,
-  accept,
-  chooserName,
-  icon,
-  primary = false,
-  onFile,
-}: {
-  label: string;
-  accept: string;
-  /** The chooser's accessible name. */
-  chooserName: string;
-  icon: ReactNode;
-  primary?: boolean;
-  onFile: (file: File) => void;
-}) {
-  const chooser = useRef<HTMLInputElement>(null);
-  return (
-    <>
-      <button
-        type="button"
-        className={primary ? "tm-button tm-button--primary" : "tm-button"}
-        onClick={() => chooser.current?.click()}
-      >
-        {icon}
-        {label}
-      </button>
-      <input
-        ref={chooser}
-        type="file"
-        hidden
-        accept={accept}
-        aria-label={chooserName}
-        onChange={(event) => {
-          const file = event.currentTarget.files?.[0];
-          event.currentTarget.value = "";
-          if (file) onFile(file);
-        }}
-      />
-    </>
-  );
-}
+import { DeleteIcon, FileButton } from "./Controls.tsx";
 
 export interface SeasonPanelProps {
   sets: readonly TeamStandardSet[];

@@ -115,9 +115,18 @@ test("the shared standards file gives ranks on a card with history, with the cha
   await openTeam(page);
   await loadStandards(page);
   await expect(page.getByText("mytishchi-standards.lxf")).toBeVisible();
-  // Loaded again: replaced, not doubled.
-  await loadStandards(page);
+  // Dropped again: replaced, not doubled.
+  const [firstSet] = (await readStored(page)).standards!;
+  const transfer = await page.evaluateHandle(async () => {
+    const bytes = await (await fetch("/__fixtures/lenex/mytishchi-standards.lxf")).arrayBuffer();
+    const data = new DataTransfer();
+    data.items.add(new File([bytes], "mytishchi-standards.lxf"));
+    return data;
+  });
+  await page.dispatchEvent("main.tm-section", "drop", { dataTransfer: transfer });
+  await expect.poll(async () => (await readStored(page)).standards![0].id).not.toBe(firstSet.id);
   await expect(page.getByText("mytishchi-standards.lxf")).toHaveCount(1);
+  expect((await readStored(page)).standards).toHaveLength(1);
 
   await page.getByRole("button", { name: "Дельфин" }).click();
   const roster = page.getByRole("table");

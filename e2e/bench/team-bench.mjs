@@ -74,10 +74,11 @@ try {
   page.on("pageerror", (error) => failures.push(error.message));
   await page.goto(`http://127.0.0.1:${server.address().port}/bench.html`);
   await page.waitForFunction(() => "measure" in window);
+  backup = await page.evaluate((count) => window.measureBackup(count), runs);
+  console.log(`copy of the base measured`);
   times = await page.evaluate(([address, count]) => window.measure(address, count), ["/document.lef", runs]);
   store = await page.evaluate((count) => window.measureStore(count), runs);
   matching = await page.evaluate((count) => window.measureMatching(count), runs);
-  backup = await page.evaluate((count) => window.measureBackup(count), runs);
   if (failures.length > 0) throw new Error(failures.join("\n"));
 } finally {
   await browser.close();

@@ -132,12 +132,14 @@ export function timeScale(values: readonly number[], count = 5): { low: number; 
   return { low, high, ticks };
 }
 
-/** Date ticks: every distinct date when few, else the first, the last and some between. */
-export function dateTicks(points: readonly ChartPoint[], most = 6): Tick[] {
+/** Date ticks: every distinct date when few, else the first, the last and some between; `short` writes "05.10.25". */
+export function dateTicks(points: readonly ChartPoint[], most = 6, short = false): Tick[] {
   const days = [...new Map(points.map((point) => [point.day, point.swim.date])).entries()];
   const chosen =
     days.length <= most
       ? days
       : Array.from({ length: most }, (_, index) => days[Math.round((index * (days.length - 1)) / (most - 1))]);
-  return chosen.map(([day, date]) => ({ at: day, text: formatDate(date.slice(0, 10)) }));
+  const text = (date: string) =>
+    short ? `${date.slice(8, 10)}.${date.slice(5, 7)}.${date.slice(2, 4)}` : formatDate(date.slice(0, 10));
+  return chosen.map(([day, date]) => ({ at: day, text: text(date) }));
 }

@@ -4,6 +4,8 @@ import { existsSync, readFileSync } from "node:fs";
 import { describe, expect, it, vi } from "vitest";
 import { loadCore } from "../../build/wasm/lenex-core.mjs";
 import type { Athlete, SwimRecord, TimeStandardList } from "../core/index.ts";
+import { swimEventKey } from "../draft/bestTimes.ts";
+import { axisTime, chartData, dateTicks } from "./chart.ts";
 import { highestRank, highestRankLabel, rankNote, rankOrder, rankText } from "./ranks.ts";
 import { listKey, removeStandardSetPrompt, standardsChange, withStandardSet } from "./standardSets.ts";
 import type { TeamDatabase } from "./store.ts";
@@ -160,5 +162,56 @@ describe("the rank of a swim and the gap to the next", () => {
     expect(highestRank(athlete, lists)).toMatchObject({ label: "II", swim: { meet: "Весна" } });
     expect(highestRankLabel({ ...boy, swims: [free("NT", { status: "DNS" })] }, lists)).toBeNull();
     expect(highestRankLabel(athlete, [])).toBeNull();
+  });
+});
+
+describe("the progress chart of a race", () => {
+  const athlete: Athlete = {
+    ...boy,
+    swims: [
+      free("00:58.90", { date: "2026-05-17" }),
+      free("01:10.80", { date: "2025-10-05" }),
+      free("NT", { date: "2026-02-22", status: "DNS" }),
+      free("00:57.00", { date: "2026-04-01", status: "DSQ" }),
+      free("01:02.95", { date: "2026-03-29" }),
+      testSwim({ distance: 50, stroke: "BACK", date: "2026-01-15", time: "00:40.00" }),
+    ],
+  };
+
+  it("the race's swims with a time by date, how many were left out, and the ranks around them", () => {
+    const chart = chartData(athlete, null, lists)!;
+    expect(chart.race.label).toBe("100 м — Вольный стиль, бассейн 25 м");
+    expect(chart.points.map((point) => [point.swim.date, point.rank])).toEqual([
+      ["2025-10-05", "Iю · до III −0.20"],
+      ["2026-03-29", "II · до I −6.25"],
+      ["2026-05-17", "II · до I −2.20"],
+    ]);
+    expect(chart.leftOut).toBe(2);
+    // Within the times shown II and III; above the best, the next rank up.
+    expect(chart.lines.map((line) => [line.label, line.time])).toEqual([
+      ["I", "00:00:56.70"],
+      ["II", "00:01:03.10"],
+      ["III", "00:01:10.60"],
+    ]);
+  });
+
+  it("another race when chosen; no lines without lists; no chart without swims", () => {
+    expect(chartData(athlete, swimEventKey(athlete.swims![5]), lists)?.race.label ?? "").toMatch(/^50 м/);
+    expect(chartData(athlete, null, [])!.lines).toEqual([]);
+    expect(chartData({ ...boy, swims: [] }, null, lists)).toBeNull();
+  });
+
+  it.each([
+    [3421, "34.21"],
+    [6530, "1:05.30"],
+    [60000, "10:00.00"],
+  ])("the axis writes %i as %s", (hundredths, text) => {
+    expect(axisTime(hundredths)).toBe(text);
+  });
+
+  it("date ticks: every date when few, the first and the last among some when many", () => {
+    const points = chartData(athlete, null, lists)!.points;
+    expect(dateTicks(points).map((tick) => tick.text)).toEqual(["05.10.2025", "29.03.2026", "17.05.2026"]);
+    expect(dateTicks(points, 2, true).map((tick) => tick.text)).toEqual(["05.10.25", "17.05.26"]);
   });
 });

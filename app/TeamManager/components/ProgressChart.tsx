@@ -50,7 +50,8 @@ export function ProgressChart({ data, races, onRace }: ProgressChartProps) {
   const y = (hundredths: number) => margin.top + ((hundredths - times.low) / (times.high - times.low)) * plotHeight;
   // Date labels that do not overlap: the first starts at its point, the last ends at its own and
   // always has its label, the others are centred.
-  const labelWidth = 84;
+  const short = plotWidth < 320;
+  const labelWidth = short ? 62 : 84;
   const anchorOf = (tick: Tick) =>
     points.length === 1 || firstDay === lastDay
       ? "middle"
@@ -68,7 +69,7 @@ export function ProgressChart({ data, races, onRace }: ProgressChartProps) {
         ? [at - labelWidth, at]
         : [at - labelWidth / 2, at + labelWidth / 2];
   };
-  const ticks = dateTicks(points, Math.max(2, Math.floor(plotWidth / labelWidth)));
+  const ticks = dateTicks(points, Math.max(2, Math.floor(plotWidth / labelWidth)), short);
   const lastTick = ticks[ticks.length - 1];
   const dates: Tick[] = [];
   for (const tick of ticks) {

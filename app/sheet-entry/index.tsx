@@ -30,6 +30,7 @@ import {
   rosterLabel,
 } from "./derive.ts";
 import { exportEntries, type RefusalTarget } from "./export.ts";
+import { teamStandardLists } from "../draft/standards.ts";
 import { askPastLimits } from "./notes.ts";
 import { printSheet } from "./print.ts";
 import { PrintList } from "./components/PrintList.tsx";
@@ -234,7 +235,7 @@ export function RootView() {
         onExport={bars.download}
         onPrint={practice ? undefined : bars.print}
       />
-      {printing && <PrintList sheet={printSheet(state.draft, club)} />}
+      {printing && <PrintList sheet={printSheet(state.draft, club, teamStandardLists(state.teamDb))} />}
       <main className="sg-main">
         {meet ? (
           <>

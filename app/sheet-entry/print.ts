@@ -1,5 +1,5 @@
 // The printable entry list: the club, and each entered athlete's events in programme order.
-import { toDisplayTime, type Club, type Meet } from "../core/index.ts";
+import { toDisplayTime, type Club, type Meet, type TimeStandardList } from "../core/index.ts";
 import { formatDate, fullName, personName } from "../draft/names.ts";
 import { clubNotes, type TimeNote } from "../draft/standards.ts";
 import { birthYear, strokeLabel } from "./programme.ts";
@@ -38,8 +38,8 @@ export interface PrintSheet {
   relays: PrintRelay[];
 }
 
-export function printSheet(meet: Meet, club: Club | undefined): PrintSheet {
-  const { noteOf } = clubNotes(meet, club);
+export function printSheet(meet: Meet, club: Club | undefined, team?: readonly TimeStandardList[]): PrintSheet {
+  const { noteOf } = clubNotes(meet, club, team);
   const order = new Map(meet.events.map((event, i) => [event.id, i]));
   const athletes = (club?.athletes ?? []).flatMap((athlete) => {
     const entries = athlete.entries

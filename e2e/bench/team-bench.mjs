@@ -58,6 +58,25 @@ function serve(folder, path) {
   return new Promise((resolveServer) => server.listen(0, "127.0.0.1", () => resolveServer(server)));
 }
 
+const best = (list) => Math.min(...list);
+const ms = (value) => `${value.toFixed(0)} ms`;
+const mib = (bytes) => `${(bytes / 1048576).toFixed(2)} MiB`;
+/** The copy of the base: its size, exactness and times, printed as soon as they are measured. */
+function printBackup(backup) {
+  const saved = best(backup.save);
+  const restored = best(backup.read);
+  console.log(
+    `copy of the base, 500 athletes, 100000 swims: ${mib(backup.bytes)} (JSON ${mib(backup.jsonBytes)}), round trip ${backup.exact ? "exact" : "NOT EXACT"}`,
+  );
+  console.log(
+    `  saved (JSON + gzip): ${ms(saved)}; over JSON.stringify alone ${(saved / best(backup.stringify)).toFixed(2)}`,
+  );
+  console.log(
+    `  read (gunzip + JSON + checks): ${ms(restored)}; over JSON.parse alone ${(restored / best(backup.parse)).toFixed(2)}`,
+  );
+  if (!backup.exact) process.exitCode = 1;
+}
+
 const path = documentPath();
 const server = await serve(outDir, path);
 const browser = await chromium.launch({
@@ -67,15 +86,13 @@ const browser = await chromium.launch({
 let times;
 let store;
 let matching;
-let backup;
 try {
   const page = await browser.newPage();
   const failures = [];
   page.on("pageerror", (error) => failures.push(error.message));
   await page.goto(`http://127.0.0.1:${server.address().port}/bench.html`);
   await page.waitForFunction(() => "measure" in window);
-  backup = await page.evaluate((count) => window.measureBackup(count), runs);
-  console.log(`copy of the base measured`);
+  printBackup(await page.evaluate((count) => window.measureBackup(count), runs));
   times = await page.evaluate(([address, count]) => window.measure(address, count), ["/document.lef", runs]);
   store = await page.evaluate((count) => window.measureStore(count), runs);
   matching = await page.evaluate((count) => window.measureMatching(count), runs);
@@ -85,8 +102,6 @@ try {
   server.close();
 }
 
-const best = (list) => Math.min(...list);
-const ms = (value) => `${value.toFixed(0)} ms`;
 const verdict = (ok) => (ok ? "ok" : "OVER THE BAR");
 const read = best(times.readLenex);
 const imported = best(times.importAll);
@@ -126,17 +141,3 @@ console.log(
 console.log(
   `5,000 / 1,000: ${(large / small).toFixed(2)} (bar <= ${bars.matchingGrowth}) ${verdict(large / small <= bars.matchingGrowth)}`,
 );
-
-const mib = (bytes) => `${(bytes / 1048576).toFixed(2)} MiB`;
-const saved = best(backup.save);
-const restored = best(backup.read);
-console.log(
-  `copy of the base, 500 athletes, 100000 swims: ${mib(backup.bytes)} (JSON ${mib(backup.jsonBytes)}), round trip ${backup.exact ? "exact" : "NOT EXACT"}`,
-);
-console.log(
-  `  saved (JSON + gzip): ${ms(saved)}; over JSON.stringify alone ${(saved / best(backup.stringify)).toFixed(2)}`,
-);
-console.log(
-  `  read (gunzip + JSON + checks): ${ms(restored)}; over JSON.parse alone ${(restored / best(backup.parse)).toFixed(2)}`,
-);
-if (!backup.exact) process.exitCode = 1;

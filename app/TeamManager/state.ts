@@ -131,6 +131,7 @@ export function reduce(state: TeamState, action: Action): TeamState {
         noticeText: "",
         rankFilter: "",
         pasting: false,
+        restoreCopy: null,
       };
     case "commitStarted":
       return { ...state, errorText: "" };

@@ -255,8 +255,10 @@ export function TeamPages({ view, state, props, dispatch, openTeamPage, commit, 
       );
     }
     case "team": {
-      const listsShown = state.selectedClubId !== null || state.search !== "" || state.rankFilter !== "";
-      const athletes = rankFiltered(filteredAthletes(db, state.selectedClubId, state.search), state.rankFilter, lists);
+      // A filter by rank stands only while the team has rank lists.
+      const rankFilter = lists.length > 0 ? state.rankFilter : "";
+      const listsShown = state.selectedClubId !== null || state.search !== "" || rankFilter !== "";
+      const athletes = rankFiltered(filteredAthletes(db, state.selectedClubId, state.search), rankFilter, lists);
       const ranks =
         lists.length > 0 && listsShown
           ? new Map(athletes.map(({ athlete }) => [athlete.id, highestRankLabel(athlete, lists) ?? ""]))
@@ -270,7 +272,7 @@ export function TeamPages({ view, state, props, dispatch, openTeamPage, commit, 
             athletes={athletes}
             ranks={ranks}
             rankOptions={lists.length > 0 ? rankLabels(lists) : undefined}
-            rankFilter={state.rankFilter}
+            rankFilter={rankFilter}
             onRankFilter={(label) => dispatch({ type: "rankFilter", label })}
             season={season}
             paste={

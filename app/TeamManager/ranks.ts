@@ -65,7 +65,8 @@ export function swimStandards(
   const { lists: own, refs } = prepare(lists);
   const poolRefs = refs.get(swim.course.toUpperCase());
   if (!poolRefs) return [];
-  const meet = { course: onePool, startDate: swim.date, timeStandardLists: own } as Meet;
+  // Ages count by the year alone, so every swim of a year asks with the same date.
+  const meet = { course: onePool, startDate: `${swim.date.slice(0, 4)}-01-01`, timeStandardLists: own } as Meet;
   const event = { id: "", distance: swim.distance, stroke: swim.stroke, relayCount: 1, timeStandardRefs: poolRefs };
   try {
     return timeStandardsFor(meet, athlete, event as unknown as Event, isValidSwim(swim) ? swim.time : "NT");
@@ -152,7 +153,8 @@ export function highestRankLabel(athlete: Athlete, lists: readonly TimeStandardL
     if (!kept || isFaster(swim.time, kept.time)) fastest.set(key, swim);
   }
   let label: string | null = null;
-  for (const swim of fastest.values()) {
+  const byYear = [...fastest.values()].sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));
+  for (const swim of byYear) {
     const met = rankNote(athlete, swim, lists)?.met;
     if (met && (label === null || placeOf(order, met) < placeOf(order, label))) label = met;
   }

@@ -1,7 +1,7 @@
 // The athlete card's progress chart: the times of one race over the meets' dates as a line, the
 // rank standards as labelled horizontal lines, and a table of the same points beside it. Drawn as
 // SVG at the width it is given, so its text keeps its size in a narrow window.
-import { useId, useLayoutEffect, useRef, useState } from "react";
+import { useEffect, useId, useLayoutEffect, useRef, useState } from "react";
 import { formatDate } from "../../draft/names.ts";
 import { dateTicks, timeScale, type ChartData, type ChartRace, type Tick } from "../chart.ts";
 
@@ -14,7 +14,8 @@ export interface ProgressChartProps {
 const height = 260;
 const margin = { top: 16, right: 64, bottom: 34, left: 58 };
 
-function useWidth(fallback: number) {
+/** The width of the element `box` holds, once `shown`. */
+function useWidth(fallback: number, shown: boolean) {
   const box = useRef<HTMLDivElement>(null);
   const [width, setWidth] = useState(fallback);
   useLayoutEffect(() => {
@@ -29,12 +30,23 @@ function useWidth(fallback: number) {
     const observer = new ResizeObserver(measure);
     observer.observe(element);
     return () => observer.disconnect();
-  }, []);
+  }, [shown]);
   return { box, width };
 }
 
+/** Set a moment after the first paint: the card shows its times first, then the chart. */
+function usePainted() {
+  const [painted, setPainted] = useState(false);
+  useEffect(() => {
+    const timer = setTimeout(() => setPainted(true));
+    return () => clearTimeout(timer);
+  }, []);
+  return painted;
+}
+
 export function ProgressChart({ data, races, onRace }: ProgressChartProps) {
-  const { box, width } = useWidth(640);
+  const painted = usePainted();
+  const { box, width } = useWidth(640, painted);
   const titleId = useId();
   const selectId = useId();
   const { points, lines } = data;
@@ -106,83 +118,90 @@ export function ProgressChart({ data, races, onRace }: ProgressChartProps) {
         </label>
         <p className="tm-progress-print">{data.race.label}</p>
       </div>
-      <div className="tm-progress-body">
-        <div ref={box} className="tm-progress-plot">
-          {points.length === 0 ? (
-            <p className="tm-empty-line">На этой дистанции нет результатов со временем.</p>
-          ) : (
-            <svg
-              className="tm-chart"
-              width={width}
-              height={height}
-              viewBox={`0 0 ${width} ${height}`}
-              role="img"
-              aria-label={`График времени: ${data.race.label}. Точек — ${points.length}; они же в таблице рядом.`}
-            >
-              {times.ticks.map((tick) => (
-                <g key={tick.at} className="tm-chart-grid">
-                  <line x1={margin.left} x2={margin.left + plotWidth} y1={y(tick.at)} y2={y(tick.at)} />
-                  <text x={margin.left - 8} y={y(tick.at)} dy="0.32em" textAnchor="end">
+      {painted && (
+        <div className="tm-progress-body">
+          <div ref={box} className="tm-progress-plot">
+            {points.length === 0 ? (
+              <p className="tm-empty-line">На этой дистанции нет результатов со временем.</p>
+            ) : (
+              <svg
+                className="tm-chart"
+                width={width}
+                height={height}
+                viewBox={`0 0 ${width} ${height}`}
+                role="img"
+                aria-label={`График времени: ${data.race.label}. Точек — ${points.length}; они же в таблице рядом.`}
+              >
+                {times.ticks.map((tick) => (
+                  <g key={tick.at} className="tm-chart-grid">
+                    <line x1={margin.left} x2={margin.left + plotWidth} y1={y(tick.at)} y2={y(tick.at)} />
+                    <text x={margin.left - 8} y={y(tick.at)} dy="0.32em" textAnchor="end">
+                      {tick.text}
+                    </text>
+                  </g>
+                ))}
+                {dates.map((tick) => (
+                  <text
+                    key={tick.at}
+                    className="tm-chart-date"
+                    x={x(tick.at)}
+                    y={height - 10}
+                    textAnchor={anchorOf(tick)}
+                  >
                     {tick.text}
                   </text>
-                </g>
-              ))}
-              {dates.map((tick) => (
-                <text
-                  key={tick.at}
-                  className="tm-chart-date"
-                  x={x(tick.at)}
-                  y={height - 10}
-                  textAnchor={anchorOf(tick)}
-                >
-                  {tick.text}
-                </text>
-              ))}
-              {lines.map((line) => (
-                <g key={line.label} className="tm-chart-standard">
-                  <line x1={margin.left} x2={margin.left + plotWidth} y1={y(line.hundredths)} y2={y(line.hundredths)} />
-                  <text x={margin.left + plotWidth + 6} y={y(line.hundredths)} dy="0.32em">
-                    {line.label}
-                  </text>
-                </g>
-              ))}
-              <path className="tm-chart-line" d={path.join(" ")} />
-              {points.map((point, index) => (
-                <circle key={index} className="tm-chart-point" cx={x(point.day)} cy={y(point.hundredths)} r={4}>
-                  <title>{`${formatDate(point.swim.date)} · ${point.swim.meet} · ${point.swim.time}`}</title>
-                </circle>
-              ))}
-            </svg>
-          )}
-          {leftOut && <p className="tm-small tm-progress-note">{leftOut}</p>}
-        </div>
-        {/* Focusable, as it scrolls when the points are many. */}
-        <div className="tm-progress-table" tabIndex={0} role="region" aria-label="Точки графика">
-          <table className="tm-table">
-            <caption className="tm-hidden">{`Результаты графика: ${data.race.label}`}</caption>
-            <thead>
-              <tr>
-                <th scope="col">Дата</th>
-                <th scope="col">Соревнование</th>
-                <th scope="col">Время</th>
-                {ranked && <th scope="col">Разряд</th>}
-              </tr>
-            </thead>
-            <tbody>
-              {points.map((point, index) => (
-                <tr key={index}>
-                  <td>{formatDate(point.swim.date)}</td>
-                  <td>{point.swim.meet}</td>
-                  <td>
-                    <span className="tm-time">{point.swim.time}</span>
-                  </td>
-                  {ranked && <td>{point.rank || "—"}</td>}
+                ))}
+                {lines.map((line) => (
+                  <g key={line.label} className="tm-chart-standard">
+                    <line
+                      x1={margin.left}
+                      x2={margin.left + plotWidth}
+                      y1={y(line.hundredths)}
+                      y2={y(line.hundredths)}
+                    />
+                    <text x={margin.left + plotWidth + 6} y={y(line.hundredths)} dy="0.32em">
+                      {line.label}
+                    </text>
+                  </g>
+                ))}
+                <path className="tm-chart-line" d={path.join(" ")} />
+                {points.map((point, index) => (
+                  <circle key={index} className="tm-chart-point" cx={x(point.day)} cy={y(point.hundredths)} r={4}>
+                    <title>{`${formatDate(point.swim.date)} · ${point.swim.meet} · ${point.swim.time}`}</title>
+                  </circle>
+                ))}
+              </svg>
+            )}
+            {leftOut && <p className="tm-small tm-progress-note">{leftOut}</p>}
+          </div>
+          {/* Focusable, as it scrolls when the points are many. */}
+          <div className="tm-progress-table" tabIndex={0} role="region" aria-label="Точки графика">
+            <table className="tm-table">
+              <caption className="tm-hidden">{`Результаты графика: ${data.race.label}`}</caption>
+              <thead>
+                <tr>
+                  <th scope="col">Дата</th>
+                  <th scope="col">Соревнование</th>
+                  <th scope="col">Время</th>
+                  {ranked && <th scope="col">Разряд</th>}
                 </tr>
-              ))}
-            </tbody>
-          </table>
+              </thead>
+              <tbody>
+                {points.map((point, index) => (
+                  <tr key={index}>
+                    <td>{formatDate(point.swim.date)}</td>
+                    <td>{point.swim.meet}</td>
+                    <td>
+                      <span className="tm-time">{point.swim.time}</span>
+                    </td>
+                    {ranked && <td>{point.rank || "—"}</td>}
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          </div>
         </div>
-      </div>
+      )}
     </section>
   );
 }

@@ -146,7 +146,8 @@ async function openCards(runs: number): Promise<{ open: number[]; allStarts: num
     (root.querySelector("[aria-label='Результаты спортсмена'] button:last-child") as HTMLButtonElement).click();
     await new Promise<void>((resolve) => {
       const check = () =>
-        root.querySelectorAll("[data-page=athleteCard] tbody tr").length === 1000
+        // The first table is the times; the chart's points have a table of their own.
+        root.querySelector("[data-page=athleteCard] table")?.querySelectorAll("tbody tr").length === 1000
           ? resolve()
           : requestAnimationFrame(check);
       check();

@@ -56,7 +56,12 @@ export async function commitTeamChange(change: TeamChange, context: CommitContex
     context.setBusy(false);
     return;
   }
-  dispatch({ type: "committed", undo: change.kind === "remove" ? held.clubs : null });
+  const removed = change.kind === "remove";
+  dispatch({
+    type: "committed",
+    undo: removed ? held.clubs : null,
+    undoStandards: removed ? held.standards : undefined,
+  });
   context.setDb(stored);
   const next = pageAfterCommit(
     change.kind,

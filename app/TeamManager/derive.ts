@@ -1,7 +1,10 @@
 // What the section shows, computed from its state, its page and the database.
-import type { Athlete, Club } from "../core/index.ts";
+import type { Athlete, Club, SwimRecord, TimeStandardList } from "../core/index.ts";
+import { formatDate } from "../draft/names.ts";
+import { courseLabel } from "./history.ts";
 import { meetKey } from "./matching.ts";
-import type { CommitKind, TeamPage, TeamState } from "./state.ts";
+import { highestRank, highestRankLabel, rankNote, rankText } from "./ranks.ts";
+import { noRank, type CommitKind, type TeamPage, type TeamState } from "./state.ts";
 import type { TeamDatabase } from "./store.ts";
 
 export type TeamView =
@@ -12,7 +15,8 @@ export type TeamView =
   | { kind: "pick" }
   | { kind: "team" }
   | { kind: "meet"; meetKey: string }
-  | { kind: "results" };
+  | { kind: "results" }
+  | { kind: "paste"; into: Club };
 
 function findAthlete(database: TeamDatabase, id: string | null): { club: Club; athlete: Athlete } | null {
   if (id === null) return null;
@@ -27,6 +31,8 @@ function findAthlete(database: TeamDatabase, id: string | null): { club: Club; a
 export function teamView(state: TeamState, page: TeamPage, database: TeamDatabase): TeamView {
   const open = findAthlete(database, state.openAthleteId);
   if (state.importData) return { kind: "import" };
+  const pasteClub = state.pasting ? database.clubs.find((each) => each.id === state.selectedClubId) : undefined;
+  if (pasteClub) return { kind: "paste", into: pasteClub };
   if (state.openForm === "newClub" || state.openForm === "editClub") return { kind: "clubForm" };
   if (state.openForm === "athlete") {
     const club = open?.club ?? database.clubs.find((each) => each.id === state.selectedClubId);
@@ -77,4 +83,32 @@ export function pageAfterCommit(
     case "undo":
       return { page: current, clubId: null };
   }
+}
+
+/** "I — 100 м — Вольный стиль, 25 м · 01:03.50 · Кубок осени · 10.10.2026": the highest rank and where it was first met. */
+export function highestRankLine(athlete: Athlete, lists: readonly TimeStandardList[]): string {
+  const rank = highestRank(athlete, lists);
+  if (!rank) return "";
+  const { swim } = rank;
+  return `${rank.label} — ${swim.label}, ${courseLabel(swim.course)} · ${swim.time} · ${swim.meet} · ${formatDate(swim.date)}`;
+}
+
+/** The rank text beside each row of the card's best times. */
+export function cardRanks(
+  athlete: Athlete,
+  swims: readonly SwimRecord[],
+  lists: readonly TimeStandardList[],
+): string[] | undefined {
+  if (lists.length === 0) return undefined;
+  return swims.map((swim) => rankText(rankNote(athlete, swim, lists)));
+}
+
+/** The athletes the team page lists, with the rank filter applied ("" keeps everyone). */
+export function rankFiltered<T extends { athlete: Athlete }>(
+  rows: readonly T[],
+  filter: string,
+  lists: readonly TimeStandardList[],
+): T[] {
+  if (filter === "" || lists.length === 0) return [...rows];
+  return rows.filter(({ athlete }) => (highestRankLabel(athlete, lists) ?? noRank) === filter);
 }

@@ -2,12 +2,14 @@
 // loads this module on first need and renders `TeamSection` with its inputs; the store and the
 // matching rules are reached through this module too, so they load with it.
 import { useCallback, useEffect, useReducer, useRef, type DragEvent } from "react";
-import { openLenexFile, type Club, type Meet } from "../core/index.ts";
+import type { Club, Meet } from "../core/index.ts";
 import { ConfirmDialog } from "../ui/ConfirmDialog.tsx";
 import { commitTeamChange, type TeamChange } from "./commit.ts";
 import { TeamFrame } from "./components/TeamFrame.tsx";
 import { TeamPages } from "./components/TeamPages.tsx";
 import { noticeView, teamView } from "./derive.ts";
+import { readFailureText, readTeamFile } from "./season.ts";
+import { standardsChange } from "./standardSets.ts";
 import { useNoticeLifetime } from "./useNoticeLifetime.ts";
 import { initialState, reduce, type RailSection, type TeamLesson, type TeamPage } from "./state.ts";
 import type { TeamDatabase } from "./store.ts";
@@ -109,7 +111,13 @@ export function TeamSection(props: TeamSectionProps) {
       dispatch({ type: "error", text: "" });
       dispatch({ type: "notice", text: "" });
       try {
-        const meet = await openLenexFile(file, "results");
+        const read = await readTeamFile(file);
+        if ("lists" in read) {
+          const { props, state } = latest.current;
+          await commit(standardsChange(props.db, file.name, read.lists, state.selectedClubId));
+          return;
+        }
+        const { meet } = read;
         if (!meet.clubs.some((club) => club.athletes.length > 0)) {
           dispatch({ type: "error", text: "Это приглашение без спортсменов. Откройте его в разделе «Заявка»." });
         } else {
@@ -117,16 +125,12 @@ export function TeamSection(props: TeamSectionProps) {
           toTop();
         }
       } catch (failure) {
-        const text = (failure as { message?: unknown } | null)?.message;
-        dispatch({
-          type: "error",
-          text: typeof text === "string" && text !== "" ? text : "Не удалось прочитать файл.",
-        });
+        dispatch({ type: "error", text: readFailureText(failure) });
       } finally {
         latest.current.props.setBusy(false);
       }
     },
-    [toTop],
+    [toTop, commit],
   );
 
   const onDrop = (event: DragEvent) => {
@@ -138,8 +142,9 @@ export function TeamSection(props: TeamSectionProps) {
   };
 
   const undo = () => {
-    const clubs = latest.current.state.undo;
-    if (clubs) void commit({ database: { ...props.db, clubs }, notice: "Данные восстановлены", kind: "undo" });
+    const { undo: clubs, undoStandards: standards } = latest.current.state;
+    const database = { ...props.db, clubs: clubs!, ...(standards && { standards }) };
+    if (clubs) void commit({ database, notice: "Данные восстановлены", kind: "undo" });
   };
 
   const { confirm } = state;
@@ -178,7 +183,11 @@ export function TeamSection(props: TeamSectionProps) {
             action: "Удалить",
             accept: () =>
               void commit({
-                database: { ...latest.current.props.db, clubs: confirm.clubs },
+                database: {
+                  ...latest.current.props.db,
+                  clubs: confirm.clubs,
+                  ...(confirm.standards && { standards: confirm.standards }),
+                },
                 notice: "Данные удалены",
                 kind: "remove",
                 reset: confirm.reset,

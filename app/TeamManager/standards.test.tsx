@@ -71,7 +71,7 @@ it("the pick page lists the best times of the meet's races with their marks", ()
 it("the athlete card marks the best times measured in the meet's pool only", () => {
   show("Команда");
   fireEvent.click(screen.getByRole("button", { name: "Белова Анна" }));
-  const rows = screen.getAllByRole("row").slice(1);
+  const rows = within(screen.getAllByRole("table")[0]).getAllByRole("row").slice(1);
   const marks = rows.map((row) => row.querySelector(".kv-mark")?.textContent ?? "");
   expect(marks.sort()).toEqual(["", "", "Iдо кмс −0.84"]);
 });

@@ -1,7 +1,8 @@
 // The team section's own state: created afresh each time the section opens, reset in part by every
 // navigation, and changed only through `reduce`.
 import type { Club, Meet } from "../core/index.ts";
-import type { TeamDatabase } from "./store.ts";
+import type { BackupFile } from "./backup.ts";
+import type { TeamDatabase, TeamStandardSet } from "./store.ts";
 
 /** The section's pages; the sheet's `section` holds one of them while the section is shown. */
 export type TeamPage = "Команда" | "Результаты" | "pick";
@@ -21,6 +22,8 @@ export interface ConfirmPrompt {
   title: string;
   body: string;
   clubs: Club[];
+  /** The rank lists after the removal, when it removes lists. */
+  standards?: TeamStandardSet[];
   /** After the removal, reopen the current page with no club. */
   reset: boolean;
 }
@@ -41,7 +44,20 @@ export interface TeamState {
   confirm: ConfirmPrompt | null;
   /** The club list as it was before the last removal. */
   undo: Club[] | null;
+  /** The rank lists as they were before the last removal. */
+  undoStandards?: TeamStandardSet[];
+  /** The team page's rank filter: a rank's label, `noRank`, or "" for every athlete. */
+  rankFilter: string;
+  /** The race the athlete card's chart shows (its race kind), or null for the first. */
+  chartRace: string | null;
+  /** The roster paste dialog is open. */
+  pasting: boolean;
+  /** A copy read from a file, waiting for the coach to confirm the restore. */
+  restoreCopy: BackupFile | null;
 }
+
+/** The rank filter's value for athletes who have met no rank. */
+export const noRank = "-";
 
 export function initialState(
   page: TeamPage,
@@ -65,6 +81,10 @@ export function initialState(
     noticeSetting: 0,
     confirm: null,
     undo: null,
+    rankFilter: "",
+    chartRace: null,
+    pasting: false,
+    restoreCopy: null,
   };
 }
 
@@ -72,7 +92,7 @@ export type Action =
   /** Navigation to a page: the page itself is the sheet's `section`, set beside this. */
   | { type: "open"; clubId: string | null }
   | { type: "commitStarted" }
-  | { type: "committed"; undo: Club[] | null }
+  | { type: "committed"; undo: Club[] | null; undoStandards?: TeamStandardSet[] }
   | { type: "conflict" }
   | { type: "error"; text: string }
   | { type: "notice"; text: string }
@@ -89,7 +109,11 @@ export type Action =
   | { type: "openMeet"; key: string }
   | { type: "importData"; meet: Meet }
   | { type: "openForm"; form: OpenForm | null; clubId?: string }
-  | { type: "pick"; ids: string[] };
+  | { type: "pick"; ids: string[] }
+  | { type: "rankFilter"; label: string }
+  | { type: "chartRace"; race: string }
+  | { type: "pasting"; open: boolean }
+  | { type: "restoreCopy"; copy: BackupFile | null };
 
 export function reduce(state: TeamState, action: Action): TeamState {
   switch (action.type) {
@@ -105,13 +129,16 @@ export function reduce(state: TeamState, action: Action): TeamState {
         importData: null,
         errorText: "",
         noticeText: "",
+        rankFilter: "",
+        pasting: false,
+        restoreCopy: null,
       };
     case "commitStarted":
       return { ...state, errorText: "" };
     case "committed":
-      return { ...state, undo: action.undo };
+      return { ...state, undo: action.undo, undoStandards: action.undo ? action.undoStandards : undefined };
     case "conflict":
-      return { ...state, undo: null };
+      return { ...state, undo: null, undoStandards: undefined };
     case "error":
       return { ...state, errorText: action.text };
     case "notice":
@@ -119,7 +146,7 @@ export function reduce(state: TeamState, action: Action): TeamState {
     case "noticeExpired":
       return action.setting === state.noticeSetting ? { ...state, noticeText: "" } : state;
     case "dropUndo":
-      return { ...state, undo: null, noticeText: "" };
+      return { ...state, undo: null, undoStandards: undefined, noticeText: "" };
     case "confirm":
       return { ...state, confirm: action.prompt };
     case "selectClub":
@@ -129,7 +156,7 @@ export function reduce(state: TeamState, action: Action): TeamState {
     case "cardMode":
       return { ...state, cardMode: action.mode };
     case "openAthlete":
-      return { ...state, openAthleteId: action.athleteId, cardMode: "best", noticeText: "" };
+      return { ...state, openAthleteId: action.athleteId, cardMode: "best", noticeText: "", chartRace: null };
     case "closeAthlete":
       return { ...state, openAthleteId: null };
     case "openMeet":
@@ -140,5 +167,13 @@ export function reduce(state: TeamState, action: Action): TeamState {
       return { ...state, openForm: action.form, selectedClubId: action.clubId ?? state.selectedClubId };
     case "pick":
       return { ...state, pickSelection: action.ids };
+    case "rankFilter":
+      return { ...state, rankFilter: action.label };
+    case "chartRace":
+      return { ...state, chartRace: action.race };
+    case "pasting":
+      return { ...state, pasting: action.open };
+    case "restoreCopy":
+      return { ...state, restoreCopy: action.copy };
   }
 }

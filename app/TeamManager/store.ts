@@ -8,12 +8,26 @@
 // Version 1 held the whole database under "current"; opening at version 2 packs such a record
 // once, and a copy of the program that still opens at version 1 is refused by the store instead of
 // reading records it does not understand.
-import type { Athlete, Club, SwimRecord } from "../core/index.ts";
+import type { Athlete, Club, SwimRecord, TimeStandardList } from "../core/index.ts";
 
 export interface TeamDatabase {
   /** 0 while nothing has been stored; each successful write stores the writer's revision plus 1. */
   revision: number;
   clubs: Club[];
+  /** The team's rank lists, by the file they came from; absent in records stored before them. */
+  standards?: TeamStandardSet[];
+  /** When the last copy of the database was saved (ISO date and time); absent while none was. */
+  backupAt?: string;
+}
+
+/** The time-standard lists of one imported file. */
+export interface TeamStandardSet {
+  id: string;
+  /** The file's name, as chosen or dropped. */
+  file: string;
+  /** ISO date and time of the import. */
+  importedAt: string;
+  lists: TimeStandardList[];
 }
 
 export const conflictText = "База изменилась в другом окне. Откройте раздел заново.";

@@ -48,6 +48,8 @@ export interface LenexModule {
     sourceXml: NativeBytes,
   ): Answer;
   decodeLenexBytes(bytes: NativeBytes, text: NativeBytes): Answer;
+  openTimeStandardsFile(name: string, size: number, content: NativeBytes, json: NativeBytes): Answer;
+  decodeTableBytes(bytes: NativeBytes, text: NativeBytes): Answer;
   reckoningSettings(hasSource: boolean, sourceXml: NativeBytes, startDate: string): Answer;
   ageOnReckoningDate(type: string, date: string, athlete: string): Answer;
   checkEligibility(type: string, date: string, athlete: string, event: string): Answer;
@@ -299,6 +301,30 @@ export async function openLenexBytes(
     const source = t.out();
     const report = settle(m.openLenexFile(name, size, t.bytes(content), mode, json, swims, source));
     return readMeet(t, json, swims, t.view(source).slice(), report);
+  });
+}
+
+/** The time-standard lists of a file that may hold no meet; a file without a list that reads is refused. */
+export async function openTimeStandardsBytes(
+  name: string,
+  size: number,
+  readBytes: () => Promise<Uint8Array> | Uint8Array,
+): Promise<TimeStandardList[]> {
+  settle(wasm().checkLenexFile(name, size));
+  const content = await readBytes();
+  return transfer((t, m) => {
+    const json = t.out();
+    settle(m.openTimeStandardsFile(name, size, t.bytes(content), json));
+    return JSON.parse(t.readText(json)) as TimeStandardList[];
+  });
+}
+
+/** A table file's text (.csv): UTF-8 when the bytes are UTF-8, else windows-1251. */
+export function decodeTableBytes(bytes: Uint8Array): string {
+  return transfer((t, m) => {
+    const text = t.out();
+    settle(m.decodeTableBytes(t.bytes(bytes), text));
+    return t.readText(text);
   });
 }
 
@@ -580,6 +606,7 @@ export function strokeName(code: string): string {
 export const coreFunctions = {
   readLenex,
   decodeLenexBytes,
+  decodeTableBytes,
   reckoningSettings,
   ageOnReckoningDate,
   checkEligibility,

@@ -3,8 +3,8 @@
 // after that every function here is synchronous except `openLenexFile`.
 import createLenexModule from "../../build/wasm/lenex-core.js";
 import wasmUrl from "../../build/wasm/lenex-core.wasm?url";
-import { attachModule, coreFunctions, openLenexBytes, type LenexModule } from "./face";
-import type { Meet, ReadMode } from "./model";
+import { attachModule, coreFunctions, openLenexBytes, openTimeStandardsBytes, type LenexModule } from "./face";
+import type { Meet, ReadMode, TimeStandardList } from "./model";
 
 export { LenexError } from "./error";
 export type * from "./model";
@@ -16,6 +16,7 @@ export {
   checkDate,
   checkEligibility,
   decodeLenexBytes,
+  decodeTableBytes,
   eventLabel,
   formatTypedDigits,
   normalizeEntryTime,
@@ -37,7 +38,12 @@ export function openLenexFile(file: Blob & { readonly name: string }, mode: Read
   return openLenexBytes(file.name, file.size, async () => new Uint8Array(await file.arrayBuffer()), mode);
 }
 
-const core = { ...coreFunctions, openLenexFile };
+/** The time-standard lists of a chosen or dropped file, with or without a meet. */
+export function openTimeStandardsFile(file: Blob & { readonly name: string }): Promise<TimeStandardList[]> {
+  return openTimeStandardsBytes(file.name, file.size, async () => new Uint8Array(await file.arrayBuffer()));
+}
+
+const core = { ...coreFunctions, openLenexFile, openTimeStandardsFile };
 export type Core = typeof core;
 
 let loading: Promise<Core> | undefined;

@@ -1,9 +1,10 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { saveLenexFile, saveLxfArchive } from "./nativeSave.ts";
+import { saveLenexFile, saveLxfArchive, saveTeamCopy } from "./nativeSave.ts";
 
 const archiveName = "Дельфин_заявка.lxf";
 const documentName = "Дельфин_заявка.lef";
+const copyName = "Команда_копия_2026-12-18.json.gz";
 
 // jsdom's Blob has no arrayBuffer(); its FileReader needs real timers.
 function bytesOf(blob: Blob): Promise<number[]> {
@@ -40,6 +41,11 @@ describe("with the desktop host", () => {
       save: () => saveLenexFile("<LENEX>Дельфин</LENEX>", documentName),
       command: "save_lenex",
       args: { text: "<LENEX>Дельфин</LENEX>", filename: documentName },
+    },
+    {
+      save: () => saveTeamCopy(new Uint8Array([0x1f, 0x8b, 8]), copyName),
+      command: "save_team_copy",
+      args: { bytes: new Uint8Array([0x1f, 0x8b, 8]), filename: copyName },
     },
   ];
 
@@ -102,6 +108,12 @@ describe("in a browser", () => {
       save: () => saveLenexFile("<LENEX>Дельфин</LENEX>", documentName),
       type: "application/xml;charset=utf-8",
       content: [...new TextEncoder().encode("<LENEX>Дельфин</LENEX>")],
+    },
+    {
+      name: copyName,
+      save: () => saveTeamCopy(new Uint8Array([0x1f, 0x8b, 8]), copyName),
+      type: "application/gzip",
+      content: [0x1f, 0x8b, 8],
     },
   ];
 

@@ -19,6 +19,14 @@ export async function saveLxfArchive(bytes: Uint8Array, name: string): Promise<b
   return download(new Blob([bytes as Uint8Array<ArrayBuffer>], { type: "application/zip" }), name);
 }
 
+/** A copy of the team database: the host's save dialog for copies, or a download. */
+export async function saveTeamCopy(bytes: Uint8Array, name: string): Promise<boolean> {
+  if (HostBridge.isPresent()) {
+    return (await HostBridge.invoke("save_team_copy", { bytes, filename: name })) as boolean;
+  }
+  return download(new Blob([bytes as Uint8Array<ArrayBuffer>], { type: "application/gzip" }), name);
+}
+
 // The object address lives on for a while so that the browser has taken the content.
 const releaseDelayMs = 1000;
 

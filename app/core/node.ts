@@ -6,8 +6,8 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
 import createLenexModule from "../../build/wasm/lenex-core.js";
-import { attachModule, coreFunctions, openLenexBytes, type LenexModule } from "./face";
-import type { Meet, ReadMode } from "./model";
+import { attachModule, coreFunctions, openLenexBytes, openTimeStandardsBytes, type LenexModule } from "./face";
+import type { Meet, ReadMode, TimeStandardList } from "./model";
 
 export { LenexError } from "./error";
 export type * from "./model";
@@ -22,7 +22,11 @@ function openLenexFile(file: NamedBytes, mode: ReadMode): Promise<Meet> {
   return openLenexBytes(file.name, file.bytes.length, () => file.bytes, mode);
 }
 
-const core = { ...coreFunctions, openLenexFile };
+function openTimeStandardsFile(file: NamedBytes): Promise<TimeStandardList[]> {
+  return openTimeStandardsBytes(file.name, file.bytes.length, () => file.bytes);
+}
+
+const core = { ...coreFunctions, openLenexFile, openTimeStandardsFile };
 export type Core = typeof core;
 
 let loading: Promise<Core> | undefined;

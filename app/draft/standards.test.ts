@@ -2,7 +2,16 @@
 import { existsSync, readFileSync } from "node:fs";
 import { describe, expect, it, vi } from "vitest";
 import type { ApplicableStandard, Athlete, Club, Entry, Meet, SwimRecord } from "../core/index.ts";
-import { clubLimits, entryDeadline, formatGap, limitLabel, standardNote, swimNote, timeNote } from "./standards.ts";
+import {
+  clubLimits,
+  clubNotes,
+  entryDeadline,
+  formatGap,
+  limitLabel,
+  standardNote,
+  swimNote,
+  timeNote,
+} from "./standards.ts";
 import { fasterThanRecord } from "./worldRecords.ts";
 
 vi.mock("../core/index.ts", async () => {
@@ -196,6 +205,30 @@ describe("marks on the real invitation through the core", async () => {
     expect(swimNote(meet, girl("2014-07-12"), swim("SCM", 50))).toMatchObject({ met: "I" });
     expect(swimNote(meet, girl("2014-07-12"), swim("LCM", 50))).toBeNull();
     expect(swimNote(meet, girl("2014-07-12"), swim("SCM", 800))).toBeNull();
+  });
+
+  it("the invitation's lists win; the team's fill an event that refers to none, and a meet without lists", async () => {
+    const team = await core.openTimeStandardsFile({
+      name: "mytishchi-standards.lxf",
+      bytes: readFileSync(new URL("mytishchi-standards.lxf", fixtures)),
+    });
+    const anna = girl("2014-07-12");
+    const bare = { ...fly, id: "bare", timeStandardRefs: undefined };
+    const listless = { ...meet, timeStandardLists: undefined, events: [bare] };
+    // Girls' 25 m pool, 50 m butterfly, at 12 in the team's lists: I 30.95, КМС 28.45.
+    expect(standardNote(meet, anna, fly, "29.29", [], team)).toMatchObject({ met: "I", next: "до кмс −0.84" });
+    expect(standardNote(meet, anna, bare, "29.29", [], team)).toMatchObject({ met: "I", next: "до КМС −0.84" });
+    expect(standardNote(listless, anna, bare, "29.29", [], team)).toMatchObject({ met: "I", next: "до КМС −0.84" });
+    expect(standardNote(listless, anna, bare, "29.29")).toBeNull();
+    // A 50 m pool takes the team's lists for that pool.
+    expect(standardNote({ ...listless, course: "LCM" }, anna, bare, "29.29", [], team)?.next).not.toBe("до КМС −0.84");
+    const club: Club = {
+      id: "c",
+      name: "Дельфин",
+      athletes: [{ ...anna, entries: [{ eventId: "bare", entryTime: "00:00:29.29" }] }],
+    };
+    expect(clubNotes(listless, club, team).noteOf(club.athletes[0], club.athletes[0].entries[0])?.met).toBe("I");
+    expect(clubNotes(listless, club).noteOf(club.athletes[0], club.athletes[0].entries[0])).toBeNull();
   });
 });
 

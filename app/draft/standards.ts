@@ -10,6 +10,8 @@ import {
   type Event,
   type Meet,
   type SwimRecord,
+  type TimeStandardList,
+  type TimeStandardRef,
 } from "../core/index.ts";
 import { unknownStroke } from "./bestTimes.ts";
 import { eventTitle, personName } from "./names.ts";
@@ -81,19 +83,73 @@ export function timeNote(
   return note(best === -1 ? "" : standards[best].label, next, warnings);
 }
 
-// Answers of the core per meet's lists: typing a time asks again only for the changed entry.
+// The invitation's lists and the team's together, so the core holds one set for the whole sheet;
+// the team's carry ids of their own ("team:" and their place), as LENEX ids are digits.
+const joined = new WeakMap<object, WeakMap<readonly TimeStandardList[], StandardsInUse>>();
+const noLists: readonly TimeStandardList[] = Object.freeze([]);
+const flattened = new WeakMap<object, readonly TimeStandardList[]>();
+
+/** Every list of the team's rank sets, in set order; the same array while the sets stay the same. */
+export function teamStandardLists(
+  database: { standards?: readonly { lists: readonly TimeStandardList[] }[] } | null | undefined,
+): readonly TimeStandardList[] {
+  const sets = database?.standards;
+  if (!sets || sets.length === 0) return noLists;
+  let lists = flattened.get(sets);
+  if (!lists) flattened.set(sets, (lists = Object.freeze(sets.flatMap((set) => set.lists))));
+  return lists;
+}
+
+interface StandardsInUse {
+  lists: TimeStandardList[];
+  /** References to every team list: for an event that refers to none of the invitation's. */
+  teamRefs: TimeStandardRef[];
+}
+
+function standardsInUse(meet: Meet, team: readonly TimeStandardList[]): StandardsInUse {
+  const own = meet.timeStandardLists ?? noLists;
+  let byTeam = joined.get(own);
+  if (!byTeam) joined.set(own, (byTeam = new WeakMap()));
+  let held = byTeam.get(team);
+  if (!held) {
+    const teamLists = team.map((list, place) => ({ ...list, id: `team:${place}` }));
+    held = { lists: [...own, ...teamLists], teamRefs: teamLists.map((list) => ({ listId: list.id })) };
+    byTeam.set(team, held);
+  }
+  return held;
+}
+
+// Answers of the core per set of lists: typing a time asks again only for the changed entry.
 const answers = new WeakMap<object, Map<string, readonly ApplicableStandard[]>>();
 
-function standardsOf(meet: Meet, athlete: Athlete, event: Event, time: string): readonly ApplicableStandard[] {
-  if (!event.timeStandardRefs?.length || !meet.timeStandardLists?.length) return [];
-  const lists = meet.timeStandardLists;
-  let held = answers.get(lists);
-  if (!held) answers.set(lists, (held = new Map()));
-  const key = `${meet.course}|${meet.startDate}|${athlete.birthDate}|${athlete.gender}|${event.id}|${event.distance}|${event.stroke}|${time}`;
+/**
+ * The standards that apply to a time: the lists the event refers to, and where it refers to none
+ * of the invitation's, the team's lists for the race (the meet's course, the athlete's gender and
+ * age on the meet's reckoning date).
+ */
+function standardsOf(
+  meet: Meet,
+  athlete: Athlete,
+  event: Event,
+  time: string,
+  team: readonly TimeStandardList[],
+): readonly ApplicableStandard[] {
+  const own = event.timeStandardRefs?.length && meet.timeStandardLists?.length;
+  if (!own && team.length === 0) return [];
+  const inUse = standardsInUse(meet, team);
+  const refs = own ? event.timeStandardRefs! : inUse.teamRefs;
+  let held = answers.get(inUse.lists);
+  if (!held) answers.set(inUse.lists, (held = new Map()));
+  const key = `${own ? "" : "team|"}${meet.course}|${meet.startDate}|${athlete.birthDate}|${athlete.gender}|${event.id}|${event.distance}|${event.stroke}|${event.relayCount ?? 1}|${time}`;
   let found = held.get(key);
   if (!found) {
     try {
-      found = timeStandardsFor(meet, athlete, event, time);
+      found = timeStandardsFor(
+        { ...meet, timeStandardLists: inUse.lists },
+        athlete,
+        { ...event, timeStandardRefs: refs },
+        time,
+      );
     } catch {
       // Marks only inform: a meet the core cannot reckon ages for shows none, and the sheet goes on.
       found = [];
@@ -110,9 +166,10 @@ export function standardNote(
   event: Event,
   time: string,
   limits: readonly string[] = [],
+  team: readonly TimeStandardList[] = noLists,
 ): TimeNote | null {
   const hundredths = timeHundredths(time);
-  const standards = standardsOf(meet, athlete, event, hundredths === null ? "NT" : time);
+  const standards = standardsOf(meet, athlete, event, hundredths === null ? "NT" : time, team);
   const record =
     hundredths !== null && (event.relayCount ?? 1) === 1
       ? worldRecord(meet.course, athlete.gender === "F" ? "F" : "M", event.stroke, event.distance)
@@ -249,18 +306,21 @@ export interface ClubNotes {
   noteOf(athlete: Athlete, entry: Entry | undefined): TimeNote | null;
 }
 
-let lastNotes: { meet: Meet; club: Club | undefined; value: ClubNotes } | undefined;
+let lastNotes: { meet: Meet; club: Club | undefined; team: readonly TimeStandardList[]; value: ClubNotes } | undefined;
 
 // The note of each entry record, while its event, athlete facts, warnings and lists stay the same:
 // a change of one entry leaves every other entry's record, and so its note, as it was.
 const entryNotes = new WeakMap<
   Entry,
-  { event: Event; key: string; lists: Meet["timeStandardLists"]; note: TimeNote | null }
+  { event: Event; key: string; lists: Meet["timeStandardLists"]; team: object; note: TimeNote | null }
 >();
 
-/** The club counted once per draft and club; every note of a screen comes from the same count. */
-export function clubNotes(meet: Meet, club: Club | undefined): ClubNotes {
-  if (lastNotes?.meet === meet && lastNotes.club === club) return lastNotes.value;
+/**
+ * The club counted once per draft, club and team lists; every note of a screen comes from the
+ * same count. `team` are the team's rank lists, used where an event refers to none of the meet's.
+ */
+export function clubNotes(meet: Meet, club: Club | undefined, team: readonly TimeStandardList[] = noLists): ClubNotes {
+  if (lastNotes?.meet === meet && lastNotes.club === club && lastNotes.team === team) return lastNotes.value;
   const events = new Map(meet.events.map((event) => [event.id, event]));
   const limits = clubLimits(meet, club, events);
   const noteOf = (athlete: Athlete, entry: Entry | undefined): TimeNote | null => {
@@ -269,12 +329,14 @@ export function clubNotes(meet: Meet, club: Club | undefined): ClubNotes {
     const warnings = limits.at(athlete.id, event.id);
     const key = `${athlete.birthDate}|${athlete.gender}|${warnings.join("|")}`;
     const held = entryNotes.get(entry);
-    if (held?.event === event && held.key === key && held.lists === meet.timeStandardLists) return held.note;
-    const note = standardNote(meet, athlete, event, entry.entryTime, warnings);
-    entryNotes.set(entry, { event, key, lists: meet.timeStandardLists, note });
+    if (held?.event === event && held.key === key && held.lists === meet.timeStandardLists && held.team === team) {
+      return held.note;
+    }
+    const note = standardNote(meet, athlete, event, entry.entryTime, warnings, team);
+    entryNotes.set(entry, { event, key, lists: meet.timeStandardLists, team, note });
     return note;
   };
-  lastNotes = { meet, club, value: { limits, noteOf } };
+  lastNotes = { meet, club, team, value: { limits, noteOf } };
   return lastNotes.value;
 }
 
@@ -294,7 +356,12 @@ export function eventForSwim(meet: Meet, athlete: Athlete, swim: SwimRecord): Ev
 }
 
 /** The note beside a past swim's time, measured against the meet's event of that race. */
-export function swimNote(meet: Meet, athlete: Athlete, swim: SwimRecord): TimeNote | null {
+export function swimNote(
+  meet: Meet,
+  athlete: Athlete,
+  swim: SwimRecord,
+  team: readonly TimeStandardList[] = noLists,
+): TimeNote | null {
   const event = eventForSwim(meet, athlete, swim);
-  return event && swim.time !== "NT" ? standardNote(meet, athlete, event, swim.time) : null;
+  return event && swim.time !== "NT" ? standardNote(meet, athlete, event, swim.time, [], team) : null;
 }

@@ -1,7 +1,7 @@
 // What the frame shows, computed from the state. Pure functions; a stale id falls back to the first.
 import type { Athlete, Club, Meet } from "../core/index.ts";
 import { athleteNouns, countLabel, eventNouns, formatDate, genderLetter } from "../draft/names.ts";
-import { entryDeadline } from "../draft/standards.ts";
+import { entryDeadline, teamStandardLists } from "../draft/standards.ts";
 import { athleteNotes, rowNotes } from "./notes.ts";
 import {
   athleteEvents,
@@ -105,6 +105,8 @@ export const entrySheetFields = [
   "day",
   "currentEventId",
   "athleteSort",
+  // Its rank lists mark times where an event refers to none of the meet's.
+  "teamDb",
 ] as const satisfies readonly (keyof SheetState)[];
 
 type SheetFields = Pick<SheetState, (typeof entrySheetFields)[number]>;
@@ -137,7 +139,7 @@ export function entrySheet(state: SheetFields) {
       athleteGroups(meet, athleteEvents(meet, events, athlete, state.scope)),
       relayPlaces,
     );
-    const notes = athleteNotes(meet, club, athlete, groups);
+    const notes = athleteNotes(meet, club, athlete, groups, teamStandardLists(state.teamDb));
     return {
       ...base,
       // The roster column: the sort by time is an event's, the roster keeps its order then.
@@ -172,7 +174,7 @@ export function entrySheet(state: SheetFields) {
     eventEntryCount: event ? eventEntryCount(athletes, event.id) + (teams.get(event.id) ?? 0) : 0,
     ...neighbourEvents(meet, state),
     rows,
-    notes: rowNotes(meet, club, rows),
+    notes: rowNotes(meet, club, rows, teamStandardLists(state.teamDb)),
     groupLabels: rows.map((row) =>
       athleteGroupLabel(row.event, row.eligibility ?? sheetEligibility(meet, row.athlete, row.event)),
     ),

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useReducer, useRef, useState } from "react";
-import { checkDate, LenexError, openLenexFile } from "../core/index.ts";
+import { checkDate, decodeTableBytes, LenexError, openLenexFile } from "../core/index.ts";
 import { demoMeet } from "../draft/demo.ts";
 import { browserStore, saveDraft } from "../draft/store.ts";
 import { onLaunchFile, requestLaunchFile, type LaunchFile } from "../host/launchFile.ts";
@@ -30,6 +30,7 @@ import {
   rosterLabel,
 } from "./derive.ts";
 import { exportEntries, type RefusalTarget } from "./export.ts";
+import { teamStandardLists } from "../draft/standards.ts";
 import { askPastLimits } from "./notes.ts";
 import { namedEntry, printSheet, type PrintKind } from "./print.ts";
 import { PrintList, PrintNamed } from "./components/PrintList.tsx";
@@ -241,7 +242,7 @@ export function RootView() {
         onExport={bars.download}
         onPrint={practice ? undefined : bars.print}
       />
-      {printing === "list" && <PrintList sheet={printSheet(state.draft, club)} />}
+      {printing === "list" && <PrintList sheet={printSheet(state.draft, club, teamStandardLists(state.teamDb))} />}
       {printing === "named" && <PrintNamed entry={namedEntry(state.draft, club)} />}
       <main className="sg-main">
         {meet ? (
@@ -390,6 +391,10 @@ function PanelContent({ state, desktop, dispatch }: PanelContentProps) {
       onEdit={(athleteId) => dispatch({ type: "setAthleteForm", form: athleteId })}
       onRemove={askDelete}
       onAdd={() => dispatch({ type: "setAthleteForm", form: "new" })}
+      onPasteRows={(added) =>
+        club && dispatch({ type: "saveClub", club: { ...club, athletes: [...club.athletes, ...added] } })
+      }
+      readTableFile={async (file) => decodeTableBytes(new Uint8Array(await file.arrayBuffer()))}
     />
   );
 }

@@ -1,12 +1,17 @@
 // The standard marks and limit warnings of what the sheet shows.
-import type { Athlete, Club, Meet } from "../core/index.ts";
+import type { Athlete, Club, Meet, TimeStandardList } from "../core/index.ts";
 import { clubNotes, limitLabel, type TimeNote } from "../draft/standards.ts";
 import type { AthleteGroup, SheetCell } from "./programme.ts";
 import type { Action } from "./state.ts";
 
 /** One note per row of the event detail. */
-export function rowNotes(meet: Meet, club: Club | undefined, rows: readonly SheetCell[]): (TimeNote | null)[] {
-  const { noteOf } = clubNotes(meet, club);
+export function rowNotes(
+  meet: Meet,
+  club: Club | undefined,
+  rows: readonly SheetCell[],
+  team?: readonly TimeStandardList[],
+): (TimeNote | null)[] {
+  const { noteOf } = clubNotes(meet, club, team);
   return rows.map((row) => noteOf(row.athlete, row.entry));
 }
 
@@ -16,8 +21,9 @@ export function athleteNotes(
   club: Club | undefined,
   athlete: Athlete | undefined,
   groups: readonly AthleteGroup[],
+  team?: readonly TimeStandardList[],
 ) {
-  const { limits, noteOf } = clubNotes(meet, club);
+  const { limits, noteOf } = clubNotes(meet, club, team);
   const notes = new Map<string, TimeNote | null>();
   const sessionLimits = new Map<string, string>();
   const counted = athlete ? limits.athletes.get(athlete.id) : undefined;

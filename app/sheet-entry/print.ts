@@ -1,6 +1,14 @@
 // The printed forms: the entry list (each entered athlete's events in programme order, the relay
 // teams, totals) and the named entry («Именная заявка») organisers ask for at registration.
-import { toDisplayTime, type Club, type Entry, type Event, type Meet, type Session } from "../core/index.ts";
+import {
+  toDisplayTime,
+  type Club,
+  type Entry,
+  type Event,
+  type Meet,
+  type Session,
+  type TimeStandardList,
+} from "../core/index.ts";
 import {
   athleteNouns,
   countLabel,
@@ -88,8 +96,8 @@ function sessionText(meet: Meet, sessions: ReadonlyMap<string, Session>, event: 
   return [sessionLabel(sessions.get(event.sessionId)), formatDate(eventDate(meet, event))].filter(Boolean).join(" · ");
 }
 
-export function printSheet(meet: Meet, club: Club | undefined): PrintSheet {
-  const { noteOf } = clubNotes(meet, club);
+export function printSheet(meet: Meet, club: Club | undefined, team?: readonly TimeStandardList[]): PrintSheet {
+  const { noteOf } = clubNotes(meet, club, team);
   const order = new Map(meet.events.map((event, i) => [event.id, i]));
   const sessions = new Map(meet.sessions.map((session) => [session.id, session]));
   const athletes = (club?.athletes ?? []).flatMap((athlete) => {

@@ -1,5 +1,6 @@
 // The sheet screen's state: every field with its initial value, and one pure reducer over it.
 import { allowanceSentence, readReport, type Athlete, type Club, type Meet } from "../core/index.ts";
+import type { TeamStandardSet } from "../TeamManager/store.ts";
 import { lessonDraft } from "../draft/demo.ts";
 import { countLabel, eventNouns } from "../draft/names.ts";
 import { loadDraft, type StoredDraft } from "../draft/store.ts";
@@ -56,6 +57,8 @@ export type Prompt = ConfirmPrompt;
 export interface TeamDatabase {
   revision: number;
   clubs: Club[];
+  /** The team's rank lists, by the file they came from. */
+  standards?: TeamStandardSet[];
 }
 
 export interface SheetState {

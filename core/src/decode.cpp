@@ -169,6 +169,12 @@ std::string decodeLenexBytes(std::string_view bytes) {
     return utf8OrFallback(bytes, nullptr).text;
 }
 
+std::string decodeTableBytes(std::string_view bytes) {
+    std::string_view body = bytes.starts_with(kUtf8Bom) ? bytes.substr(kUtf8Bom.size()) : bytes;
+    if (text::isValidUtf8(body)) return std::string(body);
+    return text::decodeSingleByte(bytes, text::kWindows1251High);
+}
+
 DecodedDocument decodeOwnedLenexBytes(std::string&& bytes) {
     if (auto text = decodeUnlessUtf8(bytes)) return {std::move(*text), nullptr};
     return utf8OrFallback(bytes, &bytes);

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "decode.hpp"
+#include "lenex/decode.hpp"
 #include "intake_testing.hpp"
 #include "lenex/error.hpp"
 #include "lenex/intake.hpp"
@@ -161,6 +162,24 @@ TEST(DecodeLenexBytes, FallbackHandsOnItsTree) {
     EXPECT_EQ(splash.text, meetText());
     EXPECT_STREQ(splash.parsed->document_element().name(), "LENEX");
     EXPECT_FALSE(decodeOwnedLenexBytes(meetText()).parsed);
+}
+
+TEST(DecodeTableBytes, Utf8ElseWindows1251) {
+    struct Case {
+        const char* what;
+        std::string bytes, text;
+    };
+    const Case cases[] = {
+        {"UTF-8", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2;2012", "Иванов;2012"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF\xD0\xAF;\xD0\x96", "Я;Ж"},
+        {"windows-1251", "\xC8\xE2\xE0\xED\xEE\xE2;\xA8\xEB\xEA\xE0", "Иванов;Ёлка"},
+        {"ASCII", "Ivanov,2012", "Ivanov,2012"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(decodeTableBytes(c.bytes), c.text);
+    }
 }
 
 }  // namespace

@@ -117,4 +117,9 @@ Meet openLenexFile(const std::filesystem::path& path, ReadMode mode, ReadReport*
     return readDocument(loadDocument(path), mode, report);
 }
 
+std::vector<TimeStandardList> openTimeStandardsFile(std::string_view name, std::uint64_t size,
+                                                    const std::function<std::string()>& readContent) {
+    return readTimeStandardLists(loadLenexText(name, size, readContent));
+}
+
 }  // namespace lenex

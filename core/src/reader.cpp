@@ -405,15 +405,9 @@ private:
     // The lists of the LENEX element (where the documentation puts them), then any of the MEET
     // element; a repeated id is left out. References to a list that was not read are dropped.
     void readTimeStandardLists() {
-        std::vector<TimeStandardList> lists;
+        std::vector<TimeStandardList> lists = standardListsUnder({meetNode_.parent().parent(), meetNode_});
         std::unordered_set<std::string> ids;
-        for (pugi::xml_node parent : {meetNode_.parent().parent(), meetNode_}) {
-            pugi::xml_node node = xml::child(parent, "TIMESTANDARDLISTS");
-            xml::forEachChild(node, "TIMESTANDARDLIST", [&](pugi::xml_node n) {
-                std::optional<TimeStandardList> list = readStandardList(n);
-                if (list && ids.insert(list->id).second) lists.push_back(std::move(*list));
-            });
-        }
+        for (const TimeStandardList& list : lists) ids.insert(list.id);
         for (Event& event : meet_.events) {
             if (!event.timeStandardRefs) continue;
             std::erase_if(*event.timeStandardRefs,
@@ -423,6 +417,22 @@ private:
         if (!lists.empty()) meet_.timeStandardLists = std::move(lists);
     }
 
+public:
+    // The lists that read under the given elements, in order; a repeated id is left out.
+    static std::vector<TimeStandardList> standardListsUnder(const std::vector<pugi::xml_node>& parents) {
+        std::vector<TimeStandardList> lists;
+        std::unordered_set<std::string> ids;
+        for (pugi::xml_node parent : parents) {
+            pugi::xml_node node = xml::child(parent, "TIMESTANDARDLISTS");
+            xml::forEachChild(node, "TIMESTANDARDLIST", [&](pugi::xml_node n) {
+                std::optional<TimeStandardList> list = readStandardList(n);
+                if (list && ids.insert(list->id).second) lists.push_back(std::move(*list));
+            });
+        }
+        return lists;
+    }
+
+private:
     static bool isCourse(std::string_view code) {
         for (std::string_view known :
              {"LCM", "SCM", "SCY", "SCM16", "SCM20", "SCM33", "SCY20", "SCY27", "SCY33", "SCY36", "OPEN"})
@@ -785,6 +795,16 @@ Meet readParsedLenex(std::string text, pugi::xml_document& doc, ReadMode mode, R
     swims.fill(meet);
     meet.sourceXml = std::move(text);
     return meet;
+}
+
+std::vector<TimeStandardList> readTimeStandardLists(std::string_view text) {
+    pugi::xml_document doc;
+    pugi::xml_node root = parseLenexDocument(text, doc);
+    std::vector<pugi::xml_node> parents{root};
+    xml::forEachChild(xml::child(root, "MEETS"), "MEET", [&](pugi::xml_node meet) { parents.push_back(meet); });
+    std::vector<TimeStandardList> lists = Reader::standardListsUnder(parents);
+    if (lists.empty()) fail("В файле нет нормативов, которые можно загрузить.");
+    return lists;
 }
 
 Meet readLenex(std::string text, ReadMode mode, ReadReport* report) {

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "lenex/error.hpp"
 #include "lenex/intake.hpp"
 #include "lenex/reader.hpp"
 
@@ -169,6 +172,45 @@ TEST(ReadTimeStandards, ListsOfTheMeetElementAndRepeatedIds) {
     EXPECT_EQ(meet.timeStandardLists->at(0).type, "MINIMUM");
     EXPECT_EQ(meet.timeStandardLists->at(1).id, "2");
     EXPECT_EQ(meet.events.at(0).timeStandardRefs->size(), 2u);
+}
+
+TEST(ReadTimeStandards, ListsOfAFileWithOrWithoutAMeet) {
+    std::vector<TimeStandardList> ranks = openTimeStandardsFile(
+        "mytishchi-standards.lxf",
+        std::filesystem::file_size(std::filesystem::path(LENEX_FIXTURES) / "mytishchi-standards.lxf"), [] {
+            std::ifstream in(std::filesystem::path(LENEX_FIXTURES) / "mytishchi-standards.lxf", std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        });
+    ASSERT_EQ(ranks.size(), 36u);
+    EXPECT_EQ(ranks[0].name, "Норматив I разряд");
+    EXPECT_EQ(ranks[0].code, "I");
+    EXPECT_EQ(ranks[0].minAge, 9);
+    EXPECT_FALSE(ranks[0].maxAge);
+
+    // A document with a meet gives the lists its meet gets, those of the MEET element included.
+    const std::string attrs = R"(name="N" course="SCM" gender="F")";
+    std::string text = document(list(R"(timestandardlistid="1" )" + attrs) + list(R"(timestandardlistid="2" )" + attrs),
+                                R"(<TIMESTANDARDREF timestandardlistid="1"/>)");
+    text.replace(text.find("<SESSIONS>"), 0,
+                 "<TIMESTANDARDLISTS>" + list(R"(timestandardlistid="3" )" + attrs) + "</TIMESTANDARDLISTS>");
+    std::vector<TimeStandardList> lists = readTimeStandardLists(text);
+    ASSERT_EQ(lists.size(), 3u);
+    EXPECT_EQ(lists[2].id, "3");
+    EXPECT_EQ(lists.size(), readLenex(text, ReadMode::Entries).timeStandardLists->size());
+
+    const std::string none = "В файле нет нормативов, которые можно загрузить.";
+    for (const std::string& empty :
+         {std::string(R"(<?xml version="1.0"?><LENEX version="3.0"><TIMESTANDARDLISTS/></LENEX>)"),
+          std::string(R"(<?xml version="1.0"?><LENEX version="3.0"><TIMESTANDARDLISTS>)") +
+              list(R"(timestandardlistid="9" name="N" course="SCM25" gender="F")") + "</TIMESTANDARDLISTS></LENEX>"}) {
+        try {
+            readTimeStandardLists(empty);
+            ADD_FAILURE() << "read " << empty;
+        } catch (const LenexError& error) {
+            EXPECT_EQ(std::string(error.what()), none);
+        }
+    }
+    EXPECT_THROW(readTimeStandardLists("not xml"), LenexError);
 }
 
 TEST(ReadTimeStandards, LimitsAndDeadline) {

@@ -229,6 +229,25 @@ Answer openLenexFileBinding(const std::string& name, double size, Bytes& content
     });
 }
 
+// The lists as the JSON array of a meet's `timeStandardLists`.
+Answer openTimeStandardsFileBinding(const std::string& name, double size, Bytes& content, Bytes& json) {
+    return answer([&] {
+        Meet lists;
+        lists.timeStandardLists =
+            openTimeStandardsFile(name, byteCount(size), [&] { return std::move(content.content); });
+        json.content =
+            toJson(lists).at("timeStandardLists").dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return std::string();
+    });
+}
+
+Answer decodeTableBytesBinding(Bytes& bytes, Bytes& text) {
+    return answer([&] {
+        text.content = decodeTableBytes(bytes.content);
+        return std::string();
+    });
+}
+
 Answer decodeLenexBytesBinding(Bytes& bytes, Bytes& text) {
     return answer([&] {
         text.content = decodeLenexBytes(bytes.content);
@@ -421,6 +440,8 @@ EMSCRIPTEN_BINDINGS(lenex_core) {
     function("checkEligibility", &checkEligibilityBinding);
     function("relaySwimmerReason", &relaySwimmerReasonBinding);
     function("relayProblems", &relayProblemsBinding);
+    function("openTimeStandardsFile", &openTimeStandardsFileBinding);
+    function("decodeTableBytes", &decodeTableBytesBinding);
     function("setTimeStandards", &setTimeStandardsBinding);
     function("timeStandardsFor", &timeStandardsForBinding);
     function("writeLenex", &writeLenexBinding);

@@ -4,7 +4,7 @@
 // alone, same page load; and the opening of a card with 1,000 swims, then its table of every start. Best of
 // several runs each. Then readTeamDatabase and writeTeamDatabase of 500 athletes with 100,000 swims
 // against a plain IndexedDB get and put of the same database, and matchImportRows of 1,000 against
-// 5,000 file athletes. Needs `make build`.
+// 5,000 file athletes; and the copy of that base saved and read back. Needs `make build`.
 import { spawnSync } from "node:child_process";
 import { createReadStream, existsSync, mkdirSync, statSync } from "node:fs";
 import { createServer } from "node:http";
@@ -58,6 +58,25 @@ function serve(folder, path) {
   return new Promise((resolveServer) => server.listen(0, "127.0.0.1", () => resolveServer(server)));
 }
 
+const best = (list) => Math.min(...list);
+const ms = (value) => `${value.toFixed(0)} ms`;
+const mib = (bytes) => `${(bytes / 1048576).toFixed(2)} MiB`;
+/** The copy of the base: its size, exactness and times, printed as soon as they are measured. */
+function printBackup(backup) {
+  const saved = best(backup.save);
+  const restored = best(backup.read);
+  console.log(
+    `copy of the base, 500 athletes, 100000 swims: ${mib(backup.bytes)} (JSON ${mib(backup.jsonBytes)}), round trip ${backup.exact ? "exact" : "NOT EXACT"}`,
+  );
+  console.log(
+    `  saved (JSON + gzip): ${ms(saved)}; over JSON.stringify alone ${(saved / best(backup.stringify)).toFixed(2)}`,
+  );
+  console.log(
+    `  read (gunzip + JSON + checks): ${ms(restored)}; over JSON.parse alone ${(restored / best(backup.parse)).toFixed(2)}`,
+  );
+  if (!backup.exact) process.exitCode = 1;
+}
+
 const path = documentPath();
 const server = await serve(outDir, path);
 const browser = await chromium.launch({
@@ -73,6 +92,7 @@ try {
   page.on("pageerror", (error) => failures.push(error.message));
   await page.goto(`http://127.0.0.1:${server.address().port}/bench.html`);
   await page.waitForFunction(() => "measure" in window);
+  printBackup(await page.evaluate((count) => window.measureBackup(count), runs));
   times = await page.evaluate(([address, count]) => window.measure(address, count), ["/document.lef", runs]);
   store = await page.evaluate((count) => window.measureStore(count), runs);
   matching = await page.evaluate((count) => window.measureMatching(count), runs);
@@ -82,8 +102,6 @@ try {
   server.close();
 }
 
-const best = (list) => Math.min(...list);
-const ms = (value) => `${value.toFixed(0)} ms`;
 const verdict = (ok) => (ok ? "ok" : "OVER THE BAR");
 const read = best(times.readLenex);
 const imported = best(times.importAll);

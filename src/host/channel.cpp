@@ -22,6 +22,8 @@ void Channel::handle(platform::Call call, platform::SaveDialog& dialog, std::fun
         return save(SaveKind::Document, std::move(call.args), dialog, tasks_, std::move(reply));
     if (call.command == "save_lenex_archive")
         return save(SaveKind::Archive, std::move(call.args), dialog, tasks_, std::move(reply));
+    if (call.command == "save_team_copy")
+        return save(SaveKind::TeamCopy, std::move(call.args), dialog, tasks_, std::move(reply));
     reply(Failure{"Неизвестная команда: " + call.command + "."});
 }
 

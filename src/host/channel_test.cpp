@@ -20,6 +20,7 @@ TEST(Channel, RoutesCallsOfItsOwnOriginOnly) {
         {own, "launch_file", "{}", "", false},
         {own, "save_lenex", save_args, "", true},
         {own, "save_lenex_archive", R"({"bytes":[1],"filename":"a.lxf"})", "", true},
+        {own, "save_team_copy", R"({"bytes":[31,139],"filename":"team.json.gz"})", "", true},
         {own, "open_file", "{}", "Неизвестная команда: open_file.", false},
         {own, "", "", "Неверный вызов команды.", false},
         {"http://foreign.invalid", "save_lenex", save_args, "Команды Квилты доступны только её собственным страницам.",

@@ -70,7 +70,10 @@ std::string suggested_name(SaveKind kind, std::string_view filename) {
     const bool drive = name.size() >= 2 && name[1] == ':' &&
                        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
     if (cut == std::string_view::npos && drive) name.remove_prefix(2);  // "C:" or "C:name"
-    if (name.empty() || name == "." || name == "..") return kind == SaveKind::Document ? "entries.lef" : "entries.lxf";
+    if (name.empty() || name == "." || name == "..") {
+        if (kind == SaveKind::TeamCopy) return "team.json.gz";
+        return kind == SaveKind::Document ? "entries.lef" : "entries.lxf";
+    }
     return std::string(name);
 }
 
@@ -98,6 +101,8 @@ std::variant<SaveRequest, Failure> read_save_arguments(SaveKind kind, const Json
 }
 
 platform::SaveDialogOptions save_dialog_options(const SaveRequest& request) {
+    if (request.kind == SaveKind::TeamCopy)
+        return {std::string(kSaveCopyDialogTitle), request.suggested_name, "Копия базы команды", "gz"};
     const bool document = request.kind == SaveKind::Document;
     return {std::string(kSaveDialogTitle), request.suggested_name, document ? "Lenex" : "Lenex LXF",
             document ? "lef" : "lxf"};
@@ -106,6 +111,10 @@ platform::SaveDialogOptions save_dialog_options(const SaveRequest& request) {
 std::filesystem::path fix_extension(SaveKind kind, const std::filesystem::path& chosen) {
     const std::string path = files::to_utf8(chosen);
     const auto extension = extension_of(last_component(path));
+    if (kind == SaveKind::TeamCopy) {
+        if (extension && ascii_lower(*extension) == "gz") return chosen;
+        return files::from_utf8(path + (extension && ascii_lower(*extension) == "json" ? ".gz" : ".json.gz"));
+    }
     if (!extension) return files::from_utf8(path + (kind == SaveKind::Document ? ".lef" : ".lxf"));
     if (kind == SaveKind::Document || ascii_lower(*extension) == "lxf") return chosen;
     const std::size_t at = static_cast<std::size_t>(extension->data() - path.data());

@@ -19,6 +19,7 @@ inline constexpr std::uint64_t kLaunchDocumentLimit = lenex::kMaxDocumentBytes; 
 inline constexpr std::string_view kCheckFileText = "Проверьте размер файла и доступ к нему.";
 inline constexpr std::string_view kSaveFailedPrefix = "Не удалось сохранить заявку: ";
 inline constexpr std::string_view kSaveDialogTitle = "Квилта — сохранить заявку";
+inline constexpr std::string_view kSaveCopyDialogTitle = "Квилта — сохранить копию базы";
 
 // `launch_file`: the file named by the first argument after the program's path, as
 // [name, bytes]; null when there is none or it is not a .lxf/.lef file. Reads at most
@@ -28,7 +29,7 @@ Answer launch_file(std::span<const std::string> arguments);
 // The system's description of an I/O failure: "<message> (os error N)".
 std::string os_error_text(int code);
 
-enum class SaveKind { Document, Archive };  // save_lenex, save_lenex_archive
+enum class SaveKind { Document, Archive, TeamCopy };  // save_lenex, save_lenex_archive, save_team_copy
 
 struct SaveRequest {
     SaveKind kind;

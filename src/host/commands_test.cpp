@@ -219,6 +219,8 @@ TEST(SuggestedName, KeepsTheLastComponentOrFallsBackToTheDefault) {
         {SaveKind::Archive, "C:\\", "entries.lxf"},
         {SaveKind::Document, "/", "entries.lef"},
         {SaveKind::Document, "folder/", "entries.lef"},
+        {SaveKind::TeamCopy, "Команда_копия_2026-12-18.json.gz", "Команда_копия_2026-12-18.json.gz"},
+        {SaveKind::TeamCopy, "", "team.json.gz"},
     };
     for (const auto& c : cases) EXPECT_EQ(suggested_name(c.kind, c.filename), c.name) << c.filename;
 }
@@ -242,6 +244,11 @@ TEST(FixExtension, FollowsTheRuleOfEachCommand) {
         {SaveKind::Archive, "/t/cup.2024.zip", "/t/cup.2024.lxf"},
         {SaveKind::Archive, "/t/my.folder/entries", "/t/my.folder/entries.lxf"},
         {SaveKind::Archive, "/t/Кубок_заявка", "/t/Кубок_заявка.lxf"},
+        {SaveKind::TeamCopy, "/t/team.json.gz", "/t/team.json.gz"},
+        {SaveKind::TeamCopy, "/t/team.GZ", "/t/team.GZ"},
+        {SaveKind::TeamCopy, "/t/team.json", "/t/team.json.gz"},
+        {SaveKind::TeamCopy, "/t/team", "/t/team.json.gz"},
+        {SaveKind::TeamCopy, "/t/team.lxf", "/t/team.lxf.json.gz"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(testing::text(fix_extension(c.kind, files::from_utf8(c.chosen))), c.written) << c.chosen;

@@ -1,5 +1,6 @@
 // An athlete's card: the athlete's data, the best time of every race kind swum, and every start.
 import { Pencil } from "lucide-react";
+import type { ReactNode } from "react";
 import type { Athlete, Club } from "../../core/index.ts";
 import { formatDate, fullName } from "../../draft/names.ts";
 import { rankOf } from "../../ui/AthleteForm.tsx";
@@ -17,6 +18,12 @@ export interface AthleteCardProps {
   pairs: readonly SwimPair[];
   /** The standard mark of each row's time against the open meet. */
   notes?: readonly (TimeNote | null)[];
+  /** The team's rank of each row's time, when the team has rank lists. */
+  ranks?: readonly string[];
+  /** The highest rank met and where it was first met; "" when none. */
+  rankLine?: string;
+  /** The progress chart, under the times. */
+  chart?: ReactNode;
   onMode: (mode: CardMode) => void;
   onBack: () => void;
   onEdit: () => void;
@@ -30,6 +37,9 @@ export function AthleteCard({
   mode,
   pairs,
   notes,
+  ranks,
+  rankLine,
+  chart,
   onMode,
   onBack,
   onEdit,
@@ -49,6 +59,11 @@ export function AthleteCard({
         </button>
         <DeleteIcon name="Удалить спортсмена" onClick={onRemove} />
       </PageHead>
+      {rankLine && (
+        <p className="tm-rank-line">
+          <span className="tm-rank-line-label">Высший разряд:</span> {rankLine}
+        </p>
+      )}
       <div className="tm-switch" role="group" aria-label="Результаты спортсмена">
         <button type="button" className="tm-button" aria-pressed={mode === "best"} onClick={() => onMode("best")}>
           Лучшее время
@@ -60,11 +75,13 @@ export function AthleteCard({
       <TimesTable
         pairs={pairs}
         notes={notes}
+        ranks={ranks}
         mode={mode === "best" ? "best" : "normal"}
         card
         onAthlete={() => {}}
         onRemove={onRemoveSwim}
       />
+      {chart}
     </div>
   );
 }

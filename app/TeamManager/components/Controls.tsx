@@ -14,19 +14,52 @@ export interface LoadButtonProps {
 
 /** Opens a chooser of LENEX files; the chooser is emptied after each choice, so the same file can come again. */
 export function LoadButton({ busy, label, onFile }: LoadButtonProps) {
+  return (
+    <FileButton
+      label={busy ? "Подождите…" : label}
+      accept=".lef,.lxf,.xml"
+      chooserName="Файл LENEX"
+      icon={<Upload size={16} aria-hidden="true" />}
+      primary
+      onFile={onFile}
+    />
+  );
+}
+
+/** A button that opens a file chooser; the chooser is emptied after each choice. */
+export function FileButton({
+  label,
+  accept,
+  chooserName,
+  icon,
+  primary = false,
+  onFile,
+}: {
+  label: string;
+  accept: string;
+  /** The chooser's accessible name. */
+  chooserName: string;
+  icon: ReactNode;
+  primary?: boolean;
+  onFile: (file: File) => void;
+}) {
   const chooser = useRef<HTMLInputElement>(null);
   return (
     <>
-      <button type="button" className="tm-button tm-button--primary" onClick={() => chooser.current?.click()}>
-        <Upload size={16} aria-hidden="true" />
-        {busy ? "Подождите…" : label}
+      <button
+        type="button"
+        className={primary ? "tm-button tm-button--primary" : "tm-button"}
+        onClick={() => chooser.current?.click()}
+      >
+        {icon}
+        {label}
       </button>
       <input
         ref={chooser}
         type="file"
         hidden
-        accept=".lef,.lxf,.xml"
-        aria-label="Файл LENEX"
+        accept={accept}
+        aria-label={chooserName}
         onChange={(event) => {
           const file = event.currentTarget.files?.[0];
           event.currentTarget.value = "";

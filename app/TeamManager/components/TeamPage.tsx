@@ -5,6 +5,7 @@ import type { Athlete, Club } from "../../core/index.ts";
 import { formatDate, fullName } from "../../draft/names.ts";
 import { rankOf } from "../../ui/AthleteForm.tsx";
 import { swimCount } from "../history.ts";
+import { noRank } from "../state.ts";
 import type { TeamDatabase } from "../store.ts";
 import { AthleteLink, ClubSelect, DeleteIcon, PageHead, SearchField, TableHead } from "./Controls.tsx";
 
@@ -15,6 +16,16 @@ export interface TeamPageProps {
   athletes: readonly { athlete: Athlete; club: Club }[];
   /** The load button; none in a team lesson. */
   load: ReactNode;
+  /** The team's rank lists, the copy of the base and the reminder; none in a team lesson. */
+  season?: ReactNode;
+  /** "Вставить из таблицы" for the selected club. */
+  paste?: ReactNode;
+  /** Each listed athlete's highest rank by id, when the team has rank lists. */
+  ranks?: ReadonlyMap<string, string>;
+  /** The ranks of the filter, highest first. */
+  rankOptions?: readonly string[];
+  rankFilter?: string;
+  onRankFilter?: (label: string) => void;
   onClub: (clubId: string | null) => void;
   onSearch: (text: string) => void;
   onOpenClub: (clubId: string) => void;
@@ -43,10 +54,12 @@ export function TeamPage(props: TeamPageProps) {
             </button>
           </div>
         </div>
+        {props.season}
       </div>
     );
   }
   const selected = database.clubs.find((club) => club.id === clubId);
+  const { ranks, rankOptions, rankFilter = "" } = props;
   return (
     <div className="tm-page" data-page="team">
       <PageHead heading="Команда">
@@ -58,6 +71,22 @@ export function TeamPage(props: TeamPageProps) {
       <div className="tm-tools">
         <ClubSelect database={database} value={clubId} first="Все клубы" onChange={props.onClub} />
         <SearchField value={search} onChange={props.onSearch} />
+        {rankOptions && rankOptions.length > 0 && (
+          <select
+            className="tm-select"
+            aria-label="Разряд"
+            value={rankFilter}
+            onChange={(event) => props.onRankFilter?.(event.target.value)}
+          >
+            <option value="">Все разряды</option>
+            {rankOptions.map((label) => (
+              <option key={label} value={label}>
+                {label}
+              </option>
+            ))}
+            <option value={noRank}>Без разряда</option>
+          </select>
+        )}
         {selected && (
           <>
             <button type="button" className="tm-button" onClick={() => props.onNewAthlete(selected.id)}>
@@ -68,15 +97,25 @@ export function TeamPage(props: TeamPageProps) {
               <Pencil size={16} aria-hidden="true" />
               Изменить клуб
             </button>
+            {props.paste}
             <DeleteIcon name="Удалить клуб" onClick={() => props.onRemoveClub(selected)} />
           </>
         )}
       </div>
-      {!selected && search === "" ? (
+      {!selected && search === "" && rankFilter === "" ? (
         <ClubsTable clubs={database.clubs} onOpenClub={props.onOpenClub} onNewAthlete={props.onNewAthlete} />
       ) : props.athletes.length > 0 ? (
         <table className="tm-table">
-          <TableHead columns={["Спортсмен", "Дата рождения", !selected && "Клуб", "Разряд", "Старты"]} />
+          <TableHead
+            columns={[
+              "Спортсмен",
+              "Дата рождения",
+              !selected && "Клуб",
+              "Разряд",
+              ranks !== undefined && "Высший разряд",
+              "Старты",
+            ]}
+          />
           <tbody>
             {props.athletes.map(({ athlete, club }) => (
               <tr key={athlete.id}>
@@ -86,6 +125,7 @@ export function TeamPage(props: TeamPageProps) {
                 <td>{formatDate(athlete.birthDate)}</td>
                 {!selected && <td>{club.name}</td>}
                 <td>{rankOf(athlete) || "—"}</td>
+                {ranks !== undefined && <td className="tm-rank">{ranks.get(athlete.id) || "—"}</td>}
                 <td>{swimCount(athlete)}</td>
                 <td className="tm-cell-action">
                   <DeleteIcon name={`Удалить ${fullName(athlete)}`} onClick={() => props.onRemoveAthlete(athlete)} />
@@ -96,9 +136,10 @@ export function TeamPage(props: TeamPageProps) {
         </table>
       ) : (
         <p className="tm-empty-line">
-          {search !== "" ? "По этому запросу никого нет." : "В клубе пока нет спортсменов."}
+          {search !== "" || rankFilter !== "" ? "По этому запросу никого нет." : "В клубе пока нет спортсменов."}
         </p>
       )}
+      {props.season}
     </div>
   );
 }

@@ -1,12 +1,16 @@
 // The view the section shows, wired to the section's state, its commits and its navigation.
+import { ClipboardPaste } from "lucide-react";
 import { useMemo, type ReactNode } from "react";
 import { checkDate, LenexError, type Athlete, type Club } from "../../core/index.ts";
+import { countLabel } from "../../draft/names.ts";
 import { bestSwims, bestTimesTable } from "../../draft/bestTimes.ts";
 import { swimNote } from "../../draft/standards.ts";
 import { AthleteForm } from "../../ui/AthleteForm.tsx";
 import { ClubForm } from "../../ui/ClubForm.tsx";
 import type { TeamChange } from "../commit.ts";
-import type { TeamView } from "../derive.ts";
+import { backupReminder, restoredDatabase, restorePrompt } from "../backup.ts";
+import { chartData, chartRaces } from "../chart.ts";
+import { cardRanks, highestRankLine, rankFiltered, type TeamView } from "../derive.ts";
 import {
   allSwims,
   filteredAthletes,
@@ -21,13 +25,20 @@ import { mergeImportIntoTeam } from "../importing.ts";
 import type { TeamSectionProps } from "../index.tsx";
 import { clubKey, isSamePerson, meetKey } from "../matching.ts";
 import { alreadyInEntry, athletesToAdd, draftCounterpart } from "../pick.ts";
+import { highestRankLabel, rankLabels, teamStandardLists } from "../ranks.ts";
+import { openCopy, readFailureText, readStandardsFile, readTableFile, saveCopy } from "../season.ts";
+import { removeStandardSetPrompt, standardsChange } from "../standardSets.ts";
 import type { Action, ConfirmPrompt, TeamPage, TeamState } from "../state.ts";
 import type { TeamDatabase } from "../store.ts";
+import { ConfirmDialog } from "../../ui/ConfirmDialog.tsx";
 import { AthleteCard } from "./AthleteCard.tsx";
 import { LoadButton } from "./Controls.tsx";
 import { ImportDialog } from "./ImportDialog.tsx";
+import { PasteDialog } from "./PasteDialog.tsx";
 import { PickPage } from "./PickPage.tsx";
+import { ProgressChart } from "./ProgressChart.tsx";
 import { MeetView, ResultsPage } from "./ResultsPages.tsx";
+import { SeasonPanel } from "./SeasonPanel.tsx";
 import { TeamPage as TeamRoster } from "./TeamPage.tsx";
 
 export interface TeamPagesProps {
@@ -78,6 +89,59 @@ export function TeamPages({ view, state, props, dispatch, openTeamPage, commit, 
   const write = (database: TeamDatabase, notice: string, clubId: string) =>
     void commit({ database, notice, kind: "write", clubId });
   const error = (text: string) => dispatch({ type: "error", text });
+  const lists = teamStandardLists(db);
+  // Reads a file while the section is busy; a failure's sentence goes to the error line.
+  const whileBusy = async (work: () => Promise<void>) => {
+    props.setBusy(true);
+    error("");
+    try {
+      await work();
+    } catch (failure) {
+      error(readFailureText(failure));
+    } finally {
+      props.setBusy(false);
+    }
+  };
+  const season = loadFile && (
+    <SeasonPanel
+      sets={db.standards ?? []}
+      reminder={backupReminder(db)}
+      lastCopy={db.backupAt}
+      canSave={db.clubs.length > 0}
+      onStandardsFile={(file) =>
+        void whileBusy(async () => {
+          const read = await readStandardsFile(file);
+          await commit(standardsChange(db, file.name, read, state.selectedClubId));
+        })
+      }
+      onRemoveSet={(set) => ask(removeStandardSetPrompt(db, set))}
+      onSaveCopy={() =>
+        void whileBusy(async () => {
+          const savedAt = await saveCopy(db);
+          if (savedAt) {
+            const database = { ...db, backupAt: savedAt };
+            await commit({ database, notice: "Копия базы сохранена", kind: "write", clubId: state.selectedClubId });
+          }
+        })
+      }
+      onCopyFile={(file) => void whileBusy(async () => dispatch({ type: "restoreCopy", copy: await openCopy(file) }))}
+    />
+  );
+  const restoring = state.restoreCopy && (
+    <ConfirmDialog
+      prompt={{
+        ...restorePrompt(state.restoreCopy),
+        action: "Восстановить",
+        accept: () =>
+          void commit({
+            database: restoredDatabase(state.restoreCopy!, db),
+            notice: "База восстановлена из копии",
+            kind: "write",
+          }),
+      }}
+      close={() => dispatch({ type: "restoreCopy", copy: null })}
+    />
+  );
 
   switch (view.kind) {
     case "import":
@@ -138,13 +202,29 @@ export function TeamPages({ view, state, props, dispatch, openTeamPage, commit, 
         state.cardMode === "best"
           ? bestTimesTable(athlete.swims ?? []).map((swim) => ({ athlete, swim }))
           : startsOf(athlete);
+      const chart = chartData(athlete, state.chartRace, lists);
       return (
         <AthleteCard
           athlete={athlete}
           club={club}
           mode={state.cardMode}
           pairs={rows}
-          notes={rows.map((pair) => swimNote(props.sheet, pair.athlete, pair.swim))}
+          ranks={cardRanks(
+            athlete,
+            rows.map((pair) => pair.swim),
+            lists,
+          )}
+          rankLine={highestRankLine(athlete, lists)}
+          chart={
+            chart && (
+              <ProgressChart
+                data={chart}
+                races={chartRaces(athlete)}
+                onRace={(race) => dispatch({ type: "chartRace", race })}
+              />
+            )
+          }
+          notes={rows.map((pair) => swimNote(props.sheet, pair.athlete, pair.swim, lists))}
           onMode={(mode) => dispatch({ type: "cardMode", mode })}
           onBack={() => dispatch({ type: "closeAthlete" })}
           onEdit={() => dispatch({ type: "openForm", form: "athlete" })}
@@ -155,25 +235,67 @@ export function TeamPages({ view, state, props, dispatch, openTeamPage, commit, 
     }
     case "pick":
       return <Pick {...{ props, state, dispatch, selected, load: load("Загрузить результаты") }} />;
-    case "team":
+    case "paste": {
+      const club = view.into;
       return (
-        <TeamRoster
-          database={db}
-          clubId={state.selectedClubId}
-          search={state.search}
-          athletes={filteredAthletes(db, state.selectedClubId, state.search)}
-          load={load("Загрузить состав")}
-          onClub={(clubId) => dispatch({ type: "selectClub", clubId })}
-          onSearch={(text) => dispatch({ type: "search", text })}
-          onOpenClub={(clubId) => openTeamPage("Команда", clubId)}
-          onNewClub={() => dispatch({ type: "openForm", form: "newClub" })}
-          onEditClub={() => dispatch({ type: "openForm", form: "editClub" })}
-          onRemoveClub={(club) => ask(removeClubPrompt(db, club))}
-          onNewAthlete={(clubId) => dispatch({ type: "openForm", form: "athlete", clubId })}
-          onAthlete={openAthlete}
-          onRemoveAthlete={(athlete) => ask(removeAthletePrompt(db, athlete, false))}
+        <PasteDialog
+          clubName={club.name}
+          known={db.clubs.flatMap((each) => each.athletes)}
+          readFile={readTableFile}
+          onError={error}
+          onCancel={() => dispatch({ type: "pasting", open: false })}
+          onAdd={(athletes) =>
+            write(
+              { ...db, clubs: replaced(db.clubs, { ...club, athletes: [...club.athletes, ...athletes] }) },
+              `Добавлено из таблицы · ${countLabel(athletes.length, ["спортсмен", "спортсмена", "спортсменов"])}`,
+              club.id,
+            )
+          }
         />
       );
+    }
+    case "team": {
+      // A filter by rank stands only while the team has rank lists.
+      const rankFilter = lists.length > 0 ? state.rankFilter : "";
+      const listsShown = state.selectedClubId !== null || state.search !== "" || rankFilter !== "";
+      const athletes = rankFiltered(filteredAthletes(db, state.selectedClubId, state.search), rankFilter, lists);
+      const ranks =
+        lists.length > 0 && listsShown
+          ? new Map(athletes.map(({ athlete }) => [athlete.id, highestRankLabel(athlete, lists) ?? ""]))
+          : undefined;
+      return (
+        <>
+          <TeamRoster
+            database={db}
+            clubId={state.selectedClubId}
+            search={state.search}
+            athletes={athletes}
+            ranks={ranks}
+            rankOptions={lists.length > 0 ? rankLabels(lists) : undefined}
+            rankFilter={rankFilter}
+            onRankFilter={(label) => dispatch({ type: "rankFilter", label })}
+            season={season}
+            paste={
+              <button type="button" className="tm-button" onClick={() => dispatch({ type: "pasting", open: true })}>
+                <ClipboardPaste size={16} aria-hidden="true" />
+                Вставить из таблицы
+              </button>
+            }
+            load={load("Загрузить состав")}
+            onClub={(clubId) => dispatch({ type: "selectClub", clubId })}
+            onSearch={(text) => dispatch({ type: "search", text })}
+            onOpenClub={(clubId) => openTeamPage("Команда", clubId)}
+            onNewClub={() => dispatch({ type: "openForm", form: "newClub" })}
+            onEditClub={() => dispatch({ type: "openForm", form: "editClub" })}
+            onRemoveClub={(club) => ask(removeClubPrompt(db, club))}
+            onNewAthlete={(clubId) => dispatch({ type: "openForm", form: "athlete", clubId })}
+            onAthlete={openAthlete}
+            onRemoveAthlete={(athlete) => ask(removeAthletePrompt(db, athlete, false))}
+          />
+          {restoring}
+        </>
+      );
+    }
     case "meet": {
       const meet = meets.find((each) => each.key === view.meetKey)!;
       const shown = new Set(filteredAthletes(db, state.selectedClubId, state.search).map(({ athlete }) => athlete.id));
@@ -225,7 +347,7 @@ function Pick({ props, state, dispatch, selected, load }: PickProps) {
         inEntry: alreadyInEntry(counterpart, athlete),
         ticked: ticked.has(athlete.id),
         marks: bestSwims(athlete.swims ?? []).flatMap((swim) => {
-          const note = swimNote(props.sheet, athlete, swim);
+          const note = swimNote(props.sheet, athlete, swim, teamStandardLists(props.db));
           return note ? [{ swim, note }] : [];
         }),
       }))

@@ -8,6 +8,8 @@ export interface TimesTableProps {
   pairs: readonly SwimPair[];
   /** The standard mark of each row's time. */
   notes?: readonly (TimeNote | null)[];
+  /** The team's rank of each row's time ("II · до I −1.20"): a column of its own when given. */
+  ranks?: readonly string[];
   mode: "normal" | "best";
   /** An athlete card is open: no athlete column, a meet column instead. */
   card: boolean;
@@ -17,11 +19,21 @@ export interface TimesTableProps {
 
 const countsInBest = (status: string) => status === "" || status === "OFFICIAL" || status === "EXH";
 
-export function TimesTable({ pairs, notes, mode, card, onAthlete, onRemove }: TimesTableProps) {
+export function TimesTable({ pairs, notes, ranks, mode, card, onAthlete, onRemove }: TimesTableProps) {
   if (pairs.length === 0) return <p className="tm-empty-line">Нет результатов.</p>;
   return (
     <table className="tm-table">
-      <TableHead columns={[!card && "Спортсмен", "Дистанция", "Бассейн", "Время", "Дата", card && "Соревнование"]} />
+      <TableHead
+        columns={[
+          !card && "Спортсмен",
+          "Дистанция",
+          "Бассейн",
+          "Время",
+          ranks !== undefined && "Разряд",
+          "Дата",
+          card && "Соревнование",
+        ]}
+      />
       <tbody>
         {pairs.map((pair, index) => {
           const { athlete, swim } = pair;
@@ -49,6 +61,7 @@ export function TimesTable({ pairs, notes, mode, card, onAthlete, onRemove }: Ti
                   </>
                 )}
               </td>
+              {ranks !== undefined && <td className="tm-rank">{ranks[index] || "—"}</td>}
               <td>{formatDate(swim.date)}</td>
               {card && <td>{swim.meet}</td>}
               <td className="tm-cell-action">

@@ -1,7 +1,9 @@
-import { Pencil, Plus, Trash2 } from "lucide-react";
+import { ClipboardPaste, Pencil, Plus, Trash2 } from "lucide-react";
+import { useState } from "react";
 import type { Athlete } from "../../core/index.ts";
 import { fullName, personName } from "../../draft/names.ts";
 import { athleteRowDetail } from "../derive.ts";
+import { RosterPaste } from "./RosterPaste.tsx";
 
 export interface AthleteListProps {
   /** The current club's name; null without a club. */
@@ -13,9 +15,24 @@ export interface AthleteListProps {
   onEdit: (athleteId: string) => void;
   onRemove: (athleteId: string) => void;
   onAdd: () => void;
+  /** Adds the athletes of rows pasted from a table to the current club. */
+  onPasteRows?: (athletes: Athlete[]) => void;
+  /** A .csv file's text. */
+  readTableFile?: (file: File) => Promise<string>;
 }
 
-export function AthleteList({ clubName, athletes, currentId, onChoose, onEdit, onRemove, onAdd }: AthleteListProps) {
+export function AthleteList({
+  clubName,
+  athletes,
+  currentId,
+  onChoose,
+  onEdit,
+  onRemove,
+  onAdd,
+  onPasteRows,
+  readTableFile,
+}: AthleteListProps) {
+  const [pasting, setPasting] = useState(false);
   return (
     <>
       <h2 className="sg-panel-title">Спортсмены</h2>
@@ -57,6 +74,23 @@ export function AthleteList({ clubName, athletes, currentId, onChoose, onEdit, o
         <Plus size={16} aria-hidden="true" />
         Добавить спортсмена
       </button>
+      {onPasteRows && readTableFile && clubName !== null && !pasting && (
+        <button type="button" className="kv-button" onClick={() => setPasting(true)}>
+          <ClipboardPaste size={16} aria-hidden="true" />
+          Вставить из таблицы
+        </button>
+      )}
+      {onPasteRows && readTableFile && pasting && (
+        <RosterPaste
+          known={athletes}
+          readFile={readTableFile}
+          onClose={() => setPasting(false)}
+          onAdd={(added) => {
+            setPasting(false);
+            onPasteRows(added);
+          }}
+        />
+      )}
     </>
   );
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lenex/decode.hpp"
 #include "lenex/limits.hpp"
@@ -24,6 +25,10 @@ Meet openLenexFile(std::string_view name, std::uint64_t size, const std::functio
 
 // The same for a file on disk (the command-line tool).
 Meet openLenexFile(const std::filesystem::path& path, ReadMode mode, ReadReport* report = nullptr);
+
+// The time-standard lists of a file, which may hold no meet (readTimeStandardLists).
+std::vector<TimeStandardList> openTimeStandardsFile(std::string_view name, std::uint64_t size,
+                                                    const std::function<std::string()>& readContent);
 
 // Every step of opening up to the decoded text of the file's document (no reading of LENEX).
 std::string loadLenexText(std::string_view name, std::uint64_t size, const std::function<std::string()>& readContent);

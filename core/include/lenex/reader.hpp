@@ -41,4 +41,9 @@ Meet readLenex(std::string text, ReadMode mode, ReadReport* report = nullptr);
 // when nothing was allowed.
 std::string allowanceSentence(const ReadReport& report);
 
+// The time-standard lists of a decoded LENEX document, with or without a meet: those of the
+// LENEX element, then those of each meet, read as readLenex reads them. A document without a
+// list that reads is a LenexError.
+std::vector<TimeStandardList> readTimeStandardLists(std::string_view text);
+
 }  // namespace lenex

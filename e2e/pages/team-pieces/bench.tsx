@@ -5,6 +5,7 @@
 import { createRoot } from "react-dom/client";
 import type { Athlete, Club, SwimRecord } from "../../../app/core/index.ts";
 import { loadCore, readLenex } from "../../../app/core/index.ts";
+import { backupBytes, readBackup } from "../../../app/TeamManager/backup.ts";
 import { importRows, mergeImportIntoTeam } from "../../../app/TeamManager/importing.ts";
 import { matchImportRows } from "../../../app/TeamManager/matching.ts";
 import { TeamSection } from "../../../app/TeamManager/index.tsx";
@@ -145,7 +146,8 @@ async function openCards(runs: number): Promise<{ open: number[]; allStarts: num
     (root.querySelector("[aria-label='Результаты спортсмена'] button:last-child") as HTMLButtonElement).click();
     await new Promise<void>((resolve) => {
       const check = () =>
-        root.querySelectorAll("[data-page=athleteCard] tbody tr").length === 1000
+        // The first table is the times; the chart's points have a table of their own.
+        root.querySelector("[data-page=athleteCard] table")?.querySelectorAll("tbody tr").length === 1000
           ? resolve()
           : requestAnimationFrame(check);
       check();
@@ -266,4 +268,74 @@ function measureMatching(runs: number): { small: number[]; large: number[] } {
   return times;
 }
 
-Object.assign(window, { measure, measureStore, measureMatching });
+export interface BackupTimes {
+  save: number[];
+  read: number[];
+  stringify: number[];
+  parse: number[];
+  bytes: number;
+  jsonBytes: number;
+  exact: boolean;
+}
+
+/**
+ * The copy of a base of 500 athletes with 100,000 swims and rank lists: made (JSON and gzip) and
+ * read back (gunzip, JSON and the checks) against JSON.stringify and JSON.parse of the same alone.
+ */
+async function measureBackup(runs: number): Promise<BackupTimes> {
+  const database: TeamDatabase = {
+    ...bigDatabase(),
+    backupAt: "2026-11-01T08:00:00.000Z",
+    standards: [
+      {
+        id: "s",
+        file: "нормативы.lxf",
+        importedAt: "2026-09-01T00:00:00.000Z",
+        lists: [
+          {
+            id: "1",
+            name: "Норматив I разряд",
+            code: "I",
+            course: "SCM",
+            gender: "F",
+            type: "MINIMUM",
+            minAge: 9,
+            standards: [{ distance: 50, stroke: "FLY", relayCount: 1, time: "00:00:30.95" }],
+          },
+        ],
+      },
+    ],
+  };
+  const times: BackupTimes = { save: [], read: [], stringify: [], parse: [], bytes: 0, jsonBytes: 0, exact: true };
+  const expected = JSON.stringify(database);
+  times.jsonBytes = new TextEncoder().encode(expected).length;
+  for (let run = 0; run < runs; run++) {
+    let start = performance.now();
+    const bytes = await backupBytes(database, "2026-12-18T10:00:00.000Z");
+    times.save.push(performance.now() - start);
+    times.bytes = bytes.length;
+    start = performance.now();
+    const copy = await readBackup(bytes);
+    times.read.push(performance.now() - start);
+    times.exact &&= JSON.stringify(copy.database) === expected && sameValue(copy.database, database);
+    start = performance.now();
+    const text = JSON.stringify(database);
+    times.stringify.push(performance.now() - start);
+    start = performance.now();
+    JSON.parse(text);
+    times.parse.push(performance.now() - start);
+  }
+  return times;
+}
+
+/** Equal values: the same keys with equal values, lists item by item. */
+function sameValue(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== "object" || typeof b !== "object" || a === null || b === null) return false;
+  if (Array.isArray(a) !== Array.isArray(b)) return false;
+  const keys = Object.keys(a);
+  if (keys.length !== Object.keys(b).length) return false;
+  return keys.every((key) => sameValue((a as Record<string, unknown>)[key], (b as Record<string, unknown>)[key]));
+}
+
+Object.assign(window, { measure, measureStore, measureMatching, measureBackup });

@@ -155,14 +155,18 @@ test.describe("the team section hosted beside a stand-in sheet, on the real resu
   }
 
   const times = (page: Page) =>
-    page.locator(".tm-table tbody tr").evaluateAll((rows) =>
-      rows.map((row) =>
-        [...row.querySelectorAll("td")]
-          .slice(0, 3)
-          .map((cell) => cell.textContent)
-          .join(" | "),
-      ),
-    );
+    page
+      .locator(".tm-table")
+      .first()
+      .locator("tbody tr")
+      .evaluateAll((rows) =>
+        rows.map((row) =>
+          [...row.querySelectorAll("td")]
+            .slice(0, 3)
+            .map((cell) => cell.textContent)
+            .join(" | "),
+        ),
+      );
 
   test("import, the history, a card's best times, a removal undone", async ({ page }) => {
     await importKingston(page);

@@ -44,13 +44,14 @@ export async function boot(): Promise<void> {
   if (import.meta.env.MODE === "e2e" && new URLSearchParams(location.search).has("e2e")) {
     window.__kviltaTest = { loadModule, nativeSave: () => import("./core/nativeSave.ts") };
   }
-  const { RootView } = await loading;
+  const { RootView, prepare } = await loading;
+  const prepared = await prepare();
   const root = createRoot(document.getElementById("root")!);
   // Drawn in this task rather than a later one.
   flushSync(() =>
     root.render(
       <StrictMode>
-        <RootView />
+        <RootView prepared={prepared} />
       </StrictMode>,
     ),
   );

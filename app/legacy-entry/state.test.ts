@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Athlete, Club, Meet } from "../core/index.ts";
 import { demoMeet } from "../draft/demo.ts";
-import { draftKey } from "../draft/store.ts";
+import type { DraftRecord } from "../draft/store.ts";
 import { relayTeam } from "../sheet-entry/relays.ts";
 import { loadClassicDraft } from "./storage.ts";
 import { initialState, reduce, type Action, type LegacyState } from "./state.ts";
@@ -176,17 +176,35 @@ describe("draft operations", () => {
 });
 
 describe("the classic reading of the stored record", () => {
-  const store = (text: string | null) => ({ getItem: (key: string) => (key === draftKey ? text : null) });
   const demo = { data: demoMeet(), isDemo: true };
-  const own = { data: { ...demoMeet(), name: "Кубок" }, isDemo: false };
-  it.each<[string, string | null, unknown]>([
+  const own = { data: { ...demoMeet(), name: "Кубок" }, isDemo: false, currentClubId: "demo-club-1" };
+  it.each<[string, unknown, unknown]>([
     ["nothing stored: the demo", null, demo],
-    ["unreadable: the demo", "{", demo],
-    ["no clubs: the demo", JSON.stringify({ data: { events: [] }, isDemo: false }), demo],
-    ["an untouched demo is kept", JSON.stringify(demo), demo],
-    ["a draft of its own as it is", JSON.stringify(own), own],
-  ])("%s", (_name, text, expected) => {
-    expect(loadClassicDraft(store(text))).toEqual(expected);
+    ["no clubs: the demo", { revision: 2, data: { events: [] }, isDemo: false }, demo],
+    ["an untouched demo is kept", { revision: 2, ...demo }, { revision: 2, ...demo }],
+    ["a draft of its own as it is", { revision: 5, ...own }, { revision: 5, ...own }],
+  ])("%s", (_name, record, expected) => {
+    expect(loadClassicDraft(record as DraftRecord | null)).toEqual(expected);
+  });
+
+  it("keeps the stored current club and athlete, and falls back from a stale one", () => {
+    const demo = demoMeet();
+    const [first] = demo.clubs;
+    const second = { id: "c2", name: "Нептун", athletes: [athlete("n1"), athlete("n2")] };
+    const meet = { ...demo, clubs: [first, second] };
+    const kept = second.athletes[1];
+    expect(initialState(meet, false, { currentClubId: second.id, currentAthleteId: kept.id })).toMatchObject({
+      currentClubId: second.id,
+      currentAthleteId: kept.id,
+    });
+    expect(initialState(meet, false, { currentClubId: second.id, currentAthleteId: "gone" })).toMatchObject({
+      currentClubId: second.id,
+      currentAthleteId: "n1",
+    });
+    expect(initialState(meet, false, { currentClubId: "gone", currentAthleteId: kept.id })).toMatchObject({
+      currentClubId: first.id,
+      currentAthleteId: first.athletes[0].id,
+    });
   });
 });
 

@@ -25,11 +25,8 @@ import {
 } from "./state.ts";
 
 const web = startConditions(false, "");
-const unreadable = {
-  getItem(): string | null {
-    throw new Error("a lesson reads no stored draft");
-  },
-};
+/** A lesson never starts from the stored draft. */
+const storedElsewhere = { revision: 4, data: { ...emptyDraft(), name: "Чужой", events: [], clubs: [] }, isDemo: false };
 
 const athlete = (id: string, extra: Partial<Athlete> = {}): Athlete => ({
   id,
@@ -90,7 +87,7 @@ describe("start conditions and initial state", () => {
     "lesson %s: panel %s, section %s, rail %s, outline %s, on the lesson draft only",
     (key, panel, section, rail, outline) => {
       const start = startConditions(false, `?lesson=${key}&x=1`);
-      const state = startState(start, unreadable);
+      const state = startState(start, storedElsewhere);
       expect([start.lesson, state.panel, state.section, start.railShown, lessonOutline(start.lesson)]).toEqual([
         key,
         panel,
@@ -114,12 +111,8 @@ describe("start conditions and initial state", () => {
     ["an empty key", false, "?lesson="],
     ["a lesson key in the desktop edition", true, "?lesson=race"],
   ])("%s gives the ordinary editor with its stored draft", (_case, desktop, search) => {
-    const read: string[] = [];
-    const stored = { data: { ...demoMeet(), name: "Свой" }, isDemo: false };
-    const state = startState(startConditions(desktop, search), {
-      getItem: (key) => (read.push(key), JSON.stringify(stored)),
-    });
-    expect(read).toEqual(["marlindesk:v1"]);
+    const stored = { revision: 3, data: { ...demoMeet(), name: "Свой" }, isDemo: false };
+    const state = startState(startConditions(desktop, search), stored);
     expect([state.draft.name, state.isDemo, state.panel, state.section]).toEqual(["Свой", false, null, null]);
   });
 
@@ -262,7 +255,9 @@ describe("clubs", () => {
     });
     expect(state.draft.clubs.some((c) => c.id === removed)).toBe(false);
     expect(selection(state)).toEqual(after);
-    expect([state.clubForm, state.notice]).toEqual([null, null]);
+    expect(state.clubForm).toBeNull();
+    expect(state.notice).toMatchObject({ message: expect.stringMatching(/^Команда «.*» убрана из заявки$/), error: false });
+    expect(state.notice?.revert).toBe(state.history.undo.at(-1));
   });
 
   it("removing the only club leaves nothing current", () => {

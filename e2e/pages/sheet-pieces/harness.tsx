@@ -14,7 +14,7 @@ import { draftKey } from "../../../app/draft/store.ts";
 import { EntryTimeInput } from "../../../app/ui/EntryTimeInput.tsx";
 import { WorkArea } from "../../../app/sheet-entry/components/WorkArea.tsx";
 import { entrySheet } from "../../../app/sheet-entry/derive.ts";
-import { RootView } from "../../../app/sheet-entry/index.tsx";
+import { prepare, RootView } from "../../../app/sheet-entry/index.tsx";
 import { entryCounts, type SheetView } from "../../../app/sheet-entry/programme.ts";
 import { initialState, reduce, sheetCallbacks, startConditions } from "../../../app/sheet-entry/state.ts";
 import { generatedDraft } from "./generate.ts";
@@ -90,7 +90,8 @@ async function start() {
     document.body.dataset.busiest = busiest;
     document.body.dataset.day = day;
     createRoot(document.getElementById("bare")!).render(<BareField />);
-    createRoot(document.getElementById("root")!).render(<RootView />);
+    const prepared = await prepare();
+    createRoot(document.getElementById("root")!).render(<RootView prepared={prepared} />);
     document.body.dataset.ready = "yes";
     return;
   }

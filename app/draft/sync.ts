@@ -1,0 +1,235 @@
+// One draft in step across the pages of an origin. A page stores each committed change at once,
+// naming the revision it is based on; the store refuses a write over a newer revision. The page
+// then reads the newer record, applies its own changes that were not stored again onto it, and
+// stores the result; a change whose record is gone there is dropped and named. Pages tell each
+// other of every stored revision over a broadcast channel and take a newer record at once.
+import type { Meet } from "../core/index.ts";
+import { fullName } from "./names.ts";
+import { applyEdits, diffDrafts, type DraftEdit } from "./edits.ts";
+import { newSourceId, type DraftRecord, type DraftStore, type StoredSource } from "./store.ts";
+
+export const channelName = "marlindesk-draft";
+export const storeRefusedText = "Черновик не сохранился. Скачайте заявку до закрытия окна.";
+
+/** What a page stores of its state. */
+export interface PageDraft {
+  draft: Meet;
+  isDemo: boolean;
+  currentClubId: string;
+  currentAthleteId: string;
+}
+
+export interface SyncHooks {
+  /** A newer stored draft, with this page's unstored changes made on it; `notice` names the dropped ones. */
+  adopt: (draft: Meet, isDemo: boolean, notice?: string) => void;
+  /** The store refused a write. */
+  refused: () => void;
+}
+
+/** The part of a channel the sync uses. */
+export interface Channel {
+  postMessage(message: unknown): void;
+  onmessage: ((event: MessageEvent) => void) | null;
+  close(): void;
+}
+
+interface Write {
+  revision: number;
+  edits: DraftEdit[];
+}
+
+export class DraftSync {
+  /** The revision last known stored: read, or written by this page. */
+  private stored: number;
+  /** The revision of the last write issued. */
+  private issued: number;
+  private inFlight: Write[] = [];
+  /** Edits of writes that failed, waiting to be applied onto the newer record. */
+  private unstored: DraftEdit[] = [];
+  private failed = false;
+  private resolving = false;
+  private recheck = false;
+  private closed = false;
+  private last: PageDraft;
+  private source: StoredSource | null;
+
+  constructor(
+    private readonly store: DraftStore,
+    first: PageDraft,
+    record: DraftRecord | null,
+    private readonly hooks: SyncHooks,
+    private readonly channel: Channel | null,
+  ) {
+    this.stored = this.issued = record?.revision ?? 0;
+    this.last = first;
+    const text = record?.data.sourceXml;
+    this.source = record?.sourceId && text !== undefined ? { id: record.sourceId, text } : null;
+    if (channel) channel.onmessage = (event) => this.heard(event.data);
+    // What the page starts from is stored too: it may differ from the record (a discarded demo).
+    this.issue([]);
+  }
+
+  /** After every commit of the page's state: stores it when it changed. */
+  changed(page: PageDraft): void {
+    const last = this.last;
+    if (
+      page.draft === last.draft &&
+      page.isDemo === last.isDemo &&
+      page.currentClubId === last.currentClubId &&
+      page.currentAthleteId === last.currentAthleteId
+    )
+      return;
+    const edits = page.draft === last.draft ? [] : diffDrafts(last.draft, page.draft).forward;
+    this.last = page;
+    if (this.resolving || this.failed) this.unstored.push(...edits);
+    else this.issue(edits);
+  }
+
+  /** Looks for a newer record: on a message from another page, on focus. */
+  check(): void {
+    if (this.closed) return;
+    if (this.inFlight.length > 0 || this.resolving) {
+      this.recheck = true;
+      return;
+    }
+    const issued = this.issued;
+    this.store.read(this.source ?? undefined).then(
+      (record) => {
+        if (this.closed || this.issued !== issued || this.resolving || !record || record.revision <= this.stored)
+          return;
+        this.take(record, []);
+      },
+      () => undefined,
+    );
+  }
+
+  close(): void {
+    this.closed = true;
+    if (this.channel) this.channel.onmessage = null;
+  }
+
+  private heard(message: unknown) {
+    const revision = (message as { revision?: unknown } | null)?.revision;
+    if (typeof revision === "number" && revision > this.issued) this.check();
+  }
+
+  private sourceChange(draft: Meet): StoredSource | null | undefined {
+    const text = draft.sourceXml;
+    if (text === undefined) return this.source ? null : undefined;
+    if (this.source?.text === text) return undefined;
+    return { id: newSourceId(), text };
+  }
+
+  private issue(edits: DraftEdit[]) {
+    if (this.closed) return;
+    const page = this.last;
+    const source = this.sourceChange(page.draft);
+    if (source !== undefined) this.source = source;
+    const record: DraftRecord = {
+      revision: this.issued,
+      data: page.draft,
+      isDemo: page.isDemo,
+      currentClubId: page.currentClubId,
+      currentAthleteId: page.currentAthleteId,
+      ...(this.source && { sourceId: this.source.id }),
+    };
+    const write: Write = { revision: this.issued + 1, edits: [...this.carried, ...edits] };
+    this.carried = [];
+    const expected = this.issued;
+    this.issued += 1;
+    this.inFlight.push(write);
+    this.store.write(record, expected, source).then(
+      (outcome) => this.settled(write, outcome === "stored", false),
+      () => this.settled(write, false, true),
+    );
+  }
+
+  private settled(write: Write, stored: boolean, refused: boolean) {
+    this.inFlight = this.inFlight.filter((w) => w !== write);
+    if (stored && !this.failed) {
+      this.stored = write.revision;
+      this.channel?.postMessage({ revision: write.revision });
+    } else {
+      if (!this.failed) this.unstored = [];
+      this.failed = true;
+      this.unstored.push(...write.edits);
+      if (refused) this.hooks.refused();
+    }
+    if (this.inFlight.length > 0 || this.closed) return;
+    if (this.failed) void this.resolve();
+    else if (this.recheck) {
+      this.recheck = false;
+      this.check();
+    }
+  }
+
+  /** After a refused write: the newer record with this page's changes made on it, stored again. */
+  private async resolve() {
+    this.resolving = true;
+    let record: DraftRecord | null = null;
+    try {
+      record = await this.store.read(this.source ?? undefined);
+    } catch {
+      // Unreadable: taken as unchanged.
+    }
+    if (this.closed) return;
+    const edits = this.unstored;
+    this.unstored = [];
+    this.failed = false;
+    this.resolving = false;
+    if (record && record.revision !== this.stored) {
+      this.take(record, edits);
+      return;
+    }
+    // Nobody else wrote: the store itself refused. The next change stores the page again and
+    // carries these edits, in case that write meets a newer record.
+    this.issued = this.stored;
+    this.carried = edits;
+  }
+
+  private carried: DraftEdit[] = [];
+
+  private take(record: DraftRecord, edits: DraftEdit[]) {
+    const known = this.last.draft;
+    const { meet, dropped } = applyEdits(record.data, edits);
+    this.stored = this.issued = record.revision;
+    const text = record.data.sourceXml;
+    this.source = record.sourceId && text !== undefined ? { id: record.sourceId, text } : null;
+    this.last = { ...this.last, draft: meet, isDemo: record.isDemo };
+    this.hooks.adopt(meet, record.isDemo, dropped.length > 0 ? droppedText(dropped, known, record.data) : undefined);
+    if (edits.length > 0) this.issue(edits);
+  }
+}
+
+/** One sentence naming what was dropped and why, by the names this page knew. */
+export function droppedText(dropped: readonly DraftEdit[], known: Meet, newer: Meet): string {
+  const gone: string[] = [];
+  const lost: string[] = [];
+  const add = (list: string[], text: string) => void (!list.includes(text) && list.push(text));
+  for (const edit of dropped) {
+    if (edit.kind === "meet") continue;
+    const club = known.clubs.find((c) => c.id === edit.clubId);
+    const clubName = `«${club?.name ?? edit.clubId}»`;
+    const clubGone = !newer.clubs.some((c) => c.id === edit.clubId);
+    if (clubGone) add(gone, `команду ${clubName}`);
+    if (edit.kind === "club") {
+      add(lost, `данные команды ${clubName}`);
+      continue;
+    }
+    if (edit.kind === "relay") {
+      add(lost, `эстафетная команда ${edit.number}`);
+      continue;
+    }
+    const athlete = club?.athletes.find((a) => a.id === edit.athleteId);
+    const name = `«${athlete ? fullName(athlete) : edit.athleteId}»`;
+    if (!clubGone) add(gone, `спортсмена ${name}`);
+    if (edit.kind === "athlete") {
+      add(lost, `данные спортсмена ${name}`);
+      continue;
+    }
+    const event = known.events.find((e) => e.id === edit.eventId);
+    add(lost, `старт ${name}${event ? ` на № ${event.number} · ${event.name}` : ""}`);
+  }
+  const what = gone.length > 0 ? gone.join(" и ") : "эти данные";
+  return `В другом окне удалили ${what}, поэтому не сохранено: ${lost.join(", ")}.`;
+}

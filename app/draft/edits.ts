@@ -16,7 +16,8 @@ export type DraftEdit =
   /** Likewise an athlete: its own members, or the whole athlete with its entries when added. */
   | { kind: "athlete"; clubId: string; athleteId: string; athlete: Athlete | null; at: number }
   | { kind: "entry"; clubId: string; athleteId: string; eventId: string; entry: Entry | null; at: number }
-  | { kind: "relay"; clubId: string; number: number; team: RelayTeam | null; at: number };
+  /** `bare`: a club left without teams has no `relays` member, as before its first team. */
+  | { kind: "relay"; clubId: string; number: number; team: RelayTeam | null; at: number; bare?: true };
 
 export interface DraftDiff {
   /** Turns the draft before into the draft after. */
@@ -24,6 +25,8 @@ export interface DraftDiff {
   /** Turns the draft after back into the draft before. */
   inverse: DraftEdit[];
 }
+
+const atEnd = Number.MAX_SAFE_INTEGER;
 
 type Keyed<T> = { key: string | number; item: T };
 
@@ -52,9 +55,11 @@ function diffList<T>(
     if (now.has(key(item))) return;
     into.forward.push(edit(key(item), null, i));
   });
+  // Records added after every kept one go to the end of the list they meet.
+  const lastKept = after.findLastIndex((item) => old.has(key(item)));
   after.forEach((item, i) => {
     if (old.has(key(item))) return;
-    into.forward.push(edit(key(item), item, i));
+    into.forward.push(edit(key(item), item, i > lastKept ? atEnd : i));
     into.inverse.push(edit(key(item), null, i));
   });
   before.forEach((item, i) => {
@@ -115,21 +120,26 @@ function diffClub(clubId: string, was: Club, now: Club, into: DraftDiff): boolea
     (athleteId, a, b, into) => diffAthlete(clubId, String(athleteId), a, b, into),
     into,
   );
-  return (
-    athletes &&
-    diffList(
-      was.relays ?? [],
-      now.relays ?? [],
-      (team) => team.number,
-      (number, team, at) => ({ kind: "relay", clubId, number: Number(number), team, at }),
-      (number, a, b, into) => {
-        into.forward.push({ kind: "relay", clubId, number: Number(number), team: b, at: changedInPlace });
-        into.inverse.push({ kind: "relay", clubId, number: Number(number), team: a, at: changedInPlace });
-        return true;
-      },
-      into,
-    )
+  if (!athletes) return false;
+  const [forward, inverse] = [into.forward.length, into.inverse.length];
+  const relays = diffList(
+    was.relays ?? [],
+    now.relays ?? [],
+    (team) => team.number,
+    (number, team, at) => ({ kind: "relay", clubId, number: Number(number), team, at }),
+    (number, a, b, into) => {
+      into.forward.push({ kind: "relay", clubId, number: Number(number), team: b, at: changedInPlace });
+      into.inverse.push({ kind: "relay", clubId, number: Number(number), team: a, at: changedInPlace });
+      return true;
+    },
+    into,
   );
+  const bare = (edits: DraftEdit[], from: number) => {
+    for (const edit of edits.slice(from)) if (edit.kind === "relay") edit.bare = true;
+  };
+  if (now.relays === undefined) bare(into.forward, forward);
+  if (was.relays === undefined) bare(into.inverse, inverse);
+  return relays;
 }
 
 function diffAthlete(clubId: string, athleteId: string, was: Athlete, now: Athlete, into: DraftDiff): boolean {
@@ -193,8 +203,11 @@ export function applyEdit(meet: Meet, edit: DraftEdit): Meet | null {
   }
   const withClub = (changed: Club) => ({ ...meet, clubs: meet.clubs.map((c) => (c === club ? changed : c)) });
   if (edit.kind === "relay") {
-    if (!edit.team)
-      return withClub({ ...club, relays: putItem(club.relays ?? [], (t) => t.number, edit.number, null, 0)! });
+    if (!edit.team) {
+      const { relays: _old, ...rest } = club;
+      const relays = putItem(club.relays ?? [], (t) => t.number, edit.number, null, 0)!;
+      return withClub(relays.length === 0 && edit.bare ? rest : { ...club, relays });
+    }
     if (edit.team.entries.some((e) => !hasEvent(meet, e.eventId))) return null;
     const relays = putItem(
       club.relays ?? [],

@@ -11,7 +11,6 @@ import {
   notice,
   stored,
   storedDraft,
-  storedRecord,
   withStoredDraft,
 } from "./fixtures/sheet.ts";
 
@@ -19,7 +18,6 @@ import {
 // survives the browser being killed, undo and redo.
 test.use({ locale: "ru-RU" });
 
-const entriesPath = invitePath.replace("mytishchi-invite.lxf", "mytishchi-entries.lxf");
 const clubButton = (page: Page) => page.getByRole("button", { name: "Выбрать или изменить команду" });
 const clubPanel = (page: Page) => page.getByRole("dialog", { name: "Управление командами" });
 const draftOf = async (page: Page) => JSON.parse((await stored(page))!).data;

@@ -74,7 +74,7 @@ function diffList<T>(
 }
 
 /** True when the members other than `skip` differ. */
-function ownMembersDiffer(a: object, b: object, skip: readonly string[]): boolean {
+export function ownMembersDiffer(a: object, b: object, skip: readonly string[]): boolean {
   const x = a as Record<string, unknown>;
   const y = b as Record<string, unknown>;
   for (const name of new Set([...Object.keys(x), ...Object.keys(y)])) {

@@ -3,7 +3,16 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { loadCore } from "../../build/wasm/lenex-core.mjs";
 import type { Meet } from "../core/index.ts";
 import { demoMeet, lessonDraft } from "./demo.ts";
-import { draftKey, emptyDraft, openDraftStore, prepareDraft, sheetDraft, type DraftRecord } from "./store.ts";
+import {
+  draftKey,
+  emptyDraft,
+  meetPart,
+  openDraftStore,
+  prepareDraft,
+  sheetDraft,
+  type DraftRecord,
+  type StoredMeet,
+} from "./store.ts";
 
 const { eventLabel } = await loadCore();
 
@@ -34,7 +43,7 @@ async function rawValues(): Promise<Record<string, unknown>> {
       const req = store.get(key);
       req.onsuccess = () => resolve(req.result);
     });
-  const values = { record: await get("record"), source: await get("source") };
+  const values = { record: await get("record"), source: await get("source"), meet: await get("meet") };
   db.close();
   return values;
 }
@@ -109,22 +118,41 @@ describe("what the sheet starts from", () => {
 });
 
 describe("the draft store", () => {
-  it("keeps the source document under its own key and the record without it", async () => {
+  it("keeps the rest of the meet and the source document under their own keys, the record small", async () => {
     const store = await openDraftStore(factory);
-    const record: DraftRecord = { ...older, revision: 0, currentClubId: "c", currentAthleteId: "", sourceId: "s1" };
-    expect(await store.write(record, 0, { id: "s1", text: older.data.sourceXml! })).toBe("stored");
-    const { record: value, source } = (await rawValues()) as { record: { data: Meet }; source: unknown };
-    const { sourceXml: _, ...withoutSource } = older.data;
-    expect(value).toEqual({ revision: 1, data: withoutSource, isDemo: false, currentClubId: "c", source: "s1" });
-    expect(source).toEqual({ id: "s1", text: older.data.sourceXml });
+    const meet = meetPart(older.data, "m1");
+    const record: DraftRecord = {
+      ...older,
+      revision: 0,
+      currentClubId: "c",
+      currentAthleteId: "",
+      sourceId: "s1",
+      meetId: "m1",
+    };
+    expect(await store.write(record, 0, { source: { id: "s1", text: older.data.sourceXml! }, meet })).toBe("stored");
+    const values = (await rawValues()) as { record: unknown; source: unknown; meet: StoredMeet };
+    expect(values.record).toEqual({
+      revision: 1,
+      clubs: older.data.clubs,
+      isDemo: false,
+      currentClubId: "c",
+      source: "s1",
+      meet: "m1",
+    });
+    expect(values.source).toEqual({ id: "s1", text: older.data.sourceXml });
+    expect(values.meet.meet.sourceXml).toBeUndefined();
     expect(await store.read()).toEqual({ ...record, revision: 1, currentAthleteId: undefined });
+    // A write of the clubs alone keeps the parts.
+    const changed = { ...record, revision: 1, data: { ...record.data, clubs: [] } };
+    expect(await store.write(changed, 1)).toBe("stored");
+    expect(await store.read()).toEqual({ ...changed, revision: 2, currentAthleteId: undefined });
     store.close();
   });
 
   it("never stores over a revision other than the one named", async () => {
     const store = await openDraftStore(factory);
-    const first: DraftRecord = { revision: 0, data: { ...emptyDraft(), name: "Первый" }, isDemo: false };
-    expect(await store.write(first, 0)).toBe("stored");
+    const first: DraftRecord = { revision: 0, data: { ...emptyDraft(), name: "Первый" }, isDemo: false, meetId: "m" };
+    expect(await store.write(first, 0, { meet: meetPart(first.data, "m") })).toBe("stored");
     expect(await store.write({ ...first, data: { ...emptyDraft(), name: "Старый" } }, 0)).toBe("conflict");
     expect((await store.read())?.data.name).toBe("Первый");
     store.close();

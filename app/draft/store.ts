@@ -1,8 +1,9 @@
 // The working draft in the browser's IndexedDB, shared by both editors and every page of the
 // origin. A completed IndexedDB transaction survives the browser being killed, where a local
 // storage write may be lost for seconds, so each committed change is one small transaction:
-// the record (revision, draft without its source document, demo flag, current club and athlete)
-// under one key, and the source document, written only when it changes, under another.
+// the record (revision, clubs, demo flag, current club and athlete) under one key; the rest of the
+// meet (programme, sessions, standards) and the source document, each written only when it
+// changes, under keys of their own.
 // Records of the older shape (local storage "marlindesk:v1", the source inside the draft) are
 // moved over on first load.
 import type { Meet } from "../core/index.ts";
@@ -15,6 +16,7 @@ const databaseName = "marlindesk";
 const storeName = "draft";
 const recordKey = "record";
 const sourceKey = "source";
+const meetKey = "meet";
 
 export interface StoredDraft {
   data: Meet;
@@ -29,6 +31,14 @@ export interface DraftRecord extends StoredDraft {
   currentAthleteId?: string;
   /** Names the stored source document; a new one gets a new id. */
   sourceId?: string;
+  /** Names the stored rest of the meet, likewise. */
+  meetId?: string;
+}
+
+/** The meet without its clubs and source document, as stored apart. */
+export interface StoredMeet {
+  id: string;
+  meet: Meet;
 }
 
 /** The source document apart from the draft. */
@@ -59,14 +69,24 @@ export function sheetDraft(record: DraftRecord | null): Omit<DraftRecord, "revis
 
 export type WriteOutcome = "stored" | "conflict";
 
+export interface KnownParts {
+  source?: StoredSource | null;
+  meet?: StoredMeet | null;
+}
+
+export interface WrittenParts {
+  source?: StoredSource | null;
+  meet?: StoredMeet;
+}
+
 export interface DraftStore {
-  /** The stored record; `known` spares reading the source document again when it is the same. */
-  read(known?: StoredSource): Promise<DraftRecord | null>;
+  /** The stored record; what is `known` is not read again when it is the same. */
+  read(known?: KnownParts): Promise<DraftRecord | null>;
   /**
    * Stores the record as revision `expected` + 1 if and only if the stored revision is `expected`.
-   * `source` is written when given, removed when null, left as it is when undefined.
+   * A part is written when given; the source document is removed when null.
    */
-  write(record: DraftRecord, expected: number, source?: StoredSource | null): Promise<WriteOutcome>;
+  write(record: DraftRecord, expected: number, parts?: WrittenParts): Promise<WriteOutcome>;
   close(): void;
 }
 
@@ -79,21 +99,27 @@ function request<T>(req: IDBRequest<T>): Promise<T> {
 
 interface RecordValue {
   revision: number;
-  data: Meet;
+  clubs: Meet["clubs"];
   isDemo: boolean;
   currentClubId?: string;
   currentAthleteId?: string;
   source?: string;
+  meet: string;
 }
 
 /** The value put under the record key: absent members are left out. */
 function recordValue(record: DraftRecord, revision: number): RecordValue {
-  const { sourceXml: _source, ...data } = record.data;
-  const value: RecordValue = { revision, data: data as Meet, isDemo: record.isDemo };
+  const value: RecordValue = { revision, clubs: record.data.clubs, isDemo: record.isDemo, meet: record.meetId ?? "" };
   if (record.currentClubId) value.currentClubId = record.currentClubId;
   if (record.currentAthleteId) value.currentAthleteId = record.currentAthleteId;
   if (record.sourceId) value.source = record.sourceId;
   return value;
+}
+
+/** The meet stored apart: its clubs left as an empty list, which keeps their place among its members. */
+export function meetPart(draft: Meet, id: string): StoredMeet {
+  const { sourceXml: _source, ...meet } = draft;
+  return { id, meet: { ...meet, clubs: [] } };
 }
 
 export async function openDraftStore(factory: IDBFactory = indexedDB): Promise<DraftStore> {
@@ -107,34 +133,35 @@ export async function openDraftStore(factory: IDBFactory = indexedDB): Promise<D
       return new Promise((resolve, reject) => {
         const tx = db.transaction(storeName, "readonly");
         const store = tx.objectStore(storeName);
-        let result: DraftRecord | null = null;
+        let value: RecordValue | undefined;
+        let meet: StoredMeet | undefined;
+        let source: StoredSource | undefined;
         const get = store.get(recordKey);
         get.onsuccess = () => {
-          const value = get.result as RecordValue | undefined;
+          value = get.result as RecordValue | undefined;
           if (!value) return;
-          const { source, data, ...rest } = value;
-          result = { ...rest, data, ...(source !== undefined && { sourceId: source }) };
-          if (source === undefined) return;
-          if (known?.id === source) {
-            result.data = { ...data, sourceXml: known.text };
-            return;
-          }
-          const text = store.get(sourceKey);
-          text.onsuccess = () => {
-            const stored = text.result as StoredSource | undefined;
-            if (result && stored?.id === source) result.data = { ...data, sourceXml: stored.text };
-          };
+          if (known?.meet?.id === value.meet) meet = known.meet;
+          else store.get(meetKey).onsuccess = (event) => (meet = (event.target as IDBRequest).result);
+          if (value.source === undefined) return;
+          if (known?.source?.id === value.source) source = known.source;
+          else store.get(sourceKey).onsuccess = (event) => (source = (event.target as IDBRequest).result);
         };
-        tx.oncomplete = () => resolve(result);
+        tx.oncomplete = () => {
+          if (!value || meet?.id !== value.meet) return resolve(null);
+          const { clubs, source: sourceId, meet: meetId, ...rest } = value;
+          const data: Meet = { ...meet.meet, clubs };
+          if (sourceId !== undefined && source?.id === sourceId) data.sourceXml = source.text;
+          resolve({ ...rest, data, meetId, ...(sourceId !== undefined && { sourceId }) });
+        };
         tx.onabort = () => reject(tx.error);
       });
     },
-    write(record, expected, source) {
+    write(record, expected, parts = {}) {
       return new Promise((resolve, reject) => {
         let conflict = false;
         let tx: IDBTransaction;
         try {
-          tx = db.transaction(storeName, "readwrite");
+          tx = db.transaction(storeName, "readwrite", { durability: "relaxed" });
         } catch (failure) {
           reject(failure);
           return;
@@ -152,8 +179,9 @@ export async function openDraftStore(factory: IDBFactory = indexedDB): Promise<D
             }
           };
           store.put(recordValue(record, expected + 1), recordKey);
-          if (source) store.put(source, sourceKey);
-          else if (source === null) store.delete(sourceKey);
+          if (parts.meet) store.put(parts.meet, meetKey);
+          if (parts.source) store.put(parts.source, sourceKey);
+          else if (parts.source === null) store.delete(sourceKey);
         } catch (failure) {
           tx.abort();
           reject(failure);
@@ -164,6 +192,7 @@ export async function openDraftStore(factory: IDBFactory = indexedDB): Promise<D
   };
 }
 
+/** A fresh id of a stored part. */
 export function newSourceId(): string {
   return `${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 9)}`;
 }
@@ -214,9 +243,10 @@ export async function prepareDraft(
   const moved = older();
   if (!moved || !storage) return { store, record: null };
   const source = moved.data.sourceXml === undefined ? undefined : { id: newSourceId(), text: moved.data.sourceXml };
-  const record: DraftRecord = { ...moved, revision: 0, ...(source && { sourceId: source.id }) };
+  const meet = meetPart(moved.data, newSourceId());
+  const record: DraftRecord = { ...moved, revision: 0, meetId: meet.id, ...(source && { sourceId: source.id }) };
   try {
-    if ((await store.write(record, 0, source)) !== "stored") return { store, record: await store.read() };
+    if ((await store.write(record, 0, { source, meet })) !== "stored") return { store, record: await store.read() };
   } catch {
     return { store, record };
   }

@@ -5,8 +5,15 @@
 // other of every stored revision over a broadcast channel and take a newer record at once.
 import type { Meet } from "../core/index.ts";
 import { fullName } from "./names.ts";
-import { applyEdits, diffDrafts, type DraftEdit } from "./edits.ts";
-import { newSourceId, type DraftRecord, type DraftStore, type StoredSource } from "./store.ts";
+import { applyEdits, diffDrafts, ownMembersDiffer, type DraftEdit } from "./edits.ts";
+import {
+  meetPart,
+  newSourceId,
+  type DraftRecord,
+  type DraftStore,
+  type StoredMeet,
+  type StoredSource,
+} from "./store.ts";
 
 export const channelName = "marlindesk-draft";
 export const storeRefusedText = "Черновик не сохранился. Скачайте заявку до закрытия окна.";
@@ -35,23 +42,26 @@ export interface Channel {
 
 interface Write {
   revision: number;
+  /** What this write changes, made again onto a newer record when the store refuses it. */
   edits: DraftEdit[];
 }
 
 export class DraftSync {
   /** The revision last known stored: read, or written by this page. */
   private stored: number;
-  /** The revision of the last write issued. */
-  private issued: number;
-  private inFlight: Write[] = [];
-  /** Edits of writes that failed, waiting to be applied onto the newer record. */
+  /** The write on its way to the store; one at a time, so a burst of changes never queues up. */
+  private inFlight: Write | null = null;
+  /** Edits made while a write was on its way, stored together once it has landed. */
+  private waiting: DraftEdit[] | null = null;
+  /** Edits not stored, to be applied onto a newer record or carried by the next write. */
   private unstored: DraftEdit[] = [];
-  private failed = false;
   private resolving = false;
   private recheck = false;
   private closed = false;
   private last: PageDraft;
   private source: StoredSource | null;
+  /** The rest of the meet as last stored, and the draft it was taken from. */
+  private meet: { part: StoredMeet; of: Meet } | null;
 
   constructor(
     private readonly store: DraftStore,
@@ -60,10 +70,11 @@ export class DraftSync {
     private readonly hooks: SyncHooks,
     private readonly channel: Channel | null,
   ) {
-    this.stored = this.issued = record?.revision ?? 0;
+    this.stored = record?.revision ?? 0;
     this.last = first;
     const text = record?.data.sourceXml;
     this.source = record?.sourceId && text !== undefined ? { id: record.sourceId, text } : null;
+    this.meet = record?.meetId ? { part: meetPart(record.data, record.meetId), of: record.data } : null;
     if (channel) channel.onmessage = (event) => this.heard(event.data);
     // What the page starts from is stored too: it may differ from the record (a discarded demo).
     this.issue([]);
@@ -81,23 +92,25 @@ export class DraftSync {
       return;
     const edits = page.draft === last.draft ? [] : diffDrafts(last.draft, page.draft).forward;
     this.last = page;
-    if (this.resolving || this.failed) this.unstored.push(...edits);
+    if (this.resolving) {
+      this.unstored.push(...edits);
+      this.waiting ??= [];
+    } else if (this.inFlight) (this.waiting ??= []).push(...edits);
     else this.issue(edits);
   }
 
   /** Looks for a newer record: on a message from another page, on focus. */
   check(): void {
     if (this.closed) return;
-    if (this.inFlight.length > 0 || this.resolving) {
+    if (this.inFlight || this.resolving) {
       this.recheck = true;
       return;
     }
-    const issued = this.issued;
-    this.store.read(this.source ?? undefined).then(
+    const stored = this.stored;
+    this.store.read(this.known()).then(
       (record) => {
-        if (this.closed || this.issued !== issued || this.resolving || !record || record.revision <= this.stored)
-          return;
-        this.take(record, []);
+        const untouched = this.stored === stored && !this.inFlight && !this.resolving;
+        if (!this.closed && untouched && record && record.revision > this.stored) this.take(record, []);
       },
       () => undefined,
     );
@@ -110,7 +123,23 @@ export class DraftSync {
 
   private heard(message: unknown) {
     const revision = (message as { revision?: unknown } | null)?.revision;
-    if (typeof revision === "number" && revision > this.issued) this.check();
+    if (typeof revision === "number" && revision > this.stored) this.check();
+  }
+
+  private known() {
+    return { source: this.source, meet: this.meet?.part };
+  }
+
+  /** The rest of the meet, when it changed since it was last stored. */
+  private meetChange(draft: Meet): StoredMeet | undefined {
+    const was = this.meet?.of;
+    if (was && !ownMembersDiffer(was, draft, ["clubs", "sourceXml"])) {
+      this.meet = { part: this.meet!.part, of: draft };
+      return undefined;
+    }
+    const part = meetPart(draft, newSourceId());
+    this.meet = { part, of: draft };
+    return part;
   }
 
   private sourceChange(draft: Meet): StoredSource | null | undefined {
@@ -125,79 +154,80 @@ export class DraftSync {
     const page = this.last;
     const source = this.sourceChange(page.draft);
     if (source !== undefined) this.source = source;
+    const meet = this.meetChange(page.draft);
     const record: DraftRecord = {
-      revision: this.issued,
+      revision: this.stored,
       data: page.draft,
       isDemo: page.isDemo,
       currentClubId: page.currentClubId,
       currentAthleteId: page.currentAthleteId,
+      meetId: this.meet!.part.id,
       ...(this.source && { sourceId: this.source.id }),
     };
-    const write: Write = { revision: this.issued + 1, edits: [...this.carried, ...edits] };
-    this.carried = [];
-    const expected = this.issued;
-    this.issued += 1;
-    this.inFlight.push(write);
-    this.store.write(record, expected, source).then(
+    const write: Write = { revision: this.stored + 1, edits: [...this.unstored, ...edits] };
+    this.unstored = [];
+    this.inFlight = write;
+    this.store.write(record, this.stored, { source, meet }).then(
       (outcome) => this.settled(write, outcome === "stored", false),
       () => this.settled(write, false, true),
     );
   }
 
   private settled(write: Write, stored: boolean, refused: boolean) {
-    this.inFlight = this.inFlight.filter((w) => w !== write);
-    if (stored && !this.failed) {
+    this.inFlight = null;
+    const waiting = this.waiting;
+    this.waiting = null;
+    if (this.closed) return;
+    if (stored) {
       this.stored = write.revision;
       this.channel?.postMessage({ revision: write.revision });
-    } else {
-      if (!this.failed) this.unstored = [];
-      this.failed = true;
-      this.unstored.push(...write.edits);
-      if (refused) this.hooks.refused();
+      if (waiting) this.issue(waiting);
+      else if (this.recheck) {
+        this.recheck = false;
+        this.check();
+      }
+      return;
     }
-    if (this.inFlight.length > 0 || this.closed) return;
-    if (this.failed) void this.resolve();
-    else if (this.recheck) {
-      this.recheck = false;
-      this.check();
-    }
+    if (refused) this.hooks.refused();
+    // What this write carried may not be stored: the next one writes the parts again.
+    this.meet = null;
+    this.source = null;
+    this.unstored = [...write.edits, ...(waiting ?? [])];
+    void this.resolve();
   }
 
-  /** After a refused write: the newer record with this page's changes made on it, stored again. */
+  /**
+   * After a write that did not land: when another page stored a newer record, this page's
+   * changes are made on it and stored; otherwise the store itself refused, and the next change
+   * stores the page again, carrying these edits in case that write meets a newer record.
+   */
   private async resolve() {
     this.resolving = true;
     let record: DraftRecord | null = null;
     try {
-      record = await this.store.read(this.source ?? undefined);
+      record = await this.store.read(this.known());
     } catch {
       // Unreadable: taken as unchanged.
     }
-    if (this.closed) return;
-    const edits = this.unstored;
-    this.unstored = [];
-    this.failed = false;
     this.resolving = false;
-    if (record && record.revision !== this.stored) {
-      this.take(record, edits);
-      return;
-    }
-    // Nobody else wrote: the store itself refused. The next change stores the page again and
-    // carries these edits, in case that write meets a newer record.
-    this.issued = this.stored;
-    this.carried = edits;
+    const changedMeanwhile = this.waiting !== null;
+    this.waiting = null;
+    if (this.closed) return;
+    if (record && record.revision !== this.stored) this.take(record, this.unstored);
+    else if (changedMeanwhile) this.issue([]);
   }
-
-  private carried: DraftEdit[] = [];
 
   private take(record: DraftRecord, edits: DraftEdit[]) {
     const known = this.last.draft;
     const { meet, dropped } = applyEdits(record.data, edits);
-    this.stored = this.issued = record.revision;
+    this.unstored = [];
+    this.stored = record.revision;
     const text = record.data.sourceXml;
     this.source = record.sourceId && text !== undefined ? { id: record.sourceId, text } : null;
+    this.meet = record.meetId ? { part: meetPart(record.data, record.meetId), of: record.data } : null;
     this.last = { ...this.last, draft: meet, isDemo: record.isDemo };
     this.hooks.adopt(meet, record.isDemo, dropped.length > 0 ? droppedText(dropped, known, record.data) : undefined);
-    if (edits.length > 0) this.issue(edits);
+    if (edits.length > 0) this.issue(edits.filter((edit) => !dropped.includes(edit)));
   }
 }
 

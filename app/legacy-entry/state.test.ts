@@ -1,10 +1,15 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { Athlete, Club, Meet } from "../core/index.ts";
 import { demoMeet } from "../draft/demo.ts";
 import type { DraftRecord } from "../draft/store.ts";
 import { relayTeam } from "../sheet-entry/relays.ts";
 import { loadClassicDraft } from "./storage.ts";
 import { initialState, reduce, type Action, type LegacyState } from "./state.ts";
+
+vi.mock("../core/index.ts", async () => {
+  const { loadCore, LenexError } = await import("../../build/wasm/lenex-core.mjs");
+  return { ...(await loadCore()), LenexError };
+});
 
 const athlete = (id: string, extra: Partial<Athlete> = {}): Athlete => ({
   id,
@@ -253,5 +258,32 @@ describe("relay teams of a club", () => {
     );
     expect(end.draft.clubs[0].athletes.map((a) => a.id)).not.toContain("a2");
     expect(end.draft.clubs[0].relays![0].entries[0].positions).toEqual([{ number: 2, athleteId: "a1" }]);
+  });
+});
+
+describe("undo in the classic editor", () => {
+  it("takes back a typed time as one step and an athlete's deletion, which «Вернуть» takes back too", () => {
+    const start = classic({ currentClubId: "a", currentAthleteId: "a1" });
+    const typed = ["3", "33", "33.1"].reduce(
+      (state, entryTime) => reduce(state, { type: "setEntry", eventId: "1", changes: { entryTime } }),
+      start,
+    );
+    const deleted = reduce({ ...typed, editedAthlete: athlete("a2") }, { type: "deleteAthlete" });
+    expect(deleted.notice).toMatchObject({ message: "Спортсмен удалён", revert: deleted.history.undo.at(-1) });
+    const back = reduce(deleted, { type: "undo" });
+    expect(back.draft).toEqual(typed.draft);
+    expect(reduce(back, { type: "undo" }).draft).toEqual(start.draft);
+    const reverted = reduce(deleted, { type: "revert", step: deleted.history.undo.at(-1)! });
+    expect(reverted.draft).toEqual(typed.draft);
+    expect(reverted.notice).toEqual({ message: "Данные восстановлены", tone: "success" });
+  });
+
+  it("ignores a time field left without an edit", () => {
+    const state = reduce(classic({ currentClubId: "a", currentAthleteId: "a1" }), {
+      type: "setEntry",
+      eventId: "1",
+      changes: { entryTime: "00:41.50" },
+    });
+    expect(reduce(state, { type: "setEntry", eventId: "1", changes: { entryTime: "41.50" } })).toBe(state);
   });
 });

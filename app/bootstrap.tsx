@@ -44,8 +44,7 @@ export async function boot(): Promise<void> {
   if (import.meta.env.MODE === "e2e" && new URLSearchParams(location.search).has("e2e")) {
     window.__kviltaTest = { loadModule, nativeSave: () => import("./core/nativeSave.ts") };
   }
-  const { RootView, prepare } = await loading;
-  const prepared = await prepare();
+  const { RootView, prepared } = await loading;
   const root = createRoot(document.getElementById("root")!);
   // Drawn in this task rather than a later one.
   flushSync(() =>

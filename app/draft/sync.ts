@@ -1,8 +1,10 @@
-// One draft in step across the pages of an origin. A page stores each committed change at once,
-// naming the revision it is based on; the store refuses a write over a newer revision. The page
-// then reads the newer record, applies its own changes that were not stored again onto it, and
-// stores the result; a change whose record is gone there is dropped and named. Pages tell each
-// other of every stored revision over a broadcast channel and take a newer record at once.
+// One draft in step across the pages of an origin. A page stores each committed change in the
+// commit itself, or, while a write is on its way, together with the changes after it as soon as
+// that write has landed; each write names the revision it is based on, and the store refuses a
+// write over a newer revision. The page then reads the newer record, applies its own changes that
+// were not stored again onto it, and stores the result; a change whose record is gone there is
+// dropped and named. Pages tell each other of every stored revision over a broadcast channel and
+// take a newer record at once.
 import type { Meet } from "../core/index.ts";
 import { fullName } from "./names.ts";
 import { applyEdits, diffDrafts, ownMembersDiffer, type DraftEdit } from "./edits.ts";

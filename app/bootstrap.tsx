@@ -44,13 +44,13 @@ export async function boot(): Promise<void> {
   if (import.meta.env.MODE === "e2e" && new URLSearchParams(location.search).has("e2e")) {
     window.__kviltaTest = { loadModule, nativeSave: () => import("./core/nativeSave.ts") };
   }
-  const { RootView } = await loading;
+  const { RootView, prepared } = await loading;
   const root = createRoot(document.getElementById("root")!);
   // Drawn in this task rather than a later one.
   flushSync(() =>
     root.render(
       <StrictMode>
-        <RootView />
+        <RootView prepared={prepared} />
       </StrictMode>,
     ),
   );

@@ -17,9 +17,15 @@ export function loadModule<Name extends ModuleName>(name: Name): ReturnType<(typ
 
 export type Editor = "sheet" | "legacy";
 
-/** The editor's module with the core started, ready to mount. */
+/** The editor's module with the core started and the stored draft read, ready to mount. */
 export async function loadEditor(editor: Editor) {
-  // The core starts as soon as its module is there, while the editor's may still be loading.
-  const [module] = await Promise.all([loadModule(editor), loadModule("core").then((core) => core.loadCore())]);
-  return module;
+  // The core starts as soon as its module is there, while the editor's may still be loading; the
+  // draft is read as soon as the editor's module is there, while the core may still be starting.
+  const module = loadModule(editor);
+  const [{ RootView }, prepared] = await Promise.all([
+    module,
+    module.then((loaded) => loaded.prepare()),
+    loadModule("core").then((core) => core.loadCore()),
+  ]);
+  return { RootView, prepared };
 }

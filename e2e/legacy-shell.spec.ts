@@ -46,8 +46,9 @@ test.describe("opening a file over a draft", () => {
     test(name, async ({ page }) => {
       await withStoredDraft(page, record);
       await page.goto("/?legacy=1");
-      const before = await stored(page);
       const previous = (record as typeof storedDraft).data.name;
+      await expect(meetLine(page)).toHaveText(previous);
+      const before = await stored(page);
       await openInvitation(page);
       if (!asks) {
         await expect(notice(page)).toHaveText("Lenex загружен: 33 дистанции");
@@ -77,14 +78,15 @@ test("a save the store refuses is reported, the draft stays in memory and the ne
   page,
 }) => {
   await page.addInitScript(() => {
-    const setItem = Storage.prototype.setItem;
-    Storage.prototype.setItem = function (key: string, value: string) {
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (...args: Parameters<IDBObjectStore["put"]>) {
       if ((window as { storeFull?: boolean }).storeFull) throw new DOMException("full", "QuotaExceededError");
-      setItem.call(this, key, value);
+      return put.apply(this, args);
     };
   });
   await page.goto("/?legacy=1");
   await expect(page.getByText("Это тестовые данные")).toBeVisible();
+  await expect.poll(() => stored(page)).not.toBeNull();
   const before = await stored(page);
   await page.evaluate(() => ((window as { storeFull?: boolean }).storeFull = true));
   await page.getByRole("button", { name: "Добавить 100 м — Брасс девушки" }).click();
@@ -260,7 +262,8 @@ test("deleting an athlete asks the browser first", async ({ page }) => {
   await expect(page.getByRole("dialog")).toBeVisible();
   consent = true;
   await page.getByRole("dialog").getByRole("button", { name: "Удалить" }).click();
-  await expect(notice(page)).toHaveText("Спортсмен удалён");
+  await expect(notice(page).locator(".kv-notice-text")).toHaveText("Спортсмен удалён");
+  await expect(notice(page).getByRole("button", { name: "Вернуть" })).toBeVisible();
   await expect(page.getByRole("button", { name: `Изменить ${name}` })).toHaveCount(0);
   expect(questions).toEqual([
     `Удалить спортсмена ${name} и все его заявки?`,

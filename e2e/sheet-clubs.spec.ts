@@ -93,7 +93,7 @@ test("a club with athletes, from creating to removing, on a real invitation", as
   // Deleting the current athlete makes the first other one current and returns to the list.
   await page.getByRole("button", { name: "Удалить спортсмена" }).click();
   await question.getByRole("button", { name: "Удалить" }).click();
-  await expect(notice(page)).toHaveText("Спортсмен удалён");
+  await expect(notice(page)).toHaveText("Спортсмен удалёнВернуть");
   await expect(panel(page).getByRole("heading", { name: "Спортсмены" })).toBeVisible();
   await expect(rows(page)).toHaveCount(2);
   await expect(panel(page).locator('[aria-current="true"]')).toContainText("Соколова Анна");
@@ -108,10 +108,9 @@ test("a club with athletes, from creating to removing, on a real invitation", as
   await page.getByRole("button", { name: "Убрать из заявки Спортивная школа «Олимп»" }).click();
   const removal = page.getByRole("dialog", { name: "Убрать «Спортивная школа «Олимп»» из заявки?" });
   await expect(removal.locator("p")).toHaveText("Из листа исчезнут все спортсмены команды и их старты.");
-  await expect(notice(page)).toHaveCount(0, { timeout: 6000 });
   await removal.getByRole("button", { name: "Убрать" }).click();
   await expect(rows(page)).toHaveCount(0);
-  await expect(notice(page)).toHaveCount(0);
+  await expect(notice(page)).toHaveText("Команда «Спортивная школа «Олимп»» убрана из заявкиВернуть");
   await page.keyboard.press("Escape");
   await expect(clubButton(page)).toContainText("Создать команду");
   await expect(rosterButton(page)).toContainText("0 спортсменов");

@@ -194,21 +194,16 @@ test.describe("opening files", () => {
   test("a full store shows the quota notice and keeps the draft in memory", async ({ page }) => {
     await page.goto("/");
     await waitForEditor(page);
+    // The store refuses every write from now on, as a full one does.
     await page.evaluate(() => {
-      localStorage.clear();
-      let chunk = "x".repeat(1 << 20);
-      for (let i = 0; chunk.length > 16; i++) {
-        try {
-          localStorage.setItem(`fill-${i}`, chunk);
-        } catch {
-          chunk = chunk.slice(chunk.length / 2);
-        }
-      }
+      IDBObjectStore.prototype.put = () => {
+        throw new DOMException("Квота исчерпана", "QuotaExceededError");
+      };
     });
     await chooseFile(page, invitePath);
     await expect(page.getByRole("alert")).toHaveText("Черновик не сохранился. Скачайте заявку до закрытия окна.");
     await expect(page.locator(".sg-meet-name")).toHaveText(meetName);
-    expect(await stored(page)).toBeNull();
+    expect(JSON.parse((await stored(page))!).data.name).toBe("");
   });
 });
 

@@ -1,10 +1,18 @@
 import { IDBFactory, IDBObjectStore } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Club } from "../core/index.ts";
-import { commitTeamChange, failureText, saveFailedText, type TeamChange } from "./commit.ts";
+import {
+  commitTeamChange,
+  failureText,
+  mergedText,
+  saveFailedText,
+  type ConflictQuestion,
+  type TeamChange,
+} from "./commit.ts";
 import { noticeView } from "./derive.ts";
 import { initialState, reduce, type TeamPage, type TeamState } from "./state.ts";
-import { conflictText, readTeamDatabase, writeTeamDatabase, type TeamDatabase } from "./store.ts";
+import { readTeamDatabase, writeTeamDatabase, type TeamDatabase } from "./store.ts";
+import { testAthlete } from "./testRecords.ts";
 
 const club = (id: string): Club => ({ id, name: `Клуб ${id}`, athletes: [] });
 
@@ -18,7 +26,14 @@ afterEach(() => {
 
 /** One open section: its state, its page and the editor's `teamDb` and `busy`, as the root wires them. */
 function section(held: TeamDatabase, page: TeamPage = "Команда", lesson = false) {
-  const window = { held, page, state: initialState(page, held), busy: [] as boolean[], pages: [] as string[] };
+  const window = {
+    held,
+    page,
+    state: initialState(page, held),
+    busy: [] as boolean[],
+    pages: [] as string[],
+    asked: null as ConflictQuestion | null,
+  };
   const commit = (change: TeamChange) =>
     commitTeamChange(change, {
       lesson,
@@ -33,6 +48,7 @@ function section(held: TeamDatabase, page: TeamPage = "Команда", lesson =
         window.pages.push(`${next}:${clubId}`);
         window.state = reduce(window.state, { type: "open", clubId });
       },
+      ask: (question) => (window.asked = question),
     });
   return { window, commit };
 }
@@ -53,27 +69,48 @@ describe("commitTeamChange", () => {
     expect(window.busy).toEqual([true, false]);
   });
 
-  it("on a conflict shows the sentence, reopens the current page and holds the stored record", async () => {
+  /** Revision 5 holding one club with one athlete, and two windows that read it. */
+  async function twoWindows(page: TeamPage = "Команда") {
     let stored: TeamDatabase = { revision: 0, clubs: [] };
-    while (stored.revision < 5) stored = await writeTeamDatabase({ ...stored, clubs: [club("base")] });
-    const first = section(stored, "Результаты");
-    const second = section(stored, "Результаты");
-    second.window.state = { ...second.window.state, selectedClubId: "base", undo: [club("removed")] };
+    const base = { ...club("base"), athletes: [testAthlete({ id: "p", lastName: "Соколова" })] };
+    while (stored.revision < 5) stored = await writeTeamDatabase({ ...stored, clubs: [base] });
+    return { stored, base, first: section(stored, page), second: section(stored, page) };
+  }
 
-    await first.commit({ database: { ...stored, clubs: [club("first")] }, notice: "", kind: "remove" });
-    await second.commit({ database: { ...stored, clubs: [club("second")] }, notice: "Данные удалены", kind: "remove" });
+  it("after another window's commit makes its change on the newer record and says so", async () => {
+    const { stored, base, first, second } = await twoWindows("Результаты");
+    second.window.state = { ...second.window.state, undo: [club("removed")] };
+    await first.commit({ database: { ...stored, clubs: [base, club("first")] }, notice: "", kind: "write" });
+    const added = { ...base, athletes: [...base.athletes, testAthlete({ id: "q", lastName: "Петрова" })] };
+    await second.commit({ database: { ...stored, clubs: [added] }, notice: "Спортсмен добавлен", kind: "write" });
 
-    expect(first.window.held).toEqual({ revision: 6, clubs: [club("first")] });
-    expect(second.window.held).toEqual(first.window.held);
-    expect(second.window.pages).toEqual(["Результаты:null"]);
-    expect(second.window.state).toMatchObject({
-      errorText: conflictText,
-      selectedClubId: null,
-      undo: null,
-      noticeText: "",
+    expect(second.window.held).toEqual({ revision: 7, clubs: [added, club("first")] });
+    expect(await readTeamDatabase()).toEqual(second.window.held);
+    expect(second.window.asked).toBeNull();
+    expect(second.window.pages).toEqual(["Команда:null"]);
+    expect(second.window.state).toMatchObject({ errorText: "", undo: null, noticeText: mergedText });
+    expect(second.window.busy).toEqual([true, false, true, false]);
+  });
+
+  it("asks when the same athlete was changed in both windows, and keeps the view until answered", async () => {
+    const renamed = (lastName: string, db: TeamDatabase) => ({
+      ...db,
+      clubs: [{ ...db.clubs[0], athletes: [{ ...db.clubs[0].athletes[0], lastName }] }],
     });
-    expect(second.window.busy).toEqual([true, false]);
-    expect(await readTeamDatabase()).toEqual(first.window.held);
+    const { stored, first, second } = await twoWindows();
+    second.window.state = { ...second.window.state, openForm: "athlete", openAthleteId: "p" };
+    await first.commit({ database: renamed("Иванова", stored), notice: "", kind: "write" });
+    await second.commit({ database: renamed("Петрова", stored), notice: "Сохранено", kind: "write" });
+
+    expect(second.window.asked?.names).toEqual(["Петрова Пётр"]);
+    expect(second.window.pages).toEqual([]);
+    expect(second.window.state).toMatchObject({ openForm: "athlete", openAthleteId: "p", errorText: "" });
+    expect(second.window.held).toBe(stored);
+
+    second.window.asked!.keep();
+    expect(second.window.held).toEqual(renamed("Иванова", { ...stored, revision: 6 }));
+    await second.window.asked!.overwrite();
+    expect(await readTeamDatabase()).toEqual(renamed("Петрова", { ...stored, revision: 7 }));
   });
 
   it.each([

@@ -1,10 +1,10 @@
 // The team section: the roster and results history shown in place of the entry sheet. The sheet
 // loads this module on first need and renders `TeamSection` with its inputs; the store and the
 // matching rules are reached through this module too, so they load with it.
-import { useCallback, useEffect, useReducer, useRef, type DragEvent } from "react";
+import { useCallback, useEffect, useReducer, useRef, useState, type DragEvent } from "react";
 import type { Club, Meet } from "../core/index.ts";
 import { ConfirmDialog } from "../ui/ConfirmDialog.tsx";
-import { commitTeamChange, type TeamChange } from "./commit.ts";
+import { commitTeamChange, type ConflictQuestion, type TeamChange } from "./commit.ts";
 import { TeamFrame } from "./components/TeamFrame.tsx";
 import { TeamPages } from "./components/TeamPages.tsx";
 import { noticeView, teamView } from "./derive.ts";
@@ -74,6 +74,9 @@ export function TeamSection(props: TeamSectionProps) {
     [toTop],
   );
 
+  // A change made on both sides: the coach chooses which version of those records stays.
+  const [question, setQuestion] = useState<ConflictQuestion | null>(null);
+
   const commit = useCallback(
     (change: TeamChange) => {
       const { props, state } = latest.current;
@@ -86,6 +89,7 @@ export function TeamSection(props: TeamSectionProps) {
         setBusy: props.setBusy,
         dispatch,
         openTeamPage,
+        ask: setQuestion,
       });
     },
     [openTeamPage],
@@ -175,6 +179,20 @@ export function TeamSection(props: TeamSectionProps) {
           />
         </TeamFrame>
       </fieldset>
+      {question && (
+        <ConfirmDialog
+          prompt={{
+            title: "Эти данные изменили и в другом окне",
+            body: `Пока вы работали здесь, в другом окне изменили: ${question.names.map((name) => `«${name}»`).join(", ")}. Записать ваш вариант поверх?`,
+            action: "Записать мой вариант",
+            accept: () => void question.overwrite(),
+          }}
+          close={() => {
+            setQuestion(null);
+            question.keep();
+          }}
+        />
+      )}
       {confirm && (
         <ConfirmDialog
           prompt={{

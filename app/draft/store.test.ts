@@ -1,107 +1,193 @@
-import { describe, expect, it } from "vitest";
+import { IDBFactory } from "fake-indexeddb";
+import { beforeEach, describe, expect, it } from "vitest";
 import { loadCore } from "../../build/wasm/lenex-core.mjs";
+import type { Meet } from "../core/index.ts";
 import { demoMeet, lessonDraft } from "./demo.ts";
-import { draftKey, emptyDraft, loadDraft, saveDraft } from "./store.ts";
+import {
+  draftKey,
+  emptyDraft,
+  meetPart,
+  openDraftStore,
+  prepareDraft,
+  sheetDraft,
+  type DraftRecord,
+  type StoredMeet,
+} from "./store.ts";
 
 const { eventLabel } = await loadCore();
 
-function storageWith(value: string | null) {
+let factory: IDBFactory;
+beforeEach(() => {
+  factory = new IDBFactory();
+});
+
+function localWith(text: string | null) {
   const items = new Map<string, string>();
-  if (value !== null) items.set(draftKey, value);
+  if (text !== null) items.set(draftKey, text);
   return {
     items,
     getItem: (key: string) => items.get(key) ?? null,
-    setItem: (key: string, text: string) => void items.set(key, text),
+    removeItem: (key: string) => void items.delete(key),
   };
 }
 
-const changedDemo = demoMeet();
-changedDemo.clubs[0].athletes[0] = { ...changedDemo.clubs[0].athletes[0], firstName: "Ольга" };
-const ownDraft = { ...emptyDraft(), name: "Кубок", events: [], clubs: [] };
+/** The raw values of the draft database, as another reader would find them. */
+async function rawValues(): Promise<Record<string, unknown>> {
+  const db = await new Promise<IDBDatabase>((resolve) => {
+    const open = factory.open("marlindesk", 1);
+    open.onsuccess = () => resolve(open.result);
+  });
+  const store = db.transaction("draft").objectStore("draft");
+  const get = (key: string) =>
+    new Promise<unknown>((resolve) => {
+      const req = store.get(key);
+      req.onsuccess = () => resolve(req.result);
+    });
+  const values = { record: await get("record"), source: await get("source"), meet: await get("meet") };
+  db.close();
+  return values;
+}
 
-describe("loading the stored draft", () => {
+const relays = [
+  {
+    number: 2,
+    name: "Дельфин 2",
+    gender: "X",
+    ageMin: -1,
+    ageMax: 14,
+    ageTotalMin: -1,
+    ageTotalMax: 50,
+    entries: [
+      {
+        eventId: "4",
+        entryTime: "2:10.00",
+        status: "EXH" as const,
+        ageGroupId: "g",
+        positions: [
+          { number: 1, athleteId: "a" },
+          { number: -1, athleteId: "b" },
+        ],
+      },
+    ],
+  },
+];
+/** An older record: the source document inside the draft, athletes with swims, a relay team. */
+const older: { data: Meet; isDemo: boolean } = {
+  data: {
+    ...emptyDraft(),
+    name: "Кубок",
+    deadline: "2026-12-01",
+    clubs: [
+      {
+        id: "c",
+        name: "Дельфин",
+        athletes: [
+          {
+            id: "a",
+            lastName: "Соколова",
+            firstName: "Анна",
+            birthDate: "2014-07-12",
+            gender: "F",
+            entries: [{ eventId: "1", entryTime: "00:41.50", special: null }],
+            teamId: "t1",
+          },
+        ],
+        relays,
+      },
+    ],
+    sourceXml: '<?xml version="1.0"?><LENEX version="3.0"/>',
+  },
+  isDemo: false,
+};
+
+describe("what the sheet starts from", () => {
+  const record = (data: unknown, isDemo = false) => ({ revision: 1, data, isDemo }) as DraftRecord;
   const empty = { data: emptyDraft(), isDemo: false };
+  const changedDemo = demoMeet();
+  changedDemo.clubs[0].athletes[0] = { ...changedDemo.clubs[0].athletes[0], firstName: "Ольга" };
   it.each([
     ["nothing stored", null, empty],
-    ["not JSON", "{data:", empty],
-    ["JSON but not an object", "17", empty],
-    ["no data", JSON.stringify({ isDemo: false }), empty],
-    ["data without events", JSON.stringify({ data: { clubs: [] }, isDemo: false }), empty],
-    ["data without clubs", JSON.stringify({ data: { events: [] }, isDemo: false }), empty],
-    ["an untouched demo", JSON.stringify({ data: demoMeet(), isDemo: true }), empty],
-    ["a changed demo", JSON.stringify({ data: changedDemo, isDemo: true }), { data: changedDemo, isDemo: true }],
-    [
-      "the demo not marked as demo",
-      JSON.stringify({ data: demoMeet(), isDemo: false }),
-      { data: demoMeet(), isDemo: false },
-    ],
-    ["a draft of its own", JSON.stringify({ data: ownDraft, isDemo: false }), { data: ownDraft, isDemo: false }],
-  ])("%s", (_, stored, loaded) => {
-    expect(loadDraft(storageWith(stored))).toEqual(loaded);
-  });
-
-  it("a store that cannot be read gives the empty draft", () => {
-    const broken = {
-      getItem: () => {
-        throw new DOMException("denied", "SecurityError");
-      },
-    };
-    expect(loadDraft(broken)).toEqual({ data: emptyDraft(), isDemo: false });
+    ["data without events", record({ clubs: [] }), empty],
+    ["data without clubs", record({ events: [] }), empty],
+    ["an untouched demo", record(demoMeet(), true), empty],
+    ["a changed demo", record(changedDemo, true), record(changedDemo, true)],
+    ["the demo not marked as demo", record(demoMeet()), record(demoMeet())],
+  ])("%s", (_, stored, expected) => {
+    expect(sheetDraft(stored)).toEqual(expected);
   });
 });
 
-describe("saving the draft", () => {
-  it("writes data and isDemo, leaving absent members out, and reads back the same", () => {
-    const storage = storageWith("old");
-    const draft = {
-      ...emptyDraft(),
-      sourceXml: undefined,
-      clubs: [{ id: "c", name: "Дельфин", nation: undefined, athletes: [] }],
+describe("the draft store", () => {
+  it("keeps the rest of the meet and the source document under their own keys, the record small", async () => {
+    const store = await openDraftStore(factory);
+    const meet = meetPart(older.data, "m1");
+    const record: DraftRecord = {
+      ...older,
+      revision: 0,
+      currentClubId: "c",
+      currentAthleteId: "",
+      sourceId: "s1",
+      meetId: "m1",
     };
-    expect(saveDraft(storage, draft, false)).toBe(true);
-    expect(storage.items.get(draftKey)).toBe(
-      '{"data":{"name":"","city":"","startDate":"","endDate":"","course":"","sessions":[],"events":[],"clubs":[{"id":"c","name":"Дельфин","athletes":[]}]},"isDemo":false}',
-    );
-    expect(loadDraft(storage).data.clubs[0]).toEqual({ id: "c", name: "Дельфин", athletes: [] });
+    expect(await store.write(record, 0, { source: { id: "s1", text: older.data.sourceXml! }, meet })).toBe("stored");
+    const values = (await rawValues()) as { record: unknown; source: unknown; meet: StoredMeet };
+    expect(values.record).toEqual({
+      revision: 1,
+      clubs: older.data.clubs,
+      isDemo: false,
+      currentClubId: "c",
+      source: "s1",
+      meet: "m1",
+    });
+    expect(values.source).toEqual({ id: "s1", text: older.data.sourceXml });
+    expect(values.meet.meet.sourceXml).toBeUndefined();
+    expect(await store.read()).toEqual({ ...record, revision: 1, currentAthleteId: undefined });
+    // A write of the clubs alone keeps the parts.
+    const changed = { ...record, revision: 1, data: { ...record.data, clubs: [] } };
+    expect(await store.write(changed, 1)).toBe("stored");
+    expect(await store.read()).toEqual({ ...changed, revision: 2, currentAthleteId: undefined });
+    store.close();
   });
 
-  it("keeps the clubs' relay teams", () => {
-    const storage = storageWith(null);
-    const relays = [
-      {
-        number: 2,
-        name: "Дельфин 2",
-        gender: "X",
-        ageMin: -1,
-        ageMax: 14,
-        ageTotalMin: -1,
-        ageTotalMax: 50,
-        entries: [
-          {
-            eventId: "4",
-            entryTime: "2:10.00",
-            status: "EXH" as const,
-            ageGroupId: "g",
-            positions: [
-              { number: 1, athleteId: "a" },
-              { number: -1, athleteId: "b" },
-            ],
-          },
-        ],
-      },
-    ];
-    const draft = { ...emptyDraft(), clubs: [{ id: "c", name: "Дельфин", athletes: [], relays }] };
-    expect(saveDraft(storage, draft, false)).toBe(true);
-    expect(loadDraft(storage).data).toEqual(draft);
+  it("never stores over a revision other than the one named", async () => {
+    const store = await openDraftStore(factory);
+    const first: DraftRecord = { revision: 0, data: { ...emptyDraft(), name: "Первый" }, isDemo: false, meetId: "m" };
+    expect(await store.write(first, 0, { meet: meetPart(first.data, "m") })).toBe("stored");
+    expect(await store.write({ ...first, data: { ...emptyDraft(), name: "Старый" } }, 0)).toBe("conflict");
+    expect((await store.read())?.data.name).toBe("Первый");
+    store.close();
+  });
+});
+
+describe("moving an older record", () => {
+  it("keeps its data exactly and then removes it from local storage", async () => {
+    const local = localWith(JSON.stringify(older));
+    const prepared = await prepareDraft(factory, local);
+    expect(prepared.record).toMatchObject({ revision: 1, ...older });
+    expect(local.items.has(draftKey)).toBe(false);
+    prepared.store?.close();
+    const again = await prepareDraft(factory, localWith(null));
+    expect(again.record?.data).toEqual(older.data);
+    expect(again.record?.isDemo).toBe(false);
+    again.store?.close();
   });
 
-  it("answers false when the store refuses", () => {
-    const full = {
-      setItem: () => {
-        throw new DOMException("full", "QuotaExceededError");
-      },
-    };
-    expect(saveDraft(full, emptyDraft(), false)).toBe(false);
+  it("leaves the older record as it was when the move fails", async () => {
+    const text = JSON.stringify(older);
+    const local = localWith(text);
+    const store = await openDraftStore(factory);
+    const failing = { ...store, write: () => Promise.reject(new DOMException("full", "QuotaExceededError")) };
+    // The store opens and reads nothing, then refuses the write.
+    const prepared = await prepareDraft(factory, local, async () => failing);
+    expect(local.items.get(draftKey)).toBe(text);
+    expect(prepared.record?.data).toEqual(older.data);
+    store.close();
+  });
+
+  it("moves nothing that is not a draft", async () => {
+    const local = localWith(JSON.stringify({ data: { clubs: [] }, isDemo: false }));
+    expect((await prepareDraft(factory, local)).record).toBeNull();
+    expect(local.items.has(draftKey)).toBe(true);
   });
 });
 

@@ -3,7 +3,10 @@ import { allowanceSentence, openLenexFile, readReport, writeLenex, type Meet } f
 import { saveLenexFile } from "../core/nativeSave.ts";
 import { countLabel, eventNouns, sessionNouns } from "../draft/names.ts";
 import { replacementPrompt } from "../draft/replacement.ts";
-import { browserStore, saveDraft } from "../draft/store.ts";
+import { prepareDraft, type PreparedDraft } from "../draft/store.ts";
+import { storeRefusedText } from "../draft/sync.ts";
+import { useDraftSync } from "../draft/useDraftSync.ts";
+import { useUndoKeys } from "../draft/useUndoKeys.ts";
 import { ConfirmDialog } from "../ui/ConfirmDialog.tsx";
 import { Notice } from "../ui/Notice.tsx";
 import { AthleteDialog, AthletesSection } from "./components/Athletes.tsx";
@@ -25,14 +28,11 @@ import {
   untouchedDemo,
 } from "./derive.ts";
 import { loadClassicDraft } from "./storage.ts";
-import { deleteQuestion, initialState, reduce, type LegacyNotice } from "./state.ts";
+import { deleteQuestion, initialState, reduce, type Action, type LegacyNotice } from "./state.ts";
 import "./legacy.css";
 
 const noticeLifetime = 4200;
-const storeRefused: LegacyNotice = {
-  message: "Черновик не сохранился. Скачайте заявку до закрытия окна.",
-  tone: "error",
-};
+const storeRefused: LegacyNotice = { message: storeRefusedText, tone: "error" };
 
 const sentenceOf = (error: unknown) => (error instanceof Error && error.name === "LenexError" ? error.message : "");
 
@@ -43,10 +43,13 @@ function loadedNotice(meet: Meet): string {
   return allowed ? `${loaded}. ${allowed}` : loaded;
 }
 
-export function RootView() {
-  const [state, dispatch] = useReducer(reduce, undefined, () => {
-    const { data, isDemo } = loadClassicDraft(browserStore);
-    return initialState(data, isDemo);
+/** The stored draft, read before the editor is drawn. */
+export const prepare = prepareDraft;
+
+export function RootView({ prepared }: { prepared: PreparedDraft }) {
+  const [state, dispatch] = useReducer(reduce, prepared, (first) => {
+    const { data, isDemo, ...kept } = loadClassicDraft(first.record);
+    return initialState(data, isDemo, kept);
   });
   const chooser = useRef<HTMLInputElement>(null);
   const latest = useRef(state);
@@ -54,13 +57,25 @@ export function RootView() {
   const club = currentClub(state);
   const athlete = currentAthlete(state);
 
-  // Stored right after start and after every change of the draft or the demo flag.
-  useEffect(() => {
-    if (!saveDraft(browserStore, state.draft, state.isDemo)) dispatch({ type: "notice", notice: storeRefused });
-  }, [state.draft, state.isDemo]);
+  // Stored right after start and in the commit of every change; newer drafts of other pages taken.
+  useDraftSync(
+    prepared,
+    {
+      draft: state.draft,
+      isDemo: state.isDemo,
+      currentClubId: state.currentClubId,
+      currentAthleteId: state.currentAthleteId,
+    },
+    {
+      adopt: (draft, isDemo, notice) => dispatch({ type: "storedDraft", draft, isDemo, notice }),
+      refused: () => dispatch({ type: "notice", notice: storeRefused }),
+    },
+  );
+  useUndoKeys(dispatch, state.prompt !== null || state.openDialog !== null);
 
+  // A notice that can take its change back stays until it is closed or replaced.
   useEffect(() => {
-    if (!state.notice) return;
+    if (!state.notice || state.notice.revert) return;
     const timer = setTimeout(() => dispatch({ type: "notice", notice: null }), noticeLifetime);
     return () => clearTimeout(timer);
   }, [state.notice]);
@@ -215,9 +230,17 @@ export function RootView() {
           <Notice
             notice={{ message: state.notice.message, error: state.notice.tone === "error" }}
             onClose={() => dispatch({ type: "notice", notice: null })}
+            action={revertAction(state.notice, dispatch)}
           />
         </div>
       )}
     </div>
   );
+}
+
+function revertAction(notice: LegacyNotice, dispatch: (action: Action) => void) {
+  const { revert } = notice;
+  return revert && revert !== "pending"
+    ? { label: "Вернуть", run: () => dispatch({ type: "revert", step: revert }) }
+    : undefined;
 }

@@ -1,10 +1,15 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { Athlete, Club, Meet } from "../core/index.ts";
 import { demoMeet } from "../draft/demo.ts";
-import { draftKey } from "../draft/store.ts";
+import type { DraftRecord } from "../draft/store.ts";
 import { relayTeam } from "../sheet-entry/relays.ts";
 import { loadClassicDraft } from "./storage.ts";
 import { initialState, reduce, type Action, type LegacyState } from "./state.ts";
+
+vi.mock("../core/index.ts", async () => {
+  const { loadCore, LenexError } = await import("../../build/wasm/lenex-core.mjs");
+  return { ...(await loadCore()), LenexError };
+});
 
 const athlete = (id: string, extra: Partial<Athlete> = {}): Athlete => ({
   id,
@@ -176,17 +181,35 @@ describe("draft operations", () => {
 });
 
 describe("the classic reading of the stored record", () => {
-  const store = (text: string | null) => ({ getItem: (key: string) => (key === draftKey ? text : null) });
   const demo = { data: demoMeet(), isDemo: true };
-  const own = { data: { ...demoMeet(), name: "Кубок" }, isDemo: false };
-  it.each<[string, string | null, unknown]>([
+  const own = { data: { ...demoMeet(), name: "Кубок" }, isDemo: false, currentClubId: "demo-club-1" };
+  it.each<[string, unknown, unknown]>([
     ["nothing stored: the demo", null, demo],
-    ["unreadable: the demo", "{", demo],
-    ["no clubs: the demo", JSON.stringify({ data: { events: [] }, isDemo: false }), demo],
-    ["an untouched demo is kept", JSON.stringify(demo), demo],
-    ["a draft of its own as it is", JSON.stringify(own), own],
-  ])("%s", (_name, text, expected) => {
-    expect(loadClassicDraft(store(text))).toEqual(expected);
+    ["no clubs: the demo", { revision: 2, data: { events: [] }, isDemo: false }, demo],
+    ["an untouched demo is kept", { revision: 2, ...demo }, { revision: 2, ...demo }],
+    ["a draft of its own as it is", { revision: 5, ...own }, { revision: 5, ...own }],
+  ])("%s", (_name, record, expected) => {
+    expect(loadClassicDraft(record as DraftRecord | null)).toEqual(expected);
+  });
+
+  it("keeps the stored current club and athlete, and falls back from a stale one", () => {
+    const demo = demoMeet();
+    const [first] = demo.clubs;
+    const second = { id: "c2", name: "Нептун", athletes: [athlete("n1"), athlete("n2")] };
+    const meet = { ...demo, clubs: [first, second] };
+    const kept = second.athletes[1];
+    expect(initialState(meet, false, { currentClubId: second.id, currentAthleteId: kept.id })).toMatchObject({
+      currentClubId: second.id,
+      currentAthleteId: kept.id,
+    });
+    expect(initialState(meet, false, { currentClubId: second.id, currentAthleteId: "gone" })).toMatchObject({
+      currentClubId: second.id,
+      currentAthleteId: "n1",
+    });
+    expect(initialState(meet, false, { currentClubId: "gone", currentAthleteId: kept.id })).toMatchObject({
+      currentClubId: first.id,
+      currentAthleteId: first.athletes[0].id,
+    });
   });
 });
 
@@ -235,5 +258,32 @@ describe("relay teams of a club", () => {
     );
     expect(end.draft.clubs[0].athletes.map((a) => a.id)).not.toContain("a2");
     expect(end.draft.clubs[0].relays![0].entries[0].positions).toEqual([{ number: 2, athleteId: "a1" }]);
+  });
+});
+
+describe("undo in the classic editor", () => {
+  it("takes back a typed time as one step and an athlete's deletion, which «Вернуть» takes back too", () => {
+    const start = classic({ currentClubId: "a", currentAthleteId: "a1" });
+    const typed = ["3", "33", "33.1"].reduce(
+      (state, entryTime) => reduce(state, { type: "setEntry", eventId: "1", changes: { entryTime } }),
+      start,
+    );
+    const deleted = reduce({ ...typed, editedAthlete: athlete("a2") }, { type: "deleteAthlete" });
+    expect(deleted.notice).toMatchObject({ message: "Спортсмен удалён", revert: deleted.history.undo.at(-1) });
+    const back = reduce(deleted, { type: "undo" });
+    expect(back.draft).toEqual(typed.draft);
+    expect(reduce(back, { type: "undo" }).draft).toEqual(start.draft);
+    const reverted = reduce(deleted, { type: "revert", step: deleted.history.undo.at(-1)! });
+    expect(reverted.draft).toEqual(typed.draft);
+    expect(reverted.notice).toEqual({ message: "Данные восстановлены", tone: "success" });
+  });
+
+  it("ignores a time field left without an edit", () => {
+    const state = reduce(classic({ currentClubId: "a", currentAthleteId: "a1" }), {
+      type: "setEntry",
+      eventId: "1",
+      changes: { entryTime: "00:41.50" },
+    });
+    expect(reduce(state, { type: "setEntry", eventId: "1", changes: { entryTime: "41.50" } })).toBe(state);
   });
 });

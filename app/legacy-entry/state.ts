@@ -4,6 +4,14 @@ import type { ConfirmPrompt } from "../ui/ConfirmDialog.tsx";
 import { fullName } from "../draft/names.ts";
 import { currentAthlete, currentClub, eventTitle } from "./derive.ts";
 import { withoutRelaySwimmer } from "../draft/relaySwimmers.ts";
+import {
+  emptyHistory,
+  withDraftHistory,
+  type DraftHistory,
+  type HistoryAction,
+  type RevertMark,
+} from "../draft/history.ts";
+import { sameStoredTime } from "../draft/storedTime.ts";
 
 export type View = "program" | "clubs" | "athletes" | "entries";
 export type GenderFilter = "all" | "M" | "F";
@@ -13,11 +21,15 @@ export type Tone = "success" | "info" | "error";
 export interface LegacyNotice {
   message: string;
   tone: Tone;
+  /** "Вернуть" takes back the change that set the notice. */
+  revert?: RevertMark;
 }
 
 export interface LegacyState {
   draft: Meet;
   isDemo: boolean;
+  /** Undo and redo of the draft, for the session. */
+  history: DraftHistory;
   view: View;
   currentClubId: string;
   currentAthleteId: string;
@@ -64,16 +76,29 @@ export type Action =
   | { type: "replaceDraft"; draft: Meet; notice: string }
   | { type: "notice"; notice: LegacyNotice | null }
   | { type: "setBusy"; busy: boolean }
-  | { type: "ask"; prompt: ConfirmPrompt | null };
+  | { type: "ask"; prompt: ConfirmPrompt | null }
+  | HistoryAction;
 
-export function initialState(draft: Meet, isDemo: boolean): LegacyState {
-  const club = draft.clubs[0];
+type LegacyAction = Exclude<Action, HistoryAction>;
+
+/** The kept current club and athlete are taken while they name records of the draft. */
+export function initialState(
+  draft: Meet,
+  isDemo: boolean,
+  kept: { currentClubId?: string; currentAthleteId?: string } = {},
+): LegacyState {
+  const club = draft.clubs.find((c) => c.id === kept.currentClubId) ?? draft.clubs[0];
+  const athleteId =
+    club !== undefined && club.id === kept.currentClubId && club.athletes.some((a) => a.id === kept.currentAthleteId)
+      ? kept.currentAthleteId!
+      : (club?.athletes[0]?.id ?? "");
   return {
     draft,
     isDemo,
+    history: emptyHistory,
     view: "program",
     currentClubId: club?.id ?? "",
-    currentAthleteId: club?.athletes[0]?.id ?? "",
+    currentAthleteId: athleteId,
     detailOpen: false,
     navOpen: false,
     athleteQuery: "",
@@ -132,7 +157,7 @@ function selectClub(state: LegacyState, clubId: string): LegacyState {
   return { ...state, currentClubId: clubId, currentAthleteId: club?.athletes[0]?.id ?? "", detailOpen: false };
 }
 
-export function reduce(state: LegacyState, action: Action): LegacyState {
+function reduceClassic(state: LegacyState, action: LegacyAction): LegacyState {
   switch (action.type) {
     case "setView":
       return action.keepPanels
@@ -203,11 +228,20 @@ export function reduce(state: LegacyState, action: Action): LegacyState {
         editedAthlete: null,
         detailOpen: false,
         openDialog: null,
-        notice: { message: "Спортсмен удалён", tone: "info" },
+        notice: { message: "Спортсмен удалён", tone: "info", revert: "pending" },
       };
     }
-    case "setEntry":
+    case "setEntry": {
+      const { entryTime } = action.changes;
+      const entry = currentAthlete(state)?.entries.find((e) => e.eventId === action.eventId);
+      if (
+        entryTime !== undefined &&
+        Object.keys(action.changes).length === 1 &&
+        sameStoredTime(entry?.entryTime, entryTime)
+      )
+        return state;
       return setEntry(state, action.eventId, action.changes);
+    }
     case "addEntry": {
       const next = setEntry(state, action.event.id, { entryTime: "NT", special: null });
       if (next === state) return state;
@@ -219,7 +253,7 @@ export function reduce(state: LegacyState, action: Action): LegacyState {
         entries: athlete.entries.filter((e) => e.eventId !== action.eventId),
       }));
       if (next === state) return state;
-      return { ...next, notice: { message: "Дистанция исключена из заявки", tone: "info" } };
+      return { ...next, notice: { message: "Дистанция исключена из заявки", tone: "info", revert: "pending" } };
     }
     case "replaceDraft": {
       const club = action.draft.clubs[0];
@@ -244,6 +278,16 @@ export function reduce(state: LegacyState, action: Action): LegacyState {
       return { ...state, prompt: action.prompt };
   }
 }
+
+/** The screen's reducer: every change of the draft can be undone, redone and replayed. */
+export const reduce: (state: LegacyState, action: Action) => LegacyState = withDraftHistory(reduceClassic, {
+  mergeKey: (action, state) =>
+    action.type === "setEntry" && action.changes.entryTime !== undefined
+      ? `time ${state.currentClubId} ${currentAthlete(state)?.id} ${action.eventId}`
+      : undefined,
+  resets: (action) => action.type === "replaceDraft",
+  notify: (state, message, error) => ({ ...state, notice: { message, tone: error ? "error" : "success" } }),
+});
 
 /** The question asked before deleting the athlete being edited. */
 export const deleteQuestion = (athlete: Athlete) => `Удалить спортсмена ${fullName(athlete)} и все его заявки?`;

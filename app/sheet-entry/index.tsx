@@ -1,7 +1,10 @@
 import { useEffect, useMemo, useReducer, useRef, useState } from "react";
 import { checkDate, decodeTableBytes, LenexError, openLenexFile } from "../core/index.ts";
 import { demoMeet } from "../draft/demo.ts";
-import { browserStore, saveDraft } from "../draft/store.ts";
+import { nothingPrepared, prepareDraft, type PreparedDraft } from "../draft/store.ts";
+import { storeRefusedText } from "../draft/sync.ts";
+import { useDraftSync } from "../draft/useDraftSync.ts";
+import { useUndoKeys } from "../draft/useUndoKeys.ts";
 import { onLaunchFile, requestLaunchFile, type LaunchFile } from "../host/launchFile.ts";
 import { HostBridge } from "../host/HostBridge.ts";
 import { SheetHosting } from "../TeamManager/SheetHosting.tsx";
@@ -29,7 +32,7 @@ import {
   roster,
   rosterLabel,
 } from "./derive.ts";
-import { exportEntries, type RefusalTarget } from "./export.ts";
+import { exportEntries } from "./export.ts";
 import { teamStandardLists } from "../draft/standards.ts";
 import { askPastLimits } from "./notes.ts";
 import { namedEntry, printSheet, type PrintKind } from "./print.ts";
@@ -49,7 +52,6 @@ import {
 import "./sheet.css";
 
 const noticeLifetimeMs = 4200;
-const saveDelayMs = 300;
 const unreadable = "Не удалось прочитать файл. Откройте его вручную в редакторе.";
 const chooserTypes = ".lef,.lxf,.xml,application/xml,application/zip";
 
@@ -63,11 +65,18 @@ declare global {
   }
 }
 
-const createState = (start: StartConditions) => startState(start, browserStore);
+const pageStart = () => startConditions(HostBridge.isPresent(), location.search);
 
-export function RootView() {
-  const [start] = useState(() => startConditions(HostBridge.isPresent(), location.search));
-  const [state, dispatch] = useReducer(reduce, start, createState);
+/** The stored draft, read before the screen is drawn; a lesson reads nothing. */
+export function prepare(): Promise<PreparedDraft> {
+  return pageStart().lesson !== null ? Promise.resolve(nothingPrepared) : prepareDraft();
+}
+
+export function RootView({ prepared }: { prepared: PreparedDraft }) {
+  const [start] = useState(pageStart);
+  const [state, dispatch] = useReducer(reduce, start, (conditions: StartConditions) =>
+    startState(conditions, prepared.record),
+  );
   const latest = useRef(state);
   latest.current = state;
   const chooser = useRef<HTMLInputElement>(null);
@@ -142,41 +151,25 @@ export function RootView() {
     />
   ));
 
-  // Stored once at the start and after every change of the draft: a burst of changes (typing a
-  // time) is written once it pauses, and at once when the page is hidden or left. Writing the
-  // record of a large invitation takes tens of milliseconds, too long for every keystroke.
-  const unsaved = useRef<(() => void) | null>(null);
-  useEffect(() => {
-    if (practice) return;
-    const save = () => {
-      unsaved.current = null;
-      if (!saveDraft(browserStore, state.draft, state.isDemo)) {
-        dispatch({
-          type: "showNotice",
-          message: "Черновик не сохранился. Скачайте заявку до закрытия окна.",
-          error: true,
-        });
-      }
-    };
-    unsaved.current = save;
-    const timer = setTimeout(save, saveDelayMs);
-    return () => clearTimeout(timer);
-  }, [practice, state.draft, state.isDemo]);
-  useEffect(() => {
-    const flush = () => unsaved.current?.();
-    const hidden = () => document.visibilityState === "hidden" && flush();
-    window.addEventListener("pagehide", flush);
-    document.addEventListener("visibilitychange", hidden);
-    return () => {
-      window.removeEventListener("pagehide", flush);
-      document.removeEventListener("visibilitychange", hidden);
-      flush();
-    };
-  }, []);
+  // Stored at the start and in the commit of every change; newer drafts of other pages taken.
+  useDraftSync(
+    practice ? null : prepared,
+    {
+      draft: state.draft,
+      isDemo: state.isDemo,
+      currentClubId: state.currentClubId,
+      currentAthleteId: state.currentAthleteId,
+    },
+    {
+      adopt: (draft, isDemo, notice) => dispatch({ type: "storedDraft", draft, isDemo, notice }),
+      refused: () => dispatch({ type: "showNotice", message: storeRefusedText, error: true }),
+    },
+  );
+  useUndoKeys(dispatch, state.prompt !== null);
 
+  // A notice that can take its change back stays until it is closed or replaced.
   useEffect(() => {
-    // An error that names its cause with a button stays until it is closed.
-    if (!state.notice || (state.notice.error && state.notice.target)) return;
+    if (!state.notice || state.notice.revert || (state.notice.error && state.notice.target)) return;
     const timer = setTimeout(() => dispatch({ type: "clearNotice" }), noticeLifetimeMs);
     return () => clearTimeout(timer);
   }, [state.notice]);
@@ -282,7 +275,7 @@ export function RootView() {
         <Notice
           notice={state.notice}
           onClose={() => dispatch({ type: "clearNotice" })}
-          action={noticeAction(state.notice, (target) => dispatch({ type: "openTarget", target }))}
+          action={noticeAction(state.notice, dispatch)}
         />
       )}
     </div>
@@ -315,11 +308,19 @@ export function RootView() {
   );
 }
 
-/** A refusal that names an athlete opens that athlete (at the entry it names) in one click. */
-function noticeAction(notice: NonNullable<SheetState["notice"]>, open: (target: RefusalTarget) => void) {
-  const { target } = notice;
-  return target
-    ? { label: target.eventId ? "Открыть заявку" : "Открыть спортсмена", run: () => open(target) }
+/**
+ * A refusal that names an athlete opens that athlete (at the entry it names) in one click; a
+ * deletion is taken back with "Вернуть".
+ */
+function noticeAction(notice: NonNullable<SheetState["notice"]>, dispatch: (action: Action) => void) {
+  const { target, revert } = notice;
+  if (target)
+    return {
+      label: target.eventId ? "Открыть заявку" : "Открыть спортсмена",
+      run: () => dispatch({ type: "openTarget", target }),
+    };
+  return revert && revert !== "pending"
+    ? { label: "Вернуть", run: () => dispatch({ type: "revert", step: revert }) }
     : undefined;
 }
 

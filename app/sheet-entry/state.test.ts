@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { Athlete, Club, Meet } from "../core/index.ts";
 import { demoMeet, lessonDraft } from "../draft/demo.ts";
 import { emptyDraft } from "../draft/store.ts";
@@ -24,12 +24,14 @@ import {
   type SheetState,
 } from "./state.ts";
 
+vi.mock("../core/index.ts", async () => {
+  const { loadCore, LenexError } = await import("../../build/wasm/lenex-core.mjs");
+  return { ...(await loadCore()), LenexError };
+});
+
 const web = startConditions(false, "");
-const unreadable = {
-  getItem(): string | null {
-    throw new Error("a lesson reads no stored draft");
-  },
-};
+/** A lesson never starts from the stored draft. */
+const storedElsewhere = { revision: 4, data: { ...emptyDraft(), name: "Чужой", events: [], clubs: [] }, isDemo: false };
 
 const athlete = (id: string, extra: Partial<Athlete> = {}): Athlete => ({
   id,
@@ -90,7 +92,7 @@ describe("start conditions and initial state", () => {
     "lesson %s: panel %s, section %s, rail %s, outline %s, on the lesson draft only",
     (key, panel, section, rail, outline) => {
       const start = startConditions(false, `?lesson=${key}&x=1`);
-      const state = startState(start, unreadable);
+      const state = startState(start, storedElsewhere);
       expect([start.lesson, state.panel, state.section, start.railShown, lessonOutline(start.lesson)]).toEqual([
         key,
         panel,
@@ -114,12 +116,8 @@ describe("start conditions and initial state", () => {
     ["an empty key", false, "?lesson="],
     ["a lesson key in the desktop edition", true, "?lesson=race"],
   ])("%s gives the ordinary editor with its stored draft", (_case, desktop, search) => {
-    const read: string[] = [];
-    const stored = { data: { ...demoMeet(), name: "Свой" }, isDemo: false };
-    const state = startState(startConditions(desktop, search), {
-      getItem: (key) => (read.push(key), JSON.stringify(stored)),
-    });
-    expect(read).toEqual(["marlindesk:v1"]);
+    const stored = { revision: 3, data: { ...demoMeet(), name: "Свой" }, isDemo: false };
+    const state = startState(startConditions(desktop, search), stored);
     expect([state.draft.name, state.isDemo, state.panel, state.section]).toEqual(["Свой", false, null, null]);
   });
 
@@ -262,7 +260,12 @@ describe("clubs", () => {
     });
     expect(state.draft.clubs.some((c) => c.id === removed)).toBe(false);
     expect(selection(state)).toEqual(after);
-    expect([state.clubForm, state.notice]).toEqual([null, null]);
+    expect(state.clubForm).toBeNull();
+    expect(state.notice).toMatchObject({
+      message: expect.stringMatching(/^Команда «.*» убрана из заявки$/),
+      error: false,
+    });
+    expect(state.notice?.revert).toBe(state.history.undo.at(-1));
   });
 
   it("removing the only club leaves nothing current", () => {
@@ -594,5 +597,130 @@ describe("relay teams in the sheet", () => {
     expect([asked.type, asked.prompt.title, asked.prompt.action]).toEqual(["ask", "Убрать команду 2?", "Убрать"]);
     asked.prompt.accept();
     expect(dispatched[2]).toEqual(remove(1));
+  });
+});
+
+describe("undo and redo of the draft", () => {
+  const relayEvent = { ...demoMeet().events[0], id: "r", number: "13", relayCount: 4 };
+  function entered(): SheetState {
+    const state = sheet({ currentClubId: "a", currentAthleteId: "a1" });
+    return { ...state, draft: { ...state.draft, events: [...state.draft.events, relayEvent] } };
+  }
+  const eventId = demoMeet().events[0].id;
+  const typed = ["3", "34", "34.2", "34.21"].map((entryTime): Action => ({
+    type: "setEntryTime",
+    athleteId: "a1",
+    eventId,
+    entryTime,
+  }));
+  const work: Action[] = [
+    { type: "addEntry", athleteId: "a1", eventId },
+    ...typed,
+    { type: "setEntryStatus", athleteId: "a1", eventId, value: "SICK" },
+    { type: "relay", change: { kind: "add", eventId: "r" } },
+    { type: "relay", change: { kind: "leg", teamIndex: 0, eventId: "r", leg: 1, athleteId: "a2" } },
+    { type: "deleteAthlete", clubId: "a", athleteId: "a2", nextAthleteId: "a1" },
+    { type: "saveClub", club: club("n", [athlete("n1")]) },
+    { type: "removeClub", clubId: "b" },
+  ];
+
+  it("takes back every change one step at a time, a typed time as one step, and does them again", () => {
+    const drafts: Meet[] = [];
+    let state = entered();
+    drafts.push(state.draft);
+    for (const action of work) {
+      state = reduce(state, action);
+      if (drafts.at(-1) !== state.draft && !(action.type === "setEntryTime" && action !== typed[0]))
+        drafts.push(state.draft);
+      else drafts[drafts.length - 1] = state.draft;
+    }
+    expect(state.history.undo).toHaveLength(drafts.length - 1);
+    for (let i = drafts.length - 2; i >= 0; i--) {
+      state = reduce(state, { type: "undo" });
+      expect(state.draft).toEqual(drafts[i]);
+    }
+    expect(reduce(state, { type: "undo" })).toBe(state);
+    for (let i = 1; i < drafts.length; i++) {
+      state = reduce(state, { type: "redo" });
+      expect(state.draft).toEqual(drafts[i]);
+    }
+  });
+
+  it("keeps at least a hundred steps, and a new change ends what could be done again", () => {
+    let state = entered();
+    const start = state.draft;
+    state = reduce(state, { type: "addEntry", athleteId: "a1", eventId });
+    state = reduce(state, { type: "addEntry", athleteId: "a3", eventId });
+    for (let i = 0; i < 150; i++)
+      state = reduce(state, {
+        type: "setEntryTime",
+        athleteId: i % 2 ? "a1" : "a3",
+        eventId,
+        entryTime: `${30 + (i % 20)}.00`,
+      });
+    for (let i = 0; i < 152; i++) state = reduce(state, { type: "undo" });
+    expect(state.draft).toEqual(start);
+    state = reduce(reduce(state, { type: "redo" }), { type: "addEntry", athleteId: "a2", eventId });
+    expect(state.history.redo).toEqual([]);
+  });
+
+  it("starts again with a newly opened file", () => {
+    const state = reduce(reduce(entered(), work[0]), { type: "replaceDraft", draft: demoMeet() });
+    expect(state.history).toEqual({ undo: [], redo: [] });
+    expect(reduce(state, { type: "undo" }).draft).toBe(state.draft);
+  });
+
+  it.each([
+    ["an entry", { type: "removeEntry", athleteId: "a1", eventId } as Action, /^Старт удалён: Фамилия a1 Имя, № 1 · /],
+    [
+      "an athlete",
+      { type: "deleteAthlete", clubId: "a", athleteId: "a1", nextAthleteId: "a2" } as Action,
+      /^Спортсмен удалён$/,
+    ],
+    ["a club", { type: "removeClub", clubId: "a" } as Action, /^Команда «Клуб a» убрана из заявки$/],
+    [
+      "a relay team",
+      { type: "relay", change: { kind: "remove", teamIndex: 0, eventId: "r" } } as Action,
+      /^Эстафетная команда 1 убрана$/,
+    ],
+  ])("deleting %s says so with «Вернуть», which takes it back though other changes came after", (_, remove, text) => {
+    const before = apply(
+      entered(),
+      { type: "addEntry", athleteId: "a1", eventId },
+      { type: "relay", change: { kind: "add", eventId: "r" } },
+    );
+    const removed = reduce(before, remove);
+    expect(removed.notice?.message).toMatch(text);
+    const step = removed.notice!.revert;
+    expect(step).toBe(removed.history.undo.at(-1));
+    const later = reduce(removed, { type: "saveClub", club: club("n", []) });
+    const back = reduce(later, { type: "revert", step: step as Exclude<typeof step, "pending" | undefined> });
+    expect(back.draft.clubs.filter((c) => c.id !== "n")).toEqual(before.draft.clubs);
+    expect(back.draft.clubs.some((c) => c.id === "n")).toBe(true);
+    expect(back.notice).toEqual({ message: "Данные восстановлены", error: false });
+  });
+
+  it("a time field left without an edit changes nothing", () => {
+    const state = entered();
+    const stored = apply(
+      state,
+      { type: "addEntry", athleteId: "a1", eventId },
+      { type: "setEntryTime", athleteId: "a1", eventId, entryTime: "00:41.50" },
+    );
+    expect(reduce(stored, { type: "setEntryTime", athleteId: "a1", eventId, entryTime: "41.50" })).toBe(stored);
+    const typed = reduce(stored, { type: "setEntryTime", athleteId: "a1", eventId, entryTime: "41.5" });
+    expect(reduce(typed, { type: "setEntryTime", athleteId: "a1", eventId, entryTime: "41.50" }).draft).not.toBe(
+      typed.draft,
+    );
+  });
+
+  it("a newer stored draft is taken without a step, and undo still takes back this page's change on it", () => {
+    const mine = reduce(entered(), { type: "addEntry", athleteId: "a1", eventId });
+    const theirs = { ...mine.draft, clubs: [...mine.draft.clubs, club("t", [])] };
+    const taken = reduce(mine, { type: "storedDraft", draft: theirs, isDemo: false });
+    expect(taken.history).toBe(mine.history);
+    const undone = reduce(taken, { type: "undo" });
+    expect(undone.draft.clubs.map((c) => c.id)).toEqual(["a", "b", "c", "t"]);
+    expect(undone.draft.clubs[0].athletes[0].entries).toEqual([]);
   });
 });

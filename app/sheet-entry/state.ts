@@ -2,8 +2,16 @@
 import { allowanceSentence, readReport, type Athlete, type Club, type Meet } from "../core/index.ts";
 import type { TeamStandardSet } from "../TeamManager/store.ts";
 import { lessonDraft } from "../draft/demo.ts";
-import { countLabel, eventNouns } from "../draft/names.ts";
-import { loadDraft, type StoredDraft } from "../draft/store.ts";
+import { countLabel, eventNouns, eventTitle, personName } from "../draft/names.ts";
+import {
+  emptyHistory,
+  withDraftHistory,
+  type DraftHistory,
+  type HistoryAction,
+  type RevertMark,
+} from "../draft/history.ts";
+import { sheetDraft, type DraftRecord } from "../draft/store.ts";
+import { sameStoredTime } from "../draft/storedTime.ts";
 import { keptTeamDb, type TeamScreens } from "../TeamManager/hosting.ts";
 import type { RosterAddition } from "../TeamManager/SheetHosting.tsx";
 import type { ConfirmPrompt } from "../ui/ConfirmDialog.tsx";
@@ -49,7 +57,7 @@ export type { Mode, Scope };
 export type Section = "Команда" | "Результаты" | "pick";
 
 /** A notice; an export refusal that names an athlete also says which, so the notice can open it. */
-export type Notice = NoticeMessage & { target?: RefusalTarget };
+export type Notice = NoticeMessage & { target?: RefusalTarget; revert?: RevertMark };
 /** {title, body, action, accept}: the question the confirm dialog asks. */
 export type Prompt = ConfirmPrompt;
 
@@ -64,6 +72,8 @@ export interface TeamDatabase {
 export interface SheetState {
   draft: Meet;
   isDemo: boolean;
+  /** Undo and redo of the draft, for the session. */
+  history: DraftHistory;
   currentClubId: string;
   currentAthleteId: string;
   panel: Panel | null;
@@ -98,12 +108,19 @@ export interface SheetState {
   navigation: ((section: Section | null) => void) | null;
 }
 
-/** The selections and filters a draft starts with, on creation and after a file replaces it. */
-function draftSelection(draft: Meet) {
-  const firstClub = draft.clubs[0];
+/**
+ * The selections and filters a draft starts with, on creation and after a file replaces it; a
+ * kept current club that names no club of the draft falls back to the first.
+ */
+function draftSelection(draft: Meet, kept: { currentClubId?: string; currentAthleteId?: string } = {}) {
+  const club = draft.clubs.find((c) => c.id === kept.currentClubId) ?? draft.clubs[0];
+  const athleteId =
+    club !== undefined && club.id === kept.currentClubId && club.athletes.some((a) => a.id === kept.currentAthleteId)
+      ? kept.currentAthleteId!
+      : (club?.athletes[0]?.id ?? "");
   return {
-    currentClubId: firstClub?.id ?? "",
-    currentAthleteId: firstClub?.athletes[0]?.id ?? "",
+    currentClubId: club?.id ?? "",
+    currentAthleteId: athleteId,
     sessionFilter: "all",
     distanceFilter: "all",
     eventQuery: "",
@@ -124,11 +141,15 @@ const lessonSections: Partial<Record<LessonKey, Section>> = {
   personal: "Команда",
 };
 
-export function initialState(start: StartConditions, stored: StoredDraft): SheetState {
+/** The stored draft and the current club and athlete it keeps. */
+export type StartDraft = Pick<DraftRecord, "data" | "isDemo" | "currentClubId" | "currentAthleteId">;
+
+export function initialState(start: StartConditions, stored: StartDraft): SheetState {
   return {
     draft: stored.data,
     isDemo: stored.isDemo,
-    ...draftSelection(stored.data),
+    history: emptyHistory,
+    ...draftSelection(stored.data, stored),
     panel: (start.lesson && lessonPanels[start.lesson]) ?? null,
     clubForm: null,
     athleteForm: null,
@@ -147,8 +168,8 @@ export function initialState(start: StartConditions, stored: StoredDraft): Sheet
 }
 
 /** The screen's first state: a lesson plays on its own draft and never reads the stored one. */
-export function startState(start: StartConditions, store: Pick<Storage, "getItem">): SheetState {
-  return initialState(start, start.lesson !== null ? { data: lessonDraft(), isDemo: true } : loadDraft(store));
+export function startState(start: StartConditions, record: DraftRecord | null): SheetState {
+  return initialState(start, start.lesson !== null ? { data: lessonDraft(), isDemo: true } : sheetDraft(record));
 }
 
 export type Action =
@@ -194,7 +215,10 @@ export type Action =
   /** The current club's relay teams. */
   | { type: "relay"; change: RelayChange }
   /** The athlete (and event) a refusal names, in the by-athlete mode with nothing filtered away. */
-  | { type: "openTarget"; target: RefusalTarget };
+  | { type: "openTarget"; target: RefusalTarget }
+  | HistoryAction;
+
+type SheetAction = Exclude<Action, HistoryAction>;
 
 const closedPanel = { panel: null, clubForm: null, athleteForm: null } as const;
 
@@ -219,7 +243,7 @@ function withClub(draft: Meet, club: Club): Meet {
   return { ...draft, clubs: replaceById(draft.clubs, club) };
 }
 
-export function reduce(state: SheetState, action: Action): SheetState {
+function reduceSheet(state: SheetState, action: SheetAction): SheetState {
   switch (action.type) {
     case "showNotice":
       return {
@@ -277,7 +301,7 @@ export function reduce(state: SheetState, action: Action): SheetState {
       return state.teamLoadFailed ? { ...closed, teamLoadFailed: false, teamReload: state.teamReload + 1 } : closed;
     }
     case "addFromRoster": {
-      const saved = reduce(state, { type: "saveClub", club: action.club });
+      const saved = reduceSheet(state, { type: "saveClub", club: action.club });
       return {
         ...saved,
         ...closedPanel,
@@ -322,10 +346,17 @@ export function reduce(state: SheetState, action: Action): SheetState {
       return action.closePanel ? { ...chosen, ...closedPanel } : chosen;
     }
     case "removeClub": {
+      const club = state.draft.clubs.find((c) => c.id === action.clubId);
+      if (!club) return state;
       const wasCurrent = currentClub(state)?.id === action.clubId;
-      const clubs = state.draft.clubs.filter((c) => c.id !== action.clubId);
-      const removed: SheetState = { ...state, draft: { ...state.draft, clubs }, clubForm: null };
-      return wasCurrent ? chooseClub(removed, clubs[0]?.id ?? "") : removed;
+      const clubs = state.draft.clubs.filter((c) => c !== club);
+      const removed: SheetState = {
+        ...state,
+        draft: { ...state.draft, clubs },
+        clubForm: null,
+        notice: revertible(`Команда «${club.name}» убрана из заявки`),
+      };
+      return wasCurrent ? { ...chooseClub(removed, clubs[0]?.id ?? ""), notice: removed.notice } : removed;
     }
     case "saveAthlete": {
       const club = currentClub(state);
@@ -353,7 +384,7 @@ export function reduce(state: SheetState, action: Action): SheetState {
         }),
         currentAthleteId: action.nextAthleteId,
         athleteForm: null,
-        notice: { message: "Спортсмен удалён", error: false },
+        notice: revertible("Спортсмен удалён"),
       };
     }
     case "view":
@@ -371,18 +402,39 @@ export function reduce(state: SheetState, action: Action): SheetState {
         athletes.reduce((changed, athlete) => addEntry(changed, clubId, athlete, event), draft),
       );
     }
-    case "removeEntry":
-      return withDraft(state, (draft, clubId) => removeEntry(draft, clubId, action.athleteId, action.eventId));
-    case "setEntryTime":
+    case "removeEntry": {
+      const removed = withDraft(state, (draft, clubId) => removeEntry(draft, clubId, action.athleteId, action.eventId));
+      if (removed === state) return state;
+      const athlete = currentClub(state)?.athletes.find((a) => a.id === action.athleteId);
+      const event = state.draft.events.find((e) => e.id === action.eventId);
+      const what = [athlete && personName(athlete), event && eventTitle(event)].filter(Boolean);
+      return { ...removed, notice: revertible(`Старт удалён: ${what.join(", ")}`) };
+    }
+    case "setEntryTime": {
+      const entry = currentClub(state)
+        ?.athletes.find((a) => a.id === action.athleteId)
+        ?.entries.find((e) => e.eventId === action.eventId);
+      if (sameStoredTime(entry?.entryTime, action.entryTime)) return state;
       return withDraft(state, (draft, clubId) =>
         updateEntry(draft, clubId, action.athleteId, action.eventId, { entryTime: action.entryTime }),
       );
+    }
     case "setEntryStatus":
       return withDraft(state, (draft, clubId) =>
         setEntryStatus(draft, clubId, action.athleteId, action.eventId, action.value),
       );
-    case "relay":
-      return withDraft(state, (draft, clubId) => changeRelays(draft, clubId, action.change));
+    case "relay": {
+      const { change } = action;
+      const team = change.kind === "add" ? undefined : currentClub(state)?.relays?.[change.teamIndex];
+      if (
+        change.kind === "time" &&
+        sameStoredTime(team?.entries.find((e) => e.eventId === change.eventId)?.entryTime, change.entryTime)
+      )
+        return state;
+      const changed = withDraft(state, (draft, clubId) => changeRelays(draft, clubId, change));
+      if (changed === state || change.kind !== "remove" || !team) return changed;
+      return { ...changed, notice: revertible(`Эстафетная команда ${team.number} убрана`) };
+    }
     case "openTarget": {
       const { athleteId, eventId } = action.target;
       const sessionId = state.draft.events.find((e) => e.id === eventId)?.sessionId;
@@ -399,6 +451,25 @@ export function reduce(state: SheetState, action: Action): SheetState {
     }
   }
 }
+
+/** A notice whose "Вернуть" takes back the change that set it. */
+const revertible = (message: string): Notice => ({ message, error: false, revert: "pending" });
+
+/** A time typed key by key is one step to undo. */
+function mergeKey(action: SheetAction, state: SheetState): string | undefined {
+  const clubId = currentClub(state)?.id;
+  if (action.type === "setEntryTime") return `time ${clubId} ${action.athleteId} ${action.eventId}`;
+  if (action.type === "relay" && action.change.kind === "time")
+    return `relay ${clubId} ${action.change.teamIndex} ${action.change.eventId}`;
+  return undefined;
+}
+
+/** The screen's reducer: every change of the draft can be undone, redone and replayed. */
+export const reduce: (state: SheetState, action: Action) => SheetState = withDraftHistory(reduceSheet, {
+  mergeKey,
+  resets: (action) => action.type === "replaceDraft",
+  notify: (state, message, error) => ({ ...state, notice: { message, error } }),
+});
 
 /** The entry cells' and the work area's callbacks as actions; made once per screen. */
 export function sheetCallbacks(dispatch: (action: Action) => void) {

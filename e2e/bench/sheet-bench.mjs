@@ -3,7 +3,9 @@
 //   one keystroke in an entry-time field of the busiest event, from the key's event to the end of
 //   the work it causes (React's commit, the draft saved, style and layout of the new frame),
 //   against the same keystroke in a bare EntryTimeInput on the same page;
-//   switching the current event (next / previous) and switching the mode, from the click likewise.
+//   switching the current event (next / previous) and switching the mode, from the click likewise;
+//   storing the draft after each typed keystroke, from the start of its IndexedDB transaction
+//   (the record put in the keystroke's own task) to the transaction's completion.
 // Real key presses and clicks through the browser's input pipeline. Needs `make build`.
 import { createReadStream, existsSync, statSync } from "node:fs";
 import { createServer } from "node:http";
@@ -16,7 +18,8 @@ const top = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const folder = join(top, "build/e2e/sheet-pieces");
 const keystrokes = 200;
 const switches = 60;
-const bars = { keystrokeP95: 8, keystrokeRatio: 4, switchP95: 50 };
+const typedTimes = 100;
+const bars = { keystrokeP95: 8, keystrokeRatio: 4, switchP95: 50, storeP95: 5 };
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm" };
 
@@ -49,6 +52,24 @@ function installProbe() {
     window.addEventListener(type, begin, true);
     window.addEventListener(type, end);
   }
+  // Storing: the work in the change's own task (the edits found, the record put), and the time
+  // until its transaction has completed.
+  window.storeWork = [];
+  window.storeTimes = [];
+  const changed = window.DraftSync.prototype.changed;
+  window.DraftSync.prototype.changed = function (...args) {
+    const started = performance.now();
+    changed.apply(this, args);
+    window.storeWork.push(performance.now() - started);
+  };
+  const transaction = IDBDatabase.prototype.transaction;
+  IDBDatabase.prototype.transaction = function (...args) {
+    const opened = performance.now();
+    const tx = transaction.apply(this, args);
+    if (args[1] === "readwrite" && this.name === "marlindesk")
+      tx.addEventListener("complete", () => window.storeTimes.push(performance.now() - opened));
+    return tx;
+  };
 }
 
 const taken = (page) => page.evaluate(() => window.benchTimes.splice(0));
@@ -62,6 +83,18 @@ async function typeInto(page, field) {
   }
   await page.waitForTimeout(50);
   return taken(page);
+}
+
+// One typed time at a time: a digit typed, its record stored, the next digit only then.
+async function storing(page, field) {
+  await field.click();
+  await page.keyboard.press("End");
+  await page.evaluate(() => (window.storeWork.splice(0), window.storeTimes.splice(0)));
+  for (let i = 0; i < typedTimes; i++) {
+    await page.keyboard.press(i % 2 ? "Backspace" : String((i / 2) % 10));
+    await page.waitForFunction((n) => window.storeTimes.length >= n, i + 1);
+  }
+  return page.evaluate(() => ({ work: window.storeWork.splice(0), done: window.storeTimes.splice(0) }));
 }
 
 async function clicks(page, buttons) {
@@ -92,7 +125,7 @@ try {
   await page.goto(`http://127.0.0.1:${server.address().port}/index.html?bench`);
   await page.waitForFunction(() => document.body.dataset.ready === "yes");
   const { busiest, day } = await page.evaluate(() => ({ ...document.body.dataset }));
-  const source = await page.evaluate(() => JSON.parse(localStorage.getItem("marlindesk:v1")).data.sourceXml.length);
+  const source = Number(await page.evaluate(() => document.body.dataset.source));
 
   // The busiest event of its day, with every athlete listed.
   const [year, month, date] = day.split("-");
@@ -113,6 +146,7 @@ try {
 
   const bare = await typeInto(page, page.getByRole("textbox", { name: "Время отдельно" }));
   const sheet = await typeInto(page, detail.getByRole("textbox").first());
+  const stores = await storing(page, detail.getByRole("textbox").first());
   const events = await clicks(page, [
     detail.getByRole("button", { name: "Следующая дистанция" }),
     detail.getByRole("button", { name: "Предыдущая дистанция" }),
@@ -123,13 +157,13 @@ try {
     mode.getByRole("button", { name: "По дистанции" }),
   ]);
   if (failures.length > 0) throw new Error(failures.join("\n"));
-  results = { source, rows, marks, bare, sheet, events, modes };
+  results = { source, rows, marks, bare, sheet, events, modes, stores };
 } finally {
   await browser.close();
   server.close();
 }
 
-const { source, rows, marks, bare, sheet, events, modes } = results;
+const { source, rows, marks, bare, sheet, events, modes, stores } = results;
 const ms = (value) => `${value.toFixed(2)} ms`;
 const verdict = (ok) => (ok ? "ok" : "OVER THE BAR");
 const line = (label, times) =>
@@ -152,3 +186,8 @@ for (const [label, times] of [
   const value = quantile(times, 0.95);
   console.log(`${line(label, times)}; bar p95 <= ${bars.switchP95} ms ${verdict(value <= bars.switchP95)}`);
 }
+const storeP95 = quantile(stores.work, 0.95);
+console.log(
+  `${line("storing after a typed time, in its task:", stores.work)}; bar p95 <= ${bars.storeP95} ms ${verdict(storeP95 <= bars.storeP95)}`,
+);
+console.log(line("  until its transaction has completed:  ", stores.done));

@@ -14,9 +14,10 @@ import { draftKey } from "../../../app/draft/store.ts";
 import { EntryTimeInput } from "../../../app/ui/EntryTimeInput.tsx";
 import { WorkArea } from "../../../app/sheet-entry/components/WorkArea.tsx";
 import { entrySheet } from "../../../app/sheet-entry/derive.ts";
-import { RootView } from "../../../app/sheet-entry/index.tsx";
+import { prepare, RootView } from "../../../app/sheet-entry/index.tsx";
 import { entryCounts, type SheetView } from "../../../app/sheet-entry/programme.ts";
 import { initialState, reduce, sheetCallbacks, startConditions } from "../../../app/sheet-entry/state.ts";
+import { DraftSync } from "../../../app/draft/sync.ts";
 import { generatedDraft } from "./generate.ts";
 import "./harness.css";
 
@@ -88,9 +89,13 @@ async function start() {
     // as a fresh page would, so the screen's own copy of the document is the one remembered.
     reckoningSettings({ ...draft, sourceXml: undefined });
     document.body.dataset.busiest = busiest;
+    document.body.dataset.source = String(draft.sourceXml?.length ?? 0);
+    // The benchmark times the storing of each change.
+    (window as { DraftSync?: typeof DraftSync }).DraftSync = DraftSync;
     document.body.dataset.day = day;
     createRoot(document.getElementById("bare")!).render(<BareField />);
-    createRoot(document.getElementById("root")!).render(<RootView />);
+    const prepared = await prepare();
+    createRoot(document.getElementById("root")!).render(<RootView prepared={prepared} />);
     document.body.dataset.ready = "yes";
     return;
   }

@@ -4,7 +4,7 @@
 import { useRef, type ReactNode } from "react";
 import type { Club, Meet } from "../core/index.ts";
 import { countLabel, athleteNouns } from "../draft/names.ts";
-import { changeSection, useTeamLoading, type TeamScreens } from "./hosting.ts";
+import { changeSection, useTeamLoading, type TeamLoader, type TeamScreens } from "./hosting.ts";
 import type { NavigationHandler, TeamDatabase } from "./index.tsx";
 import { rosterIntoDraft } from "./pick.ts";
 import { BesideRail, SectionRail } from "./Rail.tsx";
@@ -12,6 +12,8 @@ import type { TeamLesson, TeamPage } from "./state.ts";
 import { TeamLoadFailed, TeamLoading } from "./TeamPlaceholder.tsx";
 
 export interface SheetHostingProps {
+  /** Loads the section's module. */
+  loadTeam: TeamLoader;
   section: TeamPage | null;
   busy: boolean;
   teamScreens: TeamScreens | null;
@@ -66,6 +68,7 @@ export function SheetHosting(props: SheetHostingProps) {
   const navigation = useRef<NavigationHandler | null>(null);
   const { section, lesson } = props;
   useTeamLoading({
+    loadTeam: props.loadTeam,
     armed: true,
     lessonDemo: props.lessonDemo,
     reload: props.teamReload,

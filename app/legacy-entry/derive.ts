@@ -10,7 +10,7 @@ import {
 } from "../core/index.ts";
 import { demoMeet } from "../draft/demo.ts";
 import { formatDate, fullName } from "../draft/names.ts";
-import type { EntryChanges, LegacyState } from "./state.ts";
+import type { EntryChanges, LegacyState } from "./types.ts";
 
 type Current = Pick<LegacyState, "draft" | "currentClubId" | "currentAthleteId">;
 

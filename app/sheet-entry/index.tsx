@@ -4,6 +4,7 @@ import { demoMeet } from "../draft/demo.ts";
 import { browserStore, saveDraft } from "../draft/store.ts";
 import { requestLaunchFile } from "../host/launchFile.ts";
 import { HostBridge } from "../host/HostBridge.ts";
+import type { TeamLoader } from "../TeamManager/hosting.ts";
 import { SheetHosting } from "../TeamManager/SheetHosting.tsx";
 import type { TeamLesson } from "../TeamManager/state.ts";
 import { AthleteForm } from "../ui/AthleteForm.tsx";
@@ -64,7 +65,8 @@ declare global {
 
 const createState = (start: StartConditions) => startState(start, browserStore);
 
-export function RootView() {
+/** `loadTeam`: the team section's module, loaded on first need. */
+export function RootView({ loadTeam }: { loadTeam: TeamLoader }) {
   const [start] = useState(() => startConditions(HostBridge.isPresent(), location.search));
   const [state, dispatch] = useReducer(reduce, start, createState);
   const latest = useRef(state);
@@ -281,6 +283,7 @@ export function RootView() {
   if (!start.railShown) return screen;
   return (
     <SheetHosting
+      loadTeam={loadTeam}
       section={state.section}
       busy={state.busy}
       teamScreens={state.teamScreens}

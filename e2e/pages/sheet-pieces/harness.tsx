@@ -90,7 +90,9 @@ async function start() {
     document.body.dataset.busiest = busiest;
     document.body.dataset.day = day;
     createRoot(document.getElementById("bare")!).render(<BareField />);
-    createRoot(document.getElementById("root")!).render(<RootView />);
+    createRoot(document.getElementById("root")!).render(
+      <RootView loadTeam={() => import("../../../app/TeamManager/index.tsx")} />,
+    );
     document.body.dataset.ready = "yes";
     return;
   }

@@ -1,5 +1,5 @@
 import { randomBytes } from "node:crypto";
-import { readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { extname, join, resolve } from "node:path";
 import react from "@vitejs/plugin-react";
 import { defineConfig, type HtmlTagDescriptor, type Plugin, type Rolldown } from "vite";
@@ -175,6 +175,19 @@ function siteAddress(outDir: string): Plugin {
   };
 }
 
+// The site's own tests (site/*.test.*) stay out of the document root the public folder is copied into.
+function noTestFiles(outDir: string): Plugin {
+  return {
+    name: "kvilta-no-test-files",
+    apply: "build",
+    writeBundle() {
+      for (const entry of readdirSync(outDir, { withFileTypes: true, recursive: true })) {
+        if (entry.isFile() && /\.test\.[cm]?[jt]sx?$/.test(entry.name)) rmSync(join(entry.parentPath, entry.name));
+      }
+    },
+  };
+}
+
 /**
  * Puts into the built offline worker a fresh release tag and every built asset of
  * asset-manifest.json: the role files, the shared chunks with their style sheets, the fonts.
@@ -206,13 +219,25 @@ function offlineWorker(outDir: string): Plugin {
 export default defineConfig(({ mode }) => ({
   root: appDir,
   publicDir: resolve(top, "site"),
-  plugins: [react(), siteAddress(outDirOf(mode)), assetManifest(), offlineWorker(outDirOf(mode))],
+  plugins: [
+    react(),
+    noTestFiles(outDirOf(mode)),
+    siteAddress(outDirOf(mode)),
+    assetManifest(),
+    offlineWorker(outDirOf(mode)),
+  ],
   build: {
     outDir: outDirOf(mode),
     emptyOutDir: true,
     assetsInlineLimit: 0,
     reportCompressedSize: false,
     rolldownOptions: {
+      // The loader's dynamic imports are meant to split: the core and each editor load on first use,
+      // beside the start-up script. A static import that undoes one fails the build.
+      onLog(level, log, handler) {
+        if (log.code === "INEFFECTIVE_DYNAMIC_IMPORT") handler("error", log);
+        else handler(level, log);
+      },
       output: {
         entryFileNames: "assets/[name]-[hash].js",
         chunkFileNames: "assets/[name]-[hash].js",

@@ -47,7 +47,7 @@ desktop: build
 # Every suite, each one even after another failed, then a table of their results; fails when
 # any suite failed.
 test: deps-windows build
-	@bash scripts/test-suites format-check test-native test-unit test-e2e test-desktop test-windows
+	@bash scripts/test-suites format-check test-native test-unit test-e2e test-desktop test-windows deb
 
 # Every C++ file in clang-format's style, every TypeScript, JavaScript, CSS and JSON file in Prettier's.
 format-check:

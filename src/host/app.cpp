@@ -22,7 +22,10 @@ int run_host(std::vector<std::string> command_line, const HostOptions& options) 
     updates::Service update_service(options.updates ? *options.updates : updates::settings_from(config.updates),
                                     config.identity.version, command_line);
     platform::Shell* shell = nullptr;
-    const auto start_hook = [&] { update_service.start(*shell); };
+    // A system package's build leaves updating to the package manager.
+    const auto start_hook = [&] {
+        if (kSelfUpdate || options.updates) update_service.start(*shell);
+    };
     std::map<const platform::Window*, Channel> channels;  // each window has its own launch file
     std::size_t open_windows = 0;
     // Every window bears the main window's label; the program closes with the last of them.

@@ -92,4 +92,4 @@ fuzz: deps
 
 # What the builds wrote; the libraries' sources (build/third_party-src) and the Windows build stay.
 clean:
-	rm -rf build/native build/bin build/wasm build/site build/e2e build/fuzz build/deb build/site.inputs
+	rm -rf build/native build/bin build/wasm build/site build/e2e build/fuzz build/deb build/site.inputs build/kvilta_*.deb

@@ -27,8 +27,8 @@ native: deps $(NATIVE)/build.ninja
 wasm: deps
 	scripts/build-wasm
 
-# The interface over the core module: the site, its end-to-end build, the core's Node face.
-# Skipped when none of its inputs changed since the last build.
+# The interface over the core module: the site (with Brotli and gzip copies of its text files and
+# its .wasm), its end-to-end build, the core's Node face. Skipped when none of its inputs changed.
 site: deps wasm
 	scripts/build-site
 

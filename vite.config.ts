@@ -190,6 +190,19 @@ function siteAddress(outDir: string): Plugin {
   };
 }
 
+// The site's own tests (site/*.test.*) stay out of the document root the public folder is copied into.
+function noTestFiles(outDir: string): Plugin {
+  return {
+    name: "kvilta-no-test-files",
+    apply: "build",
+    writeBundle() {
+      for (const entry of readdirSync(outDir, { withFileTypes: true, recursive: true })) {
+        if (entry.isFile() && /\.test\.[cm]?[jt]sx?$/.test(entry.name)) rmSync(join(entry.parentPath, entry.name));
+      }
+    },
+  };
+}
+
 /**
  * Puts into the built offline worker a fresh release tag and every built asset of
  * asset-manifest.json: the role files, the shared chunks with their style sheets, the fonts.
@@ -224,6 +237,7 @@ export default defineConfig(({ mode }) => ({
   plugins: [
     react(),
     helpSite(outDirOf(mode)),
+    noTestFiles(outDirOf(mode)),
     siteAddress(outDirOf(mode)),
     assetManifest(),
     offlineWorker(outDirOf(mode)),
@@ -234,6 +248,12 @@ export default defineConfig(({ mode }) => ({
     assetsInlineLimit: 0,
     reportCompressedSize: false,
     rolldownOptions: {
+      // The loader's dynamic imports are meant to split: the core and each editor load on first use,
+      // beside the start-up script. A static import that undoes one fails the build.
+      onLog(level, log, handler) {
+        if (log.code === "INEFFECTIVE_DYNAMIC_IMPORT") handler("error", log);
+        else handler(level, log);
+      },
       output: {
         entryFileNames: "assets/[name]-[hash].js",
         chunkFileNames: "assets/[name]-[hash].js",

@@ -46,11 +46,12 @@ export async function boot(): Promise<void> {
   }
   const { RootView, prepared } = await loading;
   const root = createRoot(document.getElementById("root")!);
-  // Drawn in this task rather than a later one.
+  // Drawn in this task rather than a later one. The sheet loads the team section through the
+  // loader handed to it here, so no screen imports the loader that imports it.
   flushSync(() =>
     root.render(
       <StrictMode>
-        <RootView prepared={prepared} />
+        <RootView prepared={prepared} loadTeam={() => loadModule("team")} />
       </StrictMode>,
     ),
   );

@@ -1,7 +1,9 @@
 // Interface modules loaded on first use. Each import brings its own style sheet and the modules it
 // needs; the module runs only after its style sheets have loaded, and a style sheet or script that
 // fails to load makes the whole load fail. The browser keeps every loaded module, so a second load
-// requests nothing again.
+// requests nothing again. These imports are meant to split: the start-up script holds none of
+// these modules (the core is a chunk of its own, vite.config.ts), and a static import that undid
+// one would fail the build.
 const modules = {
   core: () => import("./core/index.ts"),
   sheet: () => import("./sheet-entry/index.tsx"),

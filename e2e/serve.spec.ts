@@ -1,9 +1,10 @@
 import { spawn, spawnSync, type ChildProcess } from "node:child_process";
 import { createHash } from "node:crypto";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer, request as httpRequest } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { brotliDecompressSync, gunzipSync } from "node:zlib";
 import { expect, test } from "@playwright/test";
 import { assets } from "./fixtures/kvilta.ts";
 
@@ -47,6 +48,8 @@ const lookups: [path: string, status: number, type: string, contains?: string][]
   ["/assets/index-00000000.js", 404, "text/plain; charset=utf-8"],
   ["/guide/no-such.css", 404, "text/plain; charset=utf-8"],
   ["/__fixtures/lenex/mytishchi-invite.lxf", 200, "application/zip"],
+  // The site's own tests never ship.
+  ["/sw.test.ts", 404, "text/plain; charset=utf-8"],
 ];
 
 test.describe("static server", () => {
@@ -132,6 +135,81 @@ test.describe("static server caching", () => {
       expect(changed.status()).toBe(200);
     });
   }
+});
+
+/** Status, headers and raw body bytes of a GET sent with exactly these headers. */
+function rawGet(
+  baseURL: string,
+  path: string,
+  headers: Record<string, string>,
+): Promise<{ status: number; headers: Record<string, string | string[] | undefined>; body: Buffer }> {
+  const { port } = new URL(baseURL);
+  return new Promise((resolve, reject) => {
+    httpRequest({ host: "127.0.0.1", port, path, headers }, (response) => {
+      const parts: Buffer[] = [];
+      response.on("data", (part: Buffer) => parts.push(part));
+      response.on("end", () =>
+        resolve({ status: response.statusCode!, headers: response.headers, body: Buffer.concat(parts) }),
+      );
+    })
+      .on("error", reject)
+      .end();
+  });
+}
+
+const unpack: Record<string, (body: Buffer) => Buffer> = {
+  br: (body) => brotliDecompressSync(body),
+  gzip: (body) => gunzipSync(body),
+  none: (body) => body,
+};
+
+test.describe("static server compression", () => {
+  // Accept-Encoding → the coding sent.
+  const choices: [accepted: string | null, sent: string][] = [
+    ["gzip, deflate, br", "br"],
+    ["gzip", "gzip"],
+    ["br;q=0.5, gzip", "gzip"],
+    ["br;q=0, gzip;q=0", "none"],
+    ["identity", "none"],
+    ["*", "br"],
+    [null, "none"],
+  ];
+  for (const [accepted, sent] of choices) {
+    test(`Accept-Encoding ${accepted ?? "absent"} → ${sent}`, async ({ baseURL }) => {
+      const plain = readFileSync(new URL(`../build/e2e/site${assets.coreWasm}`, import.meta.url));
+      const answer = await rawGet(baseURL!, assets.coreWasm, accepted === null ? {} : { "accept-encoding": accepted });
+      expect([answer.status, answer.headers["content-encoding"] ?? "none", answer.headers.vary]).toEqual([
+        200,
+        sent,
+        "Accept-Encoding",
+      ]);
+      expect(Number(answer.headers["content-length"])).toBe(answer.body.length);
+      expect(unpack[sent](answer.body).equals(plain)).toBe(true);
+    });
+  }
+
+  test("keeps the caching rules: assets immutable, pages revalidated by the ETag of the copy sent", async ({
+    baseURL,
+  }) => {
+    const asset = await rawGet(baseURL!, assets.startup, { "accept-encoding": "br" });
+    expect([asset.headers["content-encoding"], asset.headers["cache-control"]]).toEqual([
+      "br",
+      "public, max-age=31536000, immutable",
+    ]);
+    const br = await rawGet(baseURL!, "/", { "accept-encoding": "br" });
+    const plain = await rawGet(baseURL!, "/", {});
+    expect(unpack.br(br.body).equals(plain.body)).toBe(true);
+    expect(br.headers.etag).not.toBe(plain.headers.etag);
+    // The page's policy holds the hashes of its inline scripts whichever copy is sent.
+    expect(br.headers["content-security-policy"]).toBe(plain.headers["content-security-policy"]);
+    const again = await rawGet(baseURL!, "/", { "accept-encoding": "br", "if-none-match": String(br.headers.etag) });
+    expect([again.status, again.headers.vary]).toEqual([304, "Accept-Encoding"]);
+  });
+
+  test("a file without compressed copies is sent as it is, without Vary", async ({ baseURL }) => {
+    const icon = await rawGet(baseURL!, "/favicon-32.png", { "accept-encoding": "br, gzip" });
+    expect([icon.status, icon.headers["content-encoding"], icon.headers.vary]).toEqual([200, undefined, undefined]);
+  });
 });
 
 /** A free loopback port, found by binding to port 0. */

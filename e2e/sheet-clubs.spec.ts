@@ -1,9 +1,16 @@
 import { expect, test, type Page } from "@playwright/test";
 import { installFakeHost } from "./fixtures/kvilta.ts";
-import { axeViolations, chooseFile, invitePath, notice, stored, withStoredDraft } from "./fixtures/sheet.ts";
+import {
+  axeViolations,
+  chooseFile,
+  clubButton,
+  invitePath,
+  notice,
+  stored,
+  withStoredDraft,
+} from "./fixtures/sheet.ts";
 
 const panel = (page: Page) => page.getByRole("dialog", { name: /^Управление/ });
-const clubButton = (page: Page) => page.getByRole("button", { name: "Выбрать или изменить команду" });
 const rosterButton = (page: Page) =>
   page.getByRole("region", { name: "Контекст заявки" }).getByRole("button", { name: /спортсмен/ });
 

@@ -4,10 +4,12 @@ import { installFakeHost, waitForEditor } from "./fixtures/kvilta.ts";
 import {
   axeViolations,
   chooseFile,
+  clubButton,
   inviteLoaded,
   invitePath,
   meetName,
   notice,
+  openFileButton,
   stored,
   withStoredDraft,
 } from "./fixtures/sheet.ts";
@@ -75,7 +77,7 @@ test.describe("opening files", () => {
     await expect(notice(page)).toHaveAttribute("role", "status");
     await expect(page.locator(".sg-meet-name")).toHaveText(meetName);
     const context = page.getByRole("region", { name: "Контекст заявки" });
-    await expect(context.getByRole("button", { name: "Выбрать или изменить команду" })).toContainText(
+    await expect(context.getByRole("button", { name: "Команда Создать команду: выбрать или изменить" })).toContainText(
       "Создать команду",
     );
     await expect(context).toContainText("0 спортсменов");
@@ -133,11 +135,11 @@ test.describe("opening files", () => {
       "Новый файл заменит команды и заявки в листе «Кубок Тулы». Чтобы сохранить заявку, нажмите «Отмена», затем «Скачать».",
     );
     await expect(dialog.getByRole("button", { name: "Отмена" })).toBeFocused();
-    await expect(page.getByRole("button", { name: "Открыть другое приглашение LENEX" })).toBeEnabled();
+    await expect(openFileButton(page)).toBeEnabled();
     await dialog.getByRole("button", { name: "Отмена" }).click();
     await expect(dialog).toHaveCount(0);
     await expect(page.locator(".sg-meet-name")).toHaveText("Кубок Тулы");
-    await expect(page.getByRole("button", { name: "Выбрать или изменить команду" })).toContainText("СШ Олимп");
+    await expect(clubButton(page)).toContainText("СШ Олимп");
     expect(await stored(page)).toBe(before);
 
     await chooseFile(page, invitePath);
@@ -178,8 +180,8 @@ test.describe("opening files", () => {
       await expect(alert).toContainText(`Не удалось открыть «${file.name}». ${sentence}`);
       expect(await alert.textContent()).toMatch(/^Не удалось открыть «[^»]+»\. [А-ЯЁA-Z].*\.$/);
       await expect(page.locator(".sg-meet-name")).toHaveText("Кубок Тулы");
-      await expect(page.getByRole("button", { name: "Выбрать или изменить команду" })).toContainText("СШ Олимп");
-      await expect(page.getByRole("button", { name: "Открыть другое приглашение LENEX" })).toHaveText("Открыть файл");
+      await expect(clubButton(page)).toContainText("СШ Олимп");
+      await expect(openFileButton(page)).toHaveText("Открыть файл");
       expect(await stored(page)).toBe(before);
     });
   }
@@ -271,8 +273,8 @@ test.describe("frame", () => {
   test("the side panel keeps the keyboard while it is open", async ({ page }) => {
     await withStoredDraft(page);
     await page.goto("/");
-    const clubButton = page.getByRole("button", { name: "Выбрать или изменить команду" });
-    await clubButton.focus();
+    const clubs = clubButton(page);
+    await clubs.focus();
     await page.keyboard.press("Enter");
     const panel = page.getByRole("dialog", { name: "Управление командами" });
     const back = panel.getByRole("button", { name: "К листу" });
@@ -292,7 +294,7 @@ test.describe("frame", () => {
 
     await page.keyboard.press("Escape");
     await expect(panel).toHaveCount(0);
-    await expect(clubButton).toBeFocused();
+    await expect(clubs).toBeFocused();
     expect(await page.evaluate(() => getComputedStyle(document.documentElement).overflow)).toBe("visible");
 
     await page.getByRole("button", { name: "1 спортсмен" }).click();
@@ -302,10 +304,10 @@ test.describe("frame", () => {
     await page.mouse.click(200, 400);
     await expect(athletes).toHaveCount(0);
 
-    await clubButton.click();
+    await clubs.click();
     await panel.getByRole("button", { name: "Закрыть панель" }).click();
     await expect(panel).toHaveCount(0);
-    await clubButton.click();
+    await clubs.click();
     await back.click();
     await expect(panel).toHaveCount(0);
   });
@@ -326,7 +328,7 @@ test.describe("accessibility", () => {
       await chooseFile(page, invitePath);
       await expect(notice(page)).toBeVisible();
       expect(await axeViolations(page)).toEqual([]);
-      await page.getByRole("button", { name: "Выбрать или изменить команду" }).click();
+      await clubButton(page).click();
       expect(await axeViolations(page)).toEqual([]);
     });
   }

@@ -3,7 +3,7 @@
 import { readFileSync } from "node:fs";
 import { expect, test, type Page } from "@playwright/test";
 import { installFakeHost } from "./fixtures/kvilta.ts";
-import { notice, stored, storedDraft, withStoredDraft } from "./fixtures/sheet.ts";
+import { clubButton, notice, openFileButton, stored, storedDraft, withStoredDraft } from "./fixtures/sheet.ts";
 
 test.use({ locale: "ru-RU" });
 
@@ -32,10 +32,10 @@ test.describe("every sheet lesson starts on the lesson draft in the practice loo
     test(key, async ({ page }) => {
       await page.goto(`/?lesson=${key}`);
       await expect(header(page)).toContainText("Кубок «Дельфина»");
-      await expect(page.getByRole("button", { name: "Выбрать или изменить команду" })).toContainText("Дельфин");
+      await expect(clubButton(page)).toContainText("Дельфин");
       await expect(exportButton(page)).toHaveText(label);
       await expect(reset(page)).toBeVisible();
-      await expect(page.getByRole("button", { name: "Открыть другое приглашение LENEX" })).toHaveCount(0);
+      await expect(openFileButton(page)).toHaveCount(0);
       await expect(page.locator(".sg-footer")).toHaveCount(0);
       await expect(page.locator(".sg-toolbar")).toHaveCount(0);
       await expect(page.getByRole("navigation", { name: "Разделы" })).toHaveCount(0);
@@ -157,7 +157,7 @@ test("an unknown lesson key gives the ordinary editor with its stored draft", as
   await withStoredDraft(page);
   await page.goto("/?lesson=races");
   await expect(header(page)).toContainText(storedDraft.data.name);
-  await expect(page.getByRole("button", { name: "Открыть другое приглашение LENEX" })).toBeVisible();
+  await expect(openFileButton(page)).toBeVisible();
   await expect(exportButton(page)).toHaveText("Скачать");
   await expect(reset(page)).toHaveCount(0);
 });

@@ -85,7 +85,7 @@ test("two relay teams entered, reordered by keyboard, exported and read back", a
   await page.keyboard.press("Tab");
   await expect(time).toHaveValue("2:10.50");
 
-  await teams(page).getByRole("button", { name: "Добавить эстафетную команду" }).click();
+  await teams(page).getByRole("button", { name: "Команда: добавить в эстафету" }).click();
   await expect(teams(page).getByRole("heading", { level: 4 })).toHaveText([
     "Команда 1 · Смешанная",
     "Команда 2 · Смешанная",
@@ -106,7 +106,7 @@ test("two relay teams entered, reordered by keyboard, exported and read back", a
   await teams(page).getByRole("combobox", { name: "Статус команды 2" }).selectOption("X");
 
   await expect(taken).toHaveCount(1);
-  await teams(page).getByRole("button", { name: "Добавить эстафетную команду" }).click();
+  await teams(page).getByRole("button", { name: "Команда: добавить в эстафету" }).click();
   await expect(byEvent(page).getByText(/^№ 33 · .* · 3 заявки$/)).toBeVisible();
 
   // The by-athlete mode lists the relay place under the session and leads back to the team.

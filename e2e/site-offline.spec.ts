@@ -205,7 +205,10 @@ test("the built worker lists the site's files and every built asset, under a tag
   const own = listOf(readFileSync(fileURLToPath(new URL("../site/sw.js", import.meta.url)), "utf8"));
   expect(own).toHaveLength(13);
   expect(paths.slice(0, 13)).toEqual(own);
-  const built = readdirSync(join(builtSite, "assets")).map((name) => `/assets/${name}`);
+  // The server's compressed copies (NAME.br, NAME.gz) are not assets of their own.
+  const built = readdirSync(join(builtSite, "assets"))
+    .filter((name) => !/\.(br|gz)$/.test(name))
+    .map((name) => `/assets/${name}`);
   expect(paths.slice(13).sort()).toEqual(built.sort());
   expect(paths).toContain(assets.coreWasm);
   expect(paths.slice(13, 22)).toEqual(

@@ -7,10 +7,13 @@
 // Mounts serve further folders under a prefix, without that last fallback.
 // Every answer carries the desktop host's content security policy (src/host/config.hpp) with the
 // hashes of the page's inline scripts. Hashed assets (/assets/) are cached for good; everything
-// else is revalidated by its ETag (a hash of its content) and Last-Modified.
+// else is revalidated by its ETag (a hash of the bytes sent) and Last-Modified.
+// A file with compressed copies beside it (NAME.br, NAME.gz: scripts/compress.mjs) is sent as the
+// copy the request's Accept-Encoding prefers, Brotli before gzip before the file itself at equal
+// weight, with Content-Encoding and Vary: Accept-Encoding.
 import { createHash } from "node:crypto";
 import { constants, readFileSync } from "node:fs";
-import { open } from "node:fs/promises";
+import { open, readFile } from "node:fs/promises";
 import { createServer } from "node:http";
 import { extname, join, resolve, sep } from "node:path";
 
@@ -70,10 +73,24 @@ function parseArguments(argv) {
 }
 
 /**
- * The open regular file answering a decoded path inside a mount, with its details, or null.
- * The file is opened once and read from that handle, so it cannot vanish between the look and
- * the read; a FIFO is opened without waiting for a writer and then passed over.
+ * The regular file at `path`, open, with its details, or null. The file is opened once and read
+ * from that handle, so it cannot vanish between the look and the read; a FIFO is opened without
+ * waiting for a writer and then passed over.
  */
+async function openFile(path) {
+  let handle;
+  try {
+    handle = await open(path, constants.O_RDONLY | constants.O_NONBLOCK);
+  } catch {
+    return null;
+  }
+  const info = await handle.stat().catch(() => null);
+  if (info?.isFile()) return { handle, info, path };
+  await handle.close();
+  return null;
+}
+
+/** The open regular file answering a decoded path inside a mount, or null. */
 async function lookup(mount, relative) {
   const base = relative.replace(/\/+$/, "");
   const candidates = base === "" ? ["index.html"] : [base, `${base}.html`, `${base}/index.html`];
@@ -81,17 +98,52 @@ async function lookup(mount, relative) {
   for (const candidate of candidates) {
     const path = join(mount.dir, candidate);
     if (path !== mount.dir && !path.startsWith(mount.dir + sep)) return null;
-    let handle;
-    try {
-      handle = await open(path, constants.O_RDONLY | constants.O_NONBLOCK);
-    } catch {
-      continue;
-    }
-    const info = await handle.stat().catch(() => null);
-    if (info?.isFile()) return { handle, info, path };
-    await handle.close();
+    const found = await openFile(path);
+    if (found) return found;
   }
   return null;
+}
+
+const encodings = [
+  { name: "br", suffix: ".br" },
+  { name: "gzip", suffix: ".gz" },
+];
+
+/** Weight of each coding the request accepts (RFC 9110 12.5.3); "identity" is acceptable unless refused. */
+function acceptedWeights(header) {
+  const weights = new Map();
+  for (const part of (header ?? "").split(",")) {
+    const [coding, ...params] = part.trim().toLowerCase().split(";");
+    if (!coding) continue;
+    const q = params.map((p) => /^\s*q\s*=\s*([\d.]+)\s*$/.exec(p)).find(Boolean);
+    weights.set(coding, q ? Number(q[1]) : 1);
+  }
+  return (coding) => weights.get(coding) ?? weights.get("*") ?? (coding === "identity" ? 1 : 0);
+}
+
+/**
+ * The copy of `found` to send: its compressed copy that the request accepts with the highest
+ * weight, or the file itself. `varies`: the file has copies, so the answer depends on the header.
+ */
+async function chooseCopy(request, found) {
+  const weight = acceptedWeights(request.headers["accept-encoding"]);
+  let best = { ...found, encoding: null, weight: weight("identity") };
+  let varies = false;
+  for (const { name, suffix } of encodings) {
+    const copy = await openFile(found.path + suffix);
+    if (!copy) continue;
+    varies = true;
+    // At equal weight a copy goes before the file itself, and Brotli, looked at first, before gzip.
+    const better = best.encoding ? weight(name) > best.weight : weight(name) >= best.weight;
+    if (weight(name) > 0 && better) {
+      if (best.encoding) await best.handle.close();
+      best = { ...copy, encoding: name, weight: weight(name) };
+    } else {
+      await copy.handle.close();
+    }
+  }
+  if (best.encoding) await found.handle.close();
+  return { chosen: best, varies };
 }
 
 function fail(response, status, headers = {}) {
@@ -126,7 +178,9 @@ async function answer(request, response) {
   const mount = options.mounts.find((m) => path.startsWith(m.prefix));
   const found = await lookup(mount, path.slice(mount.prefix.length));
   if (!found) return fail(response, 404);
-  const { handle, info } = found;
+  const { info } = found;
+  const { chosen, varies } = await chooseCopy(request, found);
+  const { handle } = chosen;
   let body;
   try {
     // Read whole, so that the length sent is the length read even while the file is rewritten.
@@ -136,8 +190,11 @@ async function answer(request, response) {
   }
   const type = contentTypes[extname(found.path).toLowerCase()] ?? "application/octet-stream";
   const headers = { "Content-Type": type, "X-Content-Type-Options": "nosniff", "Content-Security-Policy": policy };
+  if (chosen.encoding) headers["Content-Encoding"] = chosen.encoding;
+  if (varies) headers.Vary = "Accept-Encoding";
   if (type.startsWith("text/html")) {
-    headers["Content-Security-Policy"] = [policy, ...inlineScriptHashes(body.toString("utf8"))].join(" ");
+    const page = chosen.encoding ? await readFile(found.path, "utf8") : body.toString("utf8");
+    headers["Content-Security-Policy"] = [policy, ...inlineScriptHashes(page)].join(" ");
   }
   if (mount.site && path.startsWith("/assets/")) {
     headers["Cache-Control"] = immutable;

@@ -39,6 +39,7 @@ describe("rosterAddition", () => {
 function props(fields: Partial<SheetHostingProps>): SheetHostingProps {
   const none = vi.fn();
   return {
+    loadTeam: () => new Promise(() => {}),
     section: null,
     busy: false,
     teamScreens: null,

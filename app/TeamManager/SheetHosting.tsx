@@ -5,7 +5,14 @@ import { useRef, useState, type ReactNode } from "react";
 import type { Club, Meet } from "../core/index.ts";
 import { countLabel, athleteNouns } from "../draft/names.ts";
 import { HostBridge } from "../host/HostBridge.ts";
-import { changeSection, persistenceText, useStoragePersistence, useTeamLoading, type TeamScreens } from "./hosting.ts";
+import {
+  changeSection,
+  persistenceText,
+  useStoragePersistence,
+  useTeamLoading,
+  type TeamLoader,
+  type TeamScreens,
+} from "./hosting.ts";
 import type { NavigationHandler, TeamDatabase } from "./index.tsx";
 import { rosterIntoDraft } from "./pick.ts";
 import { BesideRail, SectionRail } from "./Rail.tsx";
@@ -13,6 +20,8 @@ import type { TeamLesson, TeamPage } from "./state.ts";
 import { TeamLoadFailed, TeamLoading } from "./TeamPlaceholder.tsx";
 
 export interface SheetHostingProps {
+  /** Loads the section's module. */
+  loadTeam: TeamLoader;
   section: TeamPage | null;
   busy: boolean;
   teamScreens: TeamScreens | null;
@@ -74,6 +83,7 @@ export function SheetHosting(props: SheetHostingProps) {
   const [wanted, setWanted] = useState(!web);
   if (section !== null && !wanted) setWanted(true);
   useTeamLoading({
+    loadTeam: props.loadTeam,
     armed: wanted,
     lessonDemo: props.lessonDemo,
     reload: props.teamReload,

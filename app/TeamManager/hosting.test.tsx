@@ -2,7 +2,14 @@
 import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Meet } from "../core/index.ts";
-import { changeSection, keptTeamDb, useStoragePersistence, useTeamLoading, type TeamLoading } from "./hosting.ts";
+import {
+  changeSection,
+  keptTeamDb,
+  useStoragePersistence,
+  useTeamLoading,
+  type TeamLoading,
+  type TeamScreens,
+} from "./hosting.ts";
 import type { NavigationSlot, TeamDatabase } from "./index.tsx";
 import { SectionRail } from "./Rail.tsx";
 import { TeamLoadFailed, TeamLoading as TeamLoadingBlock } from "./TeamPlaceholder.tsx";
@@ -13,7 +20,7 @@ const teamModule = {
   readTeamDatabase: () => new Promise<TeamDatabase>((resolve, reject) => reads.push({ resolve, reject })),
   lessonTeamDatabase: (demo: Meet) => ({ revision: 0, clubs: demo.clubs }),
 };
-vi.mock("../loader.ts", () => ({ loadModule: async () => teamModule }));
+const loadTeam = async () => teamModule as unknown as TeamScreens;
 
 afterEach(() => {
   cleanup();
@@ -108,7 +115,16 @@ describe("useTeamLoading", () => {
     const loaded = vi.fn();
     const failed = vi.fn();
     const navigation: NavigationSlot = { current: null };
-    const props: TeamLoading = { armed: true, lessonDemo: null, reload: 0, navigation, loaded, failed, ...fields };
+    const props: TeamLoading = {
+      loadTeam,
+      armed: true,
+      lessonDemo: null,
+      reload: 0,
+      navigation,
+      loaded,
+      failed,
+      ...fields,
+    };
     const hook = renderHook((current: TeamLoading) => useTeamLoading(current), { initialProps: props });
     return { ...hook, props, loaded, failed, navigation };
   }

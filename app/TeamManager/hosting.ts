@@ -1,13 +1,16 @@
 // The sheet's side of the team section: switching sections, and loading the section's code with its
 // database. Part of the sheet's own code: what it needs of the section comes through the loaded
-// module, so only types are imported from it here.
+// module, so only types are imported from it here. The module loader is handed down from the
+// bootstrap, which owns it.
 import { useEffect, useRef, useState } from "react";
 import type { Meet } from "../core/index.ts";
-import { loadModule } from "../loader.ts";
 import type { NavigationSlot, RailSection, TeamDatabase, TeamPage } from "./index.tsx";
 
 /** The loaded team section's module: `TeamSection`, the store, the matching rules. */
 export type TeamScreens = typeof import("./index.tsx");
+
+/** Loads the team section's module (the bootstrap's module loader). */
+export type TeamLoader = () => Promise<TeamScreens>;
 
 /**
  * `changeSection`: an open team section takes the label itself; otherwise "Заявка" closes the team
@@ -30,12 +33,16 @@ export function keptTeamDb(held: TeamDatabase | null, loaded: TeamDatabase): Tea
 }
 
 /** The section's code, and then the lesson database built from the demo meet or the stored one. */
-export async function loadTeamSection(lessonDemo: Meet | null): Promise<{ screens: TeamScreens; db: TeamDatabase }> {
-  const screens = await loadModule("team");
+export async function loadTeamSection(
+  loadTeam: TeamLoader,
+  lessonDemo: Meet | null,
+): Promise<{ screens: TeamScreens; db: TeamDatabase }> {
+  const screens = await loadTeam();
   return { screens, db: lessonDemo ? screens.lessonTeamDatabase(lessonDemo) : await screens.readTeamDatabase() };
 }
 
 export interface TeamLoading {
+  loadTeam: TeamLoader;
   /** The rail is shown: desktop edition or team lesson. */
   armed: boolean;
   /** The demo meet in a team lesson. */
@@ -51,9 +58,9 @@ export interface TeamLoading {
  * Loads the section when armed, again at every change of `reload`, and on window focus while no
  * team page is open. An outcome is dropped when the screen has gone or a newer load has started.
  */
-export function useTeamLoading({ armed, lessonDemo, reload, navigation, loaded, failed }: TeamLoading): void {
-  const latest = useRef({ lessonDemo, navigation, loaded, failed });
-  latest.current = { lessonDemo, navigation, loaded, failed };
+export function useTeamLoading({ loadTeam, armed, lessonDemo, reload, navigation, loaded, failed }: TeamLoading): void {
+  const latest = useRef({ loadTeam, lessonDemo, navigation, loaded, failed });
+  latest.current = { loadTeam, lessonDemo, navigation, loaded, failed };
 
   useEffect(() => {
     if (!armed) return;
@@ -62,7 +69,7 @@ export function useTeamLoading({ armed, lessonDemo, reload, navigation, loaded, 
     const load = () => {
       const mine = ++newest;
       const current = () => !gone && mine === newest;
-      loadTeamSection(latest.current.lessonDemo).then(
+      loadTeamSection(latest.current.loadTeam, latest.current.lessonDemo).then(
         ({ screens, db }) => current() && latest.current.loaded(screens, db),
         () => current() && latest.current.failed(),
       );

@@ -1,7 +1,14 @@
 import { describe, expect, it } from "vitest";
 import type { Athlete, Club, Meet } from "../core/index.ts";
 import { bestSwims } from "../draft/bestTimes.ts";
-import { importView, initialImport, mergeImportIntoTeam, reduceImport, type ImportState } from "./importing.ts";
+import {
+  importView,
+  initialImport,
+  mergeImportIntoTeam,
+  reduceImport,
+  type ImportAction,
+  type ImportState,
+} from "./importing.ts";
 import { matchImportRows } from "./matching.ts";
 import type { TeamDatabase } from "./store.ts";
 import { testAthlete, testClub, testSwim } from "./testRecords.ts";
@@ -38,6 +45,8 @@ const database: TeamDatabase = {
 const fileClub = (athletes: Athlete[], fields: Partial<Club> = {}) =>
   testClub({ id: "f1", name: "Дельфин", city: "Москва", athletes, ...fields });
 const person = (fields: Partial<Athlete>) => testAthlete({ id: "p", swims: [autumn], ...fields });
+
+const tick = (id: string): ImportAction => ({ type: "tick", ids: [id], on: true });
 
 let ids = 0;
 const makeId = () => `new-${++ids}`;
@@ -191,20 +200,29 @@ describe("the import dialog", () => {
     expect(initialImport(meet, db)).toMatchObject(expected);
   });
 
-  it("is ready only with something to save and no ticked row unresolved", () => {
-    const meet = meetOf([
-      fileClub([
-        person({ lastName: "Смирнова", firstName: "Ольга", gender: "F", swims: [] }),
-        person({ id: "r", swims: [] }),
-      ]),
-    ]);
-    let state = initialImport(meet, database);
-    const view = () => importView(meet, state, database);
-    expect([view().tickedRows.map((row) => row.person.id), view().ready]).toEqual([["r"], false]);
-    state = reduceImport(state, { type: "tick", ids: ["p"], on: true });
-    expect([view().unresolved.map((row) => row.person.id), view().ready]).toEqual([["p"], false]);
-    state = reduceImport(state, { type: "choose", id: "p", choice: "new" });
-    expect([view().unresolved.length, view().swimCount, view().ready]).toEqual([0, 0, true]);
+  // Each condition of `ready` alone: something to save (a new card or a swim), and no ticked row
+  // without its card. "p" is a namesake of two cards, "r" the exact match of one.
+  const twin = { id: "p", lastName: "Смирнова", firstName: "Ольга", gender: "F" } as const;
+  it.each<[string, boolean, Athlete[], ImportAction[]]>([
+    ["nothing to save", false, [person({ id: "r", swims: [] })], []],
+    ["a swim to save", true, [person({ id: "r" })], []],
+    ["a swim to save and a ticked namesake without a card", false, [person({ id: "r" }), person(twin)], [tick("p")]],
+    [
+      "a swim to save and the namesake's card chosen",
+      true,
+      [person({ id: "r" }), person(twin)],
+      [tick("p"), { type: "choose", id: "p", choice: "twin1" }],
+    ],
+    [
+      "only a new card to make",
+      true,
+      [person({ id: "r", swims: [] }), person({ ...twin, swims: [] })],
+      [tick("p"), { type: "choose", id: "p", choice: "new" }],
+    ],
+  ])("with %s, ready is %s", (_case, ready, athletes, actions) => {
+    const meet = meetOf([fileClub(athletes)]);
+    const state = actions.reduce(reduceImport, initialImport(meet, database));
+    expect(importView(meet, state, database).ready).toBe(ready);
   });
 
   it("changing the chosen clubs clears the ticks; the athletes step then ticks every existing resolution", () => {

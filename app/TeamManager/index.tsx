@@ -2,7 +2,6 @@
 // loads this module on first need and renders `TeamSection` with its inputs; the store and the
 // matching rules are reached through this module too, so they load with it.
 import { useCallback, useEffect, useReducer, useRef, useState, type DragEvent } from "react";
-import type { Club, Meet } from "../core/index.ts";
 import { ConfirmDialog } from "../ui/ConfirmDialog.tsx";
 import { commitTeamChange, type ConflictQuestion, type TeamChange } from "./commit.ts";
 import { TeamFrame } from "./components/TeamFrame.tsx";
@@ -10,45 +9,16 @@ import { TeamPages } from "./components/TeamPages.tsx";
 import { noticeView, teamView } from "./derive.ts";
 import { readFailureText, readTeamFile } from "./season.ts";
 import { standardsChange } from "./standardSets.ts";
+import type { NavigationHandler, TeamSectionProps } from "./props.ts";
 import { useNoticeLifetime } from "./useNoticeLifetime.ts";
-import { initialState, reduce, type RailSection, type TeamLesson, type TeamPage } from "./state.ts";
-import type { TeamDatabase } from "./store.ts";
+import { initialState, reduce, type RailSection, type TeamPage } from "./state.ts";
 import "./team.css";
 
 export { conflictText, emptyTeamDatabase, readTeamDatabase, writeTeamDatabase, type TeamDatabase } from "./store.ts";
 export { lessonTeamDatabase } from "./lesson.ts";
 export { clubKey, isSamePerson, matchImportRows, meetKey, normalizeName, personKey, swimEventKey } from "./matching.ts";
 export type { RailSection, TeamLesson, TeamPage } from "./state.ts";
-
-/** Takes a rail label; the section registers one while it is shown. */
-export type NavigationHandler = (name: RailSection) => void;
-
-/** The slot the section registers its rail handler in (a React ref object fits). */
-export interface NavigationSlot {
-  current: NavigationHandler | null;
-}
-
-export interface TeamSectionProps {
-  /** The lesson in a team lesson: commits stay in memory and no file can be loaded. */
-  example?: TeamLesson;
-  /** The sheet's `section`: the page shown. */
-  initial: TeamPage;
-  db: TeamDatabase;
-  setDb: (database: TeamDatabase) => void;
-  busy: boolean;
-  setBusy: (busy: boolean) => void;
-  navigation: NavigationSlot;
-  /** Sets the sheet's `section`. */
-  onPage: (page: TeamPage) => void;
-  /** A results file the sheet read, imported first. */
-  protocol?: Meet | null;
-  /** The working draft. */
-  sheet: Meet;
-  /** Back to the entry sheet (`closeTeamSection`). */
-  close: () => void;
-  /** Copies picked roster athletes into the draft (`addFromRoster`). */
-  add: (club: Club) => void;
-}
+export type { NavigationHandler, NavigationSlot, TeamSectionProps } from "./props.ts";
 
 export function TeamSection(props: TeamSectionProps) {
   const [state, dispatch] = useReducer(reduce, props, (first) =>

@@ -195,7 +195,9 @@ describe("the stored shape", () => {
     vi.spyOn(IDBObjectStore.prototype, "put").mockImplementation(() => {
       throw quota;
     });
-    await expect(readTeamDatabase()).rejects.toBeTruthy();
+    // The failed put aborts the upgrade: the read fails with that abort, which the section shows as
+    // its failure to load, and nothing of version 1 is lost.
+    await expect(readTeamDatabase()).rejects.toMatchObject({ name: "AbortError" });
     vi.restoreAllMocks();
     expect(await raw(1, (store) => store.get("current"))).toStrictEqual(old);
   });

@@ -12,7 +12,7 @@ import {
 import { barredLabel, eventGenderLabel, groupAges } from "../draft/ageGroups.ts";
 import { demoMeet } from "../draft/demo.ts";
 import { athleteNouns, countNoun, distanceLabel, eventNouns, formatDate, fullName } from "../draft/names.ts";
-import type { EntryChanges, LegacyState } from "./state.ts";
+import type { EntryChanges, LegacyState } from "./types.ts";
 
 type Current = Pick<LegacyState, "draft" | "currentClubId" | "currentAthleteId">;
 

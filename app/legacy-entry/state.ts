@@ -4,58 +4,21 @@ import type { ConfirmPrompt } from "../ui/ConfirmDialog.tsx";
 import { fullName } from "../draft/names.ts";
 import { currentAthlete, currentClub, eventTitle } from "./derive.ts";
 import { withoutRelaySwimmer } from "../draft/relaySwimmers.ts";
-import {
-  emptyHistory,
-  withDraftHistory,
-  type DraftHistory,
-  type HistoryAction,
-  type RevertMark,
-} from "../draft/history.ts";
+import { emptyHistory, withDraftHistory, type HistoryAction } from "../draft/history.ts";
 import { sameStoredTime } from "../draft/storedTime.ts";
 
-export type View = "program" | "clubs" | "athletes" | "entries";
-export type GenderFilter = "all" | "M" | "F";
-export type DialogName = "athlete" | "club" | "event";
-export type Tone = "success" | "info" | "error";
+import type { DialogName, EntryChanges, Filters, LegacyNotice, LegacyState, View } from "./types.ts";
 
-export interface LegacyNotice {
-  message: string;
-  tone: Tone;
-  /** "Вернуть" takes back the change that set the notice. */
-  revert?: RevertMark;
-}
-
-export interface LegacyState {
-  draft: Meet;
-  isDemo: boolean;
-  /** Undo and redo of the draft, for the session. */
-  history: DraftHistory;
-  view: View;
-  currentClubId: string;
-  currentAthleteId: string;
-  detailOpen: boolean;
-  navOpen: boolean;
-  athleteQuery: string;
-  genderFilter: GenderFilter;
-  clubQuery: string;
-  eventQuery: string;
-  sessionFilter: string;
-  openDialog: DialogName | null;
-  editedAthlete: Athlete | null;
-  newClub: boolean;
-  notice: LegacyNotice | null;
-  busy: boolean;
-  /** The replacement question, asked before a file replaces a draft holding clubs. */
-  prompt: ConfirmPrompt | null;
-}
-
-export type Filters = Pick<
+export type {
+  DialogName,
+  EntryChanges,
+  Filters,
+  GenderFilter,
+  LegacyNotice,
   LegacyState,
-  "athleteQuery" | "genderFilter" | "clubQuery" | "eventQuery" | "sessionFilter" | "detailOpen"
->;
-
-/** Entry members as set entry merges them; `undefined` removes a member. */
-export type EntryChanges = Partial<Pick<Entry, "entryTime" | "special" | "status">>;
+  Tone,
+  View,
+} from "./types.ts";
 
 export type Action =
   | { type: "setView"; view: View; keepPanels?: boolean }

@@ -27,19 +27,16 @@ import {
 } from "./programme.ts";
 import { isRelay, relayTeamCounts } from "./relays.ts";
 import { athleteRelayPlaces, relayEventView, withRelaySessions } from "./relayView.ts";
+import { currentClub } from "./selection.ts";
 import type { SheetState } from "./state.ts";
+
+export { currentClub };
 
 type Selection = Pick<SheetState, "draft" | "currentClubId" | "currentAthleteId">;
 
 /** The draft has a programme, or came from a document. */
 export function hasMeet(draft: Meet): boolean {
   return draft.events.length > 0 || draft.sourceXml !== undefined;
-}
-
-/** The club named by `currentClubId`, else the first club; undefined without clubs. */
-export function currentClub(state: Pick<SheetState, "draft" | "currentClubId">): Club | undefined {
-  const { clubs } = state.draft;
-  return clubs.find((club) => club.id === state.currentClubId) ?? clubs[0];
 }
 
 /** The athletes of the current club, in stored order. */

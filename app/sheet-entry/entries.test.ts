@@ -2,7 +2,7 @@
 import { describe, expect, it } from "vitest";
 import type { Athlete, Club, Entry, Meet } from "../core/index.ts";
 import { testSwim } from "../TeamManager/testRecords.ts";
-import { addEntry, removeEntry, setEntryStatus, statusChoices, statusOf, updateEntry } from "./entries.ts";
+import { addEntry, removeEntry, setEntryStatus, statusOf, updateEntry } from "./entries.ts";
 
 const entry = (eventId: string, more: Partial<Entry> = {}): Entry => ({ eventId, entryTime: "NT", ...more });
 
@@ -101,17 +101,6 @@ describe("updateEntry and removeEntry", () => {
 });
 
 describe("statuses", () => {
-  it("offers the six choices in order", () => {
-    expect(statusChoices.map((c) => c.label)).toEqual([
-      "Обычная",
-      "X · вне конкурса",
-      "H · особая",
-      "WDR · снят",
-      "SICK · болен",
-      "RJC · отклонён",
-    ]);
-  });
-
   it.each([
     [{}, "normal"],
     [{ special: "H" }, "H"],

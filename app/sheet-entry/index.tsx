@@ -7,6 +7,7 @@ import { useDraftSync } from "../draft/useDraftSync.ts";
 import { useUndoKeys } from "../draft/useUndoKeys.ts";
 import { onLaunchFile, requestLaunchFile, type LaunchFile } from "../host/launchFile.ts";
 import { HostBridge } from "../host/HostBridge.ts";
+import type { TeamLoader } from "../TeamManager/hosting.ts";
 import { SheetHosting } from "../TeamManager/SheetHosting.tsx";
 import type { TeamLesson } from "../TeamManager/state.ts";
 import { AthleteForm } from "../ui/AthleteForm.tsx";
@@ -72,7 +73,8 @@ export function prepare(): Promise<PreparedDraft> {
   return pageStart().lesson !== null ? Promise.resolve(nothingPrepared) : prepareDraft();
 }
 
-export function RootView({ prepared }: { prepared: PreparedDraft }) {
+/** `loadTeam`: the team section's module, loaded on first need. */
+export function RootView({ prepared, loadTeam }: { prepared: PreparedDraft; loadTeam: TeamLoader }) {
   const [start] = useState(pageStart);
   const [state, dispatch] = useReducer(reduce, start, (conditions: StartConditions) =>
     startState(conditions, prepared.record),
@@ -283,6 +285,7 @@ export function RootView({ prepared }: { prepared: PreparedDraft }) {
   if (!start.railShown) return screen;
   return (
     <SheetHosting
+      loadTeam={loadTeam}
       section={state.section}
       busy={state.busy}
       teamScreens={state.teamScreens}

@@ -238,9 +238,18 @@ describe("the programme", () => {
 });
 
 describe("filter interplay", () => {
+  // From the morning session's second event on the first day, a day chosen in the day bar.
   it.each([
-    ["a day", chooseDay("2026-12-20"), { day: "2026-12-20", sessionFilter: "all", currentEventId: "" }],
-    ["all days", chooseDay("all"), { day: "all", sessionFilter: "all", currentEventId: "" }],
+    ["2026-12-20", ["1", "2"], "1"],
+    ["all", ["1", "2", "9", "101", "30", "77"], "1"],
+  ])("choosing the day %s shows %j with current %s", (day, shown, current) => {
+    const before = view({ sessionFilter: "s1", currentEventId: "101", day: "2026-12-19" });
+    const after = { ...before, ...chooseDay(day) };
+    expect(ids(dayEvents(meet, after))).toEqual(shown);
+    expect(currentEvent(meet, after)?.id).toBe(current);
+  });
+
+  it.each([
     [
       "a session with a date",
       chooseSession(sessions, "s1"),

@@ -16,7 +16,7 @@ import { keptTeamDb, type TeamScreens } from "../TeamManager/hosting.ts";
 import type { RosterAddition } from "../TeamManager/SheetHosting.tsx";
 import type { ConfirmPrompt } from "../ui/ConfirmDialog.tsx";
 import type { NoticeMessage } from "../ui/Notice.tsx";
-import { currentClub } from "./derive.ts";
+import { currentClub } from "./selection.ts";
 import { addEntry, removeEntry, setEntryStatus, updateEntry, type StatusChoice } from "./entries.ts";
 import type { RefusalTarget } from "./export.ts";
 import { showAthleteEvents, type AthleteSort, type Mode, type Scope, type ViewChange } from "./programme.ts";

@@ -5,6 +5,7 @@
 //
 //   read_bench                 generate, measure, print the ratios
 //   read_bench --generate PATH only write the synthetic document
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,8 @@
 #include "decode.hpp"
 #include "lenex/limits.hpp"
 #include "lenex/reader.hpp"
+#include "prologue.hpp"
+#include "wellformed.hpp"
 
 namespace {
 
@@ -312,6 +315,26 @@ int main(int argc, char** argv) {
                     parse.peakKiB / 1024.0);
         std::printf("read time ratio: %.2f (bar <= 2)\n", read.seconds / parse.seconds);
         std::printf("read peak memory ratio: %.2f (bar <= 2)\n", static_cast<double>(read.peakKiB) / parse.peakKiB);
+
+        // Where the read's time goes: the decoding, and the well-formedness pass that runs beside
+        // the parse on a second thread; the rest is the parse and the building of the model.
+        auto [decode, check] = compare(
+            [&] {
+                std::string bytes = readFile(path);
+                return timed([&] { lenex::decodeOwnedLenexBytes(std::move(bytes)); });
+            },
+            [&] {
+                std::string text = lenex::decodeOwnedLenexBytes(readFile(path)).text;
+                return timed([&] { lenex::xml::checkWellFormed(text, lenex::prologueLength(text)); });
+            });
+        const double rest = read.seconds - decode.seconds - std::max(parse.seconds, check.seconds);
+        cpu_set_t cpus;
+        CPU_ZERO(&cpus);
+        const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+        std::printf(
+            "of the read: decode %.1f ms, well-formedness pass %.1f ms beside pugixml's parse %.1f ms "
+            "(%d cores), model and the rest %.1f ms\n",
+            decode.seconds * 1e3, check.seconds * 1e3, parse.seconds * 1e3, cores, rest * 1e3);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "read_bench: %s\n", e.what());

@@ -80,6 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
                          "<\xF0\x9F\x8F\x8A"},
                     Case{"UTF-16 BE", std::string("\xFE\xFF\0<\x04\x1F", 6), "<\xD0\x9F"}));
 
+// A windows-1251 declaration whose name's closing quote is the 256th byte, the last one looked at.
+std::string lateDecl() {
+    std::string d = decl("windows-1251");
+    return std::string(256 - (d.size() - 2), ' ') + d;
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, Decoding,
+                         testing::Values(Case{"declaration closing on byte 256 is seen", lateDecl() + "<a>\xC0</a>",
+                                              lateDecl() + "<a>\xD0\x90</a>"}));
+
 INSTANTIATE_TEST_SUITE_P(
     Failures, Decoding,
     testing::Values(Case{"empty", "", Message{"LENEX-файл пуст."}},

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 
 #include "intake_testing.hpp"
@@ -205,7 +206,8 @@ TEST(OpenLenexFile, FileOnDisk) {
               replaced(meetText(), "UTF-8", "windows-1251"));
 }
 
-// Inputs the fuzzers once broke: each must now give a meet or a sentence, nothing else.
+// Hostile inputs and those the fuzzers once broke: each must end in a meet or a sentence. An input
+// with a NAME.sentence beside it must end in exactly that sentence.
 TEST(Regressions, ReplayedInputsEndInAMeetOrASentence) {
     std::filesystem::path root = std::filesystem::path(LENEX_TESTDATA) / "regressions";
     const std::pair<const char*, std::function<void(const std::string&)>> targets[] = {
@@ -217,16 +219,30 @@ TEST(Regressions, ReplayedInputsEndInAMeetOrASentence) {
              if (!bytes.empty()) readLenex(bytes.substr(1), modes[static_cast<unsigned char>(bytes[0]) % 3]);
          }},
     };
+    int replayed = 0;
     for (const auto& [target, run] : targets) {
         if (!std::filesystem::exists(root / target)) continue;
         for (const auto& file : std::filesystem::directory_iterator(root / target)) {
+            if (file.path().extension() == ".sentence") continue;
             SCOPED_TRACE(file.path().string());
-            std::string bytes = readBytes(file.path().string());
+            std::filesystem::path expectedPath = file.path().string() + ".sentence";
+            std::optional<std::string> expected;
+            if (std::filesystem::exists(expectedPath)) {
+                expected = readBytes(expectedPath.string());
+                while (!expected->empty() && expected->back() == '\n') expected->pop_back();
+            }
+            ++replayed;
             try {
-                run(bytes);
-            } catch (const LenexError&) {}
+                run(readBytes(file.path().string()));
+                EXPECT_FALSE(expected) << "ended in a meet, not in: " << *expected;
+            } catch (const LenexError& e) {
+                if (expected) {
+                    EXPECT_EQ(e.what(), *expected);
+                }
+            }
         }
     }
+    EXPECT_GT(replayed, 0) << "nothing replayed from " << root;
 }
 
 }  // namespace

@@ -145,11 +145,12 @@ bool isZeroEntryTime(std::string_view t) {
 
 // An age bound: absent, empty or -1 is open; none at all when the text is not a whole number.
 std::optional<std::optional<int>> ageBound(pugi::xml_node node, const char* name) {
+    const std::optional<std::optional<int>> open(std::in_place, std::nullopt);
     const char* value = node.attribute(name).value();
-    if (!*value) return std::optional<int>();
+    if (!*value) return open;
     std::optional<int> age = asWholeInt(parseNumber(value));
     if (!age) return std::nullopt;
-    if (*age == -1) return std::optional<int>();
+    if (*age == -1) return open;
     return age;
 }
 

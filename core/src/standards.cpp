@@ -48,7 +48,8 @@ TimeStandards::TimeStandards(const std::optional<std::vector<TimeStandardList>>&
         for (const TimeStandard& s : source.standards) {
             // A standard whose time does not read is never met nor shown, as the reader leaves
             // out its list.
-            Standard& standard = list.standards.emplace_back(Standard{s.distance, s.stroke, s.relayCount.value_or(1)});
+            Standard& standard =
+                list.standards.emplace_back(Standard{s.distance, s.stroke, s.relayCount.value_or(1), {}, {}});
             try {
                 standard.time = normalizeEntryTime(s.time);
                 standard.hundredths = hundredthsOf(standard.time);

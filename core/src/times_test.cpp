@@ -166,7 +166,7 @@ TEST(ReckoningSettings, ReadsAgeDateOfTheSourceDocument) {
 
 Athlete athlete(const std::string& birthDate, const std::string& gender = "M") {
     Athlete a;
-    a.id = "1";
+    a.id = std::string("1");  // a temporary: mingw's GCC 12 sees a false overlap in assign("1")
     a.firstName = "Иван";
     a.lastName = "Петров";
     a.birthDate = birthDate;
@@ -236,8 +236,8 @@ Event event(const std::string& gender, const std::optional<std::vector<AgeGroup>
 TEST(CheckEligibility, ChecksInOrder) {
     const ReckoningSettings year2026{"YEAR", "2026-06-01"};  // an athlete born 2007 is 19
     const std::vector<AgeGroup> juniorsAndSeniors = {
-        {"g1", 9, 18, "9–18", std::nullopt},
-        {"g2", 19, std::nullopt, "19 и старше", std::nullopt},
+        {"g1", 9, 18, "9–18", std::nullopt, {}},
+        {"g2", 19, std::nullopt, "19 и старше", std::nullopt, {}},
     };
     struct EligibilityCase {
         const char* what;
@@ -292,10 +292,15 @@ TEST(CheckEligibility, ChecksInOrder) {
          athlete("2007-05-05"),
          event("M", juniorsAndSeniors),
          {true, 19, "g2", std::nullopt}},
+        {"at a group's maximum age",
+         year2026,
+         athlete("2008-05-05"),
+         event("M", juniorsAndSeniors),
+         {true, 18, "g1", std::nullopt}},
         {"first group wins",
          year2026,
          athlete("2010-05-05"),
-         event("M", std::vector<AgeGroup>{{"a", std::nullopt, 20, {}, {}}, {"b", 10, 20, {}, {}}}),
+         event("M", std::vector<AgeGroup>{{"a", std::nullopt, 20, {}, {}, {}}, {"b", 10, 20, {}, {}, {}}}),
          {true, 16, "a", std::nullopt}},
         {"too young",
          year2026,
@@ -305,22 +310,24 @@ TEST(CheckEligibility, ChecksInOrder) {
         {"group without id",
          year2026,
          athlete("2010-05-05"),
-         event("M", std::vector<AgeGroup>{{std::nullopt, 10, 20, {}, {}}}),
+         event("M", std::vector<AgeGroup>{{std::nullopt, 10, 20, {}, {}, {}}}),
          {true, 16, std::nullopt, std::nullopt}},
         {"group gender X admits no one",
          year2026,
          athlete("2010-05-05"),
-         event("X", std::vector<AgeGroup>{{"x", {}, {}, {}, "X"}}),
+         event("X", std::vector<AgeGroup>{{"x", {}, {}, {}, "X", {}}}),
          {false, 16, std::nullopt, "Возраст или пол вне групп дистанции."}},
         {"group gender A and empty admit all",
          year2026,
          athlete("2010-05-05", "F"),
-         event("X", std::vector<AgeGroup>{{"m", {}, {}, {}, "M"}, {"e", {}, {}, {}, ""}, {"a", {}, {}, {}, "A"}}),
+         event(
+             "X",
+             std::vector<AgeGroup>{{"m", {}, {}, {}, "M", {}}, {"e", {}, {}, {}, "", {}}, {"a", {}, {}, {}, "A", {}}}),
          {true, 16, "e", std::nullopt}},
         {"group of own gender",
          year2026,
          athlete("2010-05-05", "F"),
-         event("X", std::vector<AgeGroup>{{"m", {}, {}, {}, "M"}, {"f", {}, {}, {}, "F"}}),
+         event("X", std::vector<AgeGroup>{{"m", {}, {}, {}, "M", {}}, {"f", {}, {}, {}, "F", {}}}),
          {true, 16, "f", std::nullopt}},
     };
     // The events packed together, each checked by its place: given the age, they answer as

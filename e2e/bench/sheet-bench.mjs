@@ -6,7 +6,11 @@
 //   switching the current event (next / previous) and switching the mode, from the click likewise;
 //   storing the draft after each typed keystroke, from the start of its IndexedDB transaction
 //   (the record put in the keystroke's own task) to the transaction's completion.
+// The keystrokes and switches at full speed and again with Chromium's CPU slowed 4x (its own emulation), a coach's slow
+// laptop, in the same run. Then the same invitation opened on the built site's start page
+// (scripts/serve.mjs), from the file handed over until the sheet's programme is drawn, at both speeds.
 // Real key presses and clicks through the browser's input pipeline. Needs `make build`.
+import { spawn } from "node:child_process";
 import { createReadStream, existsSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { dirname, extname, join, normalize, resolve } from "node:path";
@@ -20,6 +24,9 @@ const keystrokes = 200;
 const switches = 60;
 const typedTimes = 100;
 const bars = { keystrokeP95: 8, keystrokeRatio: 4, switchP95: 50, storeP95: 5 };
+// With the CPU slowed 4x.
+const slowBars = { keystrokeP95: 16, switchP95: 100, openMs: 1500 };
+const slowdown = 4;
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm" };
 
@@ -117,7 +124,75 @@ const browser = await chromium.launch({
   executablePath: "/usr/bin/chromium",
   args: ["--disable-background-networking", "--disable-component-update", "--no-first-run"],
 });
+/** Keystrokes and switches on the harness page, as many as at full speed. */
+async function measure(page) {
+  const bare = await typeInto(page, page.getByRole("textbox", { name: "Время отдельно" }));
+  const detail = page.getByRole("region", { name: "Заявки на выбранную дистанцию" });
+  const sheet = await typeInto(page, detail.getByRole("textbox").first());
+  const events = await clicks(page, [
+    detail.getByRole("button", { name: "Следующая дистанция" }),
+    detail.getByRole("button", { name: "Предыдущая дистанция" }),
+  ]);
+  const mode = page.getByRole("group", { name: "Режим работы" });
+  const modes = await clicks(page, [
+    mode.getByRole("button", { name: "По спортсмену" }),
+    mode.getByRole("button", { name: "По дистанции" }),
+  ]);
+  return { bare, sheet, events, modes };
+}
+
+/** Milliseconds from the invitation handed to the start page's chooser until the programme is drawn. */
+async function openOnStartPage(browser, origin, xml, rate) {
+  const page = await browser.newPage({ viewport: { width: 1320, height: 860 } });
+  try {
+    const cdp = await page.context().newCDPSession(page);
+    await page.addInitScript(() => {
+      document.addEventListener("change", () => (window.benchHanded = performance.now()), true);
+      new MutationObserver((_, observer) => {
+        if (document.querySelector(".sg-programme-item")) {
+          observer.disconnect();
+          window.benchDrawn = performance.now();
+        }
+      }).observe(document, { childList: true, subtree: true });
+    });
+    await page.goto(`${origin}/`);
+    const open = page.getByRole("button", { name: /Открыть приглашение|Выбрать файл/ }).first();
+    await open.waitFor();
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate });
+    const chooser = page.waitForEvent("filechooser");
+    await open.click();
+    await (await chooser).setFiles({ name: "bench.lef", mimeType: "application/xml", buffer: Buffer.from(xml) });
+    await page.waitForFunction(() => window.benchDrawn !== undefined, null, { timeout: 60_000 });
+    return await page.evaluate(() => window.benchDrawn - window.benchHanded);
+  } finally {
+    await page.close();
+  }
+}
+
+async function waitForServer(url) {
+  for (let tries = 0; tries < 100; tries++) {
+    if (
+      await fetch(url).then(
+        (r) => r.ok,
+        () => false,
+      )
+    )
+      return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`no server at ${url}`);
+}
+
 let results;
+const sitePort = await new Promise((done) => {
+  const probe = createServer().listen(0, "127.0.0.1", () => {
+    const { port } = probe.address();
+    probe.close(() => done(port));
+  });
+});
+const site = spawn("node", [join(top, "scripts/serve.mjs"), join(top, "build/site"), String(sitePort)], {
+  stdio: ["ignore", "ignore", "inherit"],
+});
 try {
   const page = await browser.newPage({ viewport: { width: 1320, height: 860 } });
   const failures = [];
@@ -125,7 +200,7 @@ try {
   await page.goto(`http://127.0.0.1:${server.address().port}/index.html?bench`);
   await page.waitForFunction(() => document.body.dataset.ready === "yes");
   const { busiest, day } = await page.evaluate(() => ({ ...document.body.dataset }));
-  const source = Number(await page.evaluate(() => document.body.dataset.source));
+  const xml = await page.evaluate(() => window.benchSource);
 
   // The busiest event of its day, with every athlete listed.
   const [year, month, date] = day.split("-");
@@ -144,26 +219,29 @@ try {
   const marks = await detail.locator(".kv-mark").count();
   await page.evaluate(installProbe);
 
-  const bare = await typeInto(page, page.getByRole("textbox", { name: "Время отдельно" }));
-  const sheet = await typeInto(page, detail.getByRole("textbox").first());
+  const full = await measure(page);
   const stores = await storing(page, detail.getByRole("textbox").first());
-  const events = await clicks(page, [
-    detail.getByRole("button", { name: "Следующая дистанция" }),
-    detail.getByRole("button", { name: "Предыдущая дистанция" }),
-  ]);
-  const mode = page.getByRole("group", { name: "Режим работы" });
-  const modes = await clicks(page, [
-    mode.getByRole("button", { name: "По спортсмену" }),
-    mode.getByRole("button", { name: "По дистанции" }),
-  ]);
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: slowdown });
+  const slow = await measure(page);
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
   if (failures.length > 0) throw new Error(failures.join("\n"));
-  results = { source, rows, marks, bare, sheet, events, modes, stores };
+
+  const origin = `http://127.0.0.1:${sitePort}`;
+  await waitForServer(`${origin}/`);
+  await openOnStartPage(browser, origin, xml, 1); // warms the server's and the browser's caches
+  const opened = {
+    full: await openOnStartPage(browser, origin, xml, 1),
+    slow: await openOnStartPage(browser, origin, xml, slowdown),
+  };
+  results = { source: xml.length, rows, marks, full, slow, opened, stores };
 } finally {
   await browser.close();
   server.close();
+  site.kill();
 }
 
-const { source, rows, marks, bare, sheet, events, modes, stores } = results;
+const { source, rows, marks, full, slow, opened, stores } = results;
 const ms = (value) => `${value.toFixed(2)} ms`;
 const verdict = (ok) => (ok ? "ok" : "OVER THE BAR");
 const line = (label, times) =>
@@ -171,6 +249,7 @@ const line = (label, times) =>
 console.log(
   `invitation: ${(source / 1e6).toFixed(2)} M characters, 120 events, 100 athletes, 400 entries; ${rows} rows shown, ${marks} with standard marks`,
 );
+const { bare, sheet, events, modes } = full;
 console.log(line("keystroke, bare EntryTimeInput:", bare));
 console.log(line("keystroke, entry sheet:        ", sheet));
 const p95 = quantile(sheet, 0.95);
@@ -191,3 +270,16 @@ console.log(
   `${line("storing after a typed time, in its task:", stores.work)}; bar p95 <= ${bars.storeP95} ms ${verdict(storeP95 <= bars.storeP95)}`,
 );
 console.log(line("  until its transaction has completed:  ", stores.done));
+
+console.log(`-- CPU slowed ${slowdown}x, against full speed above`);
+const slowKey = quantile(slow.sheet, 0.95);
+console.log(
+  `keystroke p95, entry sheet: ${ms(slowKey)} (${(slowKey / p95).toFixed(2)}x full speed; bar <= ${slowBars.keystrokeP95} ms) ${verdict(slowKey <= slowBars.keystrokeP95)}`,
+);
+const slowSwitch = quantile(slow.events, 0.95);
+console.log(
+  `switching the event p95: ${ms(slowSwitch)} (${(slowSwitch / quantile(events, 0.95)).toFixed(2)}x full speed; bar <= ${slowBars.switchP95} ms) ${verdict(slowSwitch <= slowBars.switchP95)}`,
+);
+console.log(
+  `2 MB invitation opened on the start page until the sheet is drawn: ${ms(opened.full)} at full speed, ${ms(opened.slow)} slowed (${(opened.slow / opened.full).toFixed(2)}x; bar <= ${slowBars.openMs} ms) ${verdict(opened.slow <= slowBars.openMs)}`,
+);

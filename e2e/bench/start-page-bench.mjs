@@ -1,10 +1,14 @@
 // The start page, warm: how long after navigation the main editor is mounted, against a blank page
 // served the same way (scripts/serve.mjs, the same server, the same headers) in the same browser.
 // Each side is loaded once to warm the cache, then the two take turns; the median of each side's
-// runs, as single runs of a few tens of milliseconds scatter.
+// runs, as single runs of a few tens of milliseconds scatter. The same again with Chromium's CPU
+// slowed 4x (its own emulation), against full speed.
+// Then cold first visits (a fresh context, nothing cached) over a network Chromium throttles to
+// 1.6 Mbit/s with a 150 ms round trip: the bytes on the wire and the time until the editor is
+// mounted, from the site with its compressed copies and from a copy of it without them.
 // Needs `make build` (build/site).
 import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -56,6 +60,15 @@ const server = spawn(
   },
 );
 const origin = `http://127.0.0.1:${port}`;
+// The site without its compressed copies, served the same way.
+const plainSite = mkdtempSync(join(tmpdir(), "kvilta-plain-"));
+cpSync(join(top, "build/site"), plainSite, { recursive: true, filter: (path) => !/\.(br|gz)$/.test(path) });
+const plainPort = await freePort();
+const plainServer = spawn("node", [join(top, "scripts/serve.mjs"), plainSite, String(plainPort)], {
+  stdio: ["ignore", "ignore", "inherit"],
+});
+const slowdown = 4;
+const network = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 1.6e6 / 8 };
 const browser = await chromium.launch({
   executablePath: "/usr/bin/chromium",
   args: ["--disable-background-networking", "--disable-component-update", "--no-first-run", "--disable-gpu"],
@@ -119,8 +132,57 @@ try {
   );
   console.log(`blank page loaded, warm: ${empty.toFixed(1)} ms`);
   console.log(`start page / blank page: ${ratio.toFixed(2)} (bar <= ${bar}) ${ratio <= bar ? "ok" : "OVER THE BAR"}`);
+
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: slowdown });
+  await editor();
+  const slowTimes = [];
+  for (let run = 0; run < runs; run++) slowTimes.push(await editor());
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+  const slowMounted = median(slowTimes);
+  console.log(
+    `editor mounted, warm, CPU slowed ${slowdown}x: ${slowMounted.toFixed(1)} ms (${(slowMounted / mounted).toFixed(2)}x full speed)`,
+  );
+
+  await waitForServer(`http://127.0.0.1:${plainPort}/`);
+  const cold = async (siteOrigin) => {
+    const context = await browser.newContext();
+    const fresh = await context.newPage();
+    const session = await context.newCDPSession(fresh);
+    await session.send("Network.enable");
+    await session.send("Network.emulateNetworkConditions", network);
+    let wire = 0;
+    let content = 0;
+    session.on("Network.dataReceived", (event) => (content += event.dataLength));
+    session.on("Network.loadingFinished", (event) => (wire += event.encodedDataLength));
+    await fresh.addInitScript(() => {
+      new MutationObserver((_, observer) => {
+        if (document.getElementById("root")?.firstElementChild) {
+          observer.disconnect();
+          window.benchMounted = performance.now();
+        }
+      }).observe(document, { childList: true, subtree: true });
+    });
+    await fresh.goto(`${siteOrigin}/`, { waitUntil: "commit" });
+    await fresh.waitForFunction(() => window.benchMounted !== undefined, null, { timeout: 120_000, polling: 100 });
+    const time = await fresh.evaluate(() => window.benchMounted);
+    await fresh.waitForLoadState("networkidle");
+    await context.close();
+    return { wire, content, time };
+  };
+  const packed = await cold(origin);
+  const plain = await cold(`http://127.0.0.1:${plainPort}`);
+  const kb = (bytes) => `${(bytes / 1024).toFixed(0)} KiB`;
+  console.log(
+    `cold first visit, 1.6 Mbit/s, 150 ms round trip: ${kb(packed.wire)} on the wire for ${kb(packed.content)} of content, editor mounted in ${packed.time.toFixed(0)} ms`,
+  );
+  console.log(
+    `  without compressed copies: ${kb(plain.wire)} on the wire, mounted in ${plain.time.toFixed(0)} ms; bytes ${(packed.wire / plain.wire).toFixed(2)}x, time ${(packed.time / plain.time).toFixed(2)}x`,
+  );
 } finally {
   await browser.close();
   server.kill();
+  plainServer.kill();
   rmSync(blank, { recursive: true, force: true });
+  rmSync(plainSite, { recursive: true, force: true });
 }

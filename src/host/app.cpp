@@ -23,7 +23,10 @@ int run_host(std::vector<std::string> command_line, const HostOptions& options) 
     updates::Service update_service(options.updates ? *options.updates : updates::settings_from(config.updates),
                                     config.identity.version, command_line);
     platform::Shell* shell = nullptr;
-    const auto start_hook = [&] { update_service.start(*shell); };
+    // A system package's build leaves updating to the package manager.
+    const auto start_hook = [&] {
+        if (kSelfUpdate || options.updates) update_service.start(*shell);
+    };
     // The one window and its channel: a later start's file comes to this window, never to a second.
     platform::Window* main_window = nullptr;
     std::optional<Channel> channel;

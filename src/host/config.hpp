@@ -121,6 +121,13 @@ inline constexpr Config kConfig{
     .channel = "kvilta",
 };
 
+// Off in the build for a system package (KVILTA_SELF_UPDATE=OFF), which its package manager updates.
+#ifdef KVILTA_NO_SELF_UPDATE
+inline constexpr bool kSelfUpdate = false;
+#else
+inline constexpr bool kSelfUpdate = true;
+#endif
+
 #ifdef KVILTA_DEV
 inline constexpr bool kDevelopment = true;
 #else

@@ -125,8 +125,11 @@ std::vector<fs::path> files_of(const fs::path& dir) {
     std::vector<fs::path> files;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return files;
-    for (const auto& entry : fs::recursive_directory_iterator(dir))
-        if (entry.is_regular_file()) files.push_back(entry.path());
+    // The web server's compressed copies (NAME.br, NAME.gz) stay out: every file is compressed here.
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        const fs::path ext = entry.path().extension();
+        if (entry.is_regular_file() && ext != ".br" && ext != ".gz") files.push_back(entry.path());
+    }
     std::sort(files.begin(), files.end());
     return files;
 }

@@ -22,7 +22,7 @@ import {
   type SwimPair,
 } from "../history.ts";
 import { mergeImportIntoTeam } from "../importing.ts";
-import type { TeamSectionProps } from "../index.tsx";
+import type { TeamSectionProps } from "../props.ts";
 import { clubKey, isSamePerson, meetKey } from "../matching.ts";
 import { alreadyInEntry, athletesToAdd, draftCounterpart } from "../pick.ts";
 import { highestRankLabel, rankLabels, teamStandardLists } from "../ranks.ts";

@@ -16,9 +16,13 @@ export interface ContextBarProps {
 function ContextBarView({ clubLabel, rosterLabel, facts, onClubs, onRoster, onPick }: ContextBarProps) {
   return (
     <div className="sg-context" role="region" aria-label="Контекст заявки">
-      <button type="button" className="sg-club-button" aria-label="Выбрать или изменить команду" onClick={onClubs}>
-        <span className="sg-caption">КОМАНДА</span>
-        <span className="sg-club-name">{clubLabel}</span>
+      <button
+        type="button"
+        className="sg-club-button"
+        aria-label={`Команда ${clubLabel}: выбрать или изменить`}
+        onClick={onClubs}
+      >
+        <span className="sg-caption">КОМАНДА</span> <span className="sg-club-name">{clubLabel}</span>
         <ChevronDown size={16} aria-hidden="true" />
       </button>
       <button type="button" className="sg-roster-button" onClick={onRoster}>

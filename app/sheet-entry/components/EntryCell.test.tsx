@@ -2,7 +2,8 @@
 // The three forms of the entry cell and what each asks of its owner.
 import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import { statusChoices } from "../entries.ts";
+import type { Athlete, Entry, Meet } from "../../core/index.ts";
+import { setEntryStatus } from "../entries.ts";
 import { EntryCell } from "./EntryCell.tsx";
 import { actions, entry, event } from "./EntryCellTesting.tsx";
 
@@ -30,14 +31,7 @@ describe("the entry cell", () => {
       name: "Статус Иванова Анна 50 м Вольный стиль",
     }) as HTMLSelectElement;
     expect(status.title).toBe("Тип заявки");
-    expect(status.value).toBe("X");
-    expect(
-      within(status)
-        .getAllByRole("option")
-        .map((o) => o.textContent),
-    ).toEqual(statusChoices.map((c) => c.label));
-    fireEvent.change(status, { target: { value: "normal" } });
-    expect(act.onStatus).toHaveBeenCalledWith("a1", "e1", "normal");
+    expect(status.selectedOptions[0].textContent).toBe("X · вне конкурса");
     const remove = screen.getByRole("button", { name: "Убрать Иванова Анна с 50 м Вольный стиль" });
     expect(remove.title).toBe("Убрать заявку");
     fireEvent.click(remove);
@@ -60,10 +54,50 @@ describe("the entry cell", () => {
     const options = within(status).getAllByRole("option") as HTMLOptionElement[];
     expect(options.map((o) => [o.textContent, o.disabled])).toEqual([
       ["DNS · из файла", true],
-      ...statusChoices.map((c) => [c.label, false]),
+      ...["Обычная", "X · вне конкурса", "H · особая", "WDR · снят", "SICK · болен", "RJC · отклонён"].map((label) => [
+        label,
+        false,
+      ]),
     ]);
     fireEvent.change(status, { target: { value: "WDR" } });
     expect(act.onStatus).toHaveBeenCalledWith("a1", "e1", "WDR");
+  });
+
+  // Each visible status, chosen in the drop-down, and what it stores in the entry.
+  it.each<[string, Partial<Entry>]>([
+    ["Обычная", {}],
+    ["X · вне конкурса", { special: "X" }],
+    ["H · особая", { special: "H" }],
+    ["WDR · снят", { status: "WDR" }],
+    ["SICK · болен", { status: "SICK" }],
+    ["RJC · отклонён", { status: "RJC" }],
+  ])("choosing «%s» stores %j", (label, stored) => {
+    const anna: Athlete = {
+      id: "a1",
+      lastName: "Иванова",
+      firstName: "Анна",
+      birthDate: "2012-03-04",
+      gender: "F",
+      entries: [entry("e1", { entryTime: "34.21", status: "EXH" })],
+    };
+    let meet = {
+      clubs: [{ id: "c1", name: "Дельфин", athletes: [anna] }],
+      events: [free50],
+    } as unknown as Meet;
+    const act = actions();
+    act.onStatus.mockImplementation((athleteId: string, eventId: string, value) => {
+      meet = setEntryStatus(meet, "c1", athleteId, eventId, value);
+    });
+    render(<EntryCell athleteId="a1" name="Иванова Анна" event={free50} entry={anna.entries[0]} actions={act} />);
+    const status = screen.getByRole("combobox", { name: "Статус Иванова Анна 50 м Вольный стиль" });
+    expect(
+      within(status)
+        .getAllByRole("option")
+        .map((o) => o.textContent),
+    ).toEqual(["Обычная", "X · вне конкурса", "H · особая", "WDR · снят", "SICK · болен", "RJC · отклонён"]);
+    const option = within(status).getByRole("option", { name: label }) as HTMLOptionElement;
+    fireEvent.change(status, { target: { value: option.value } });
+    expect(meet.clubs[0].athletes[0].entries).toEqual([entry("e1", { entryTime: "34.21", ...stored })]);
   });
 
   it("shows NT for an entry without a time", () => {

@@ -65,7 +65,7 @@ export const Header = memo(function Header({
               <button
                 type="button"
                 className="kv-button"
-                aria-label="Открыть другое приглашение LENEX"
+                aria-label={`${busy ? "Открываем…" : "Открыть файл"}: другое приглашение LENEX`}
                 title="Заменить текущее соревнование другим приглашением"
                 disabled={busy}
                 onClick={onOpen}

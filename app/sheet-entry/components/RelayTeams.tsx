@@ -94,7 +94,12 @@ export const RelayTeams = memo(function RelayTeams(props: RelayTeamsProps) {
           Все
         </button>
         {view.teams.length > 0 && (
-          <button type="button" className="sg-add sg-relays-add" aria-label="Добавить эстафетную команду" onClick={add}>
+          <button
+            type="button"
+            className="sg-add sg-relays-add"
+            aria-label="Команда: добавить в эстафету"
+            onClick={add}
+          >
             Команда
           </button>
         )}

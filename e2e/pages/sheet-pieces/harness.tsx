@@ -90,12 +90,16 @@ async function start() {
     reckoningSettings({ ...draft, sourceXml: undefined });
     document.body.dataset.busiest = busiest;
     document.body.dataset.source = String(draft.sourceXml?.length ?? 0);
+    // The benchmark opens the same invitation on the start page.
+    (window as { benchSource?: string }).benchSource = draft.sourceXml;
     // The benchmark times the storing of each change.
     (window as { DraftSync?: typeof DraftSync }).DraftSync = DraftSync;
     document.body.dataset.day = day;
     createRoot(document.getElementById("bare")!).render(<BareField />);
     const prepared = await prepare();
-    createRoot(document.getElementById("root")!).render(<RootView prepared={prepared} />);
+    createRoot(document.getElementById("root")!).render(
+      <RootView prepared={prepared} loadTeam={() => import("../../../app/TeamManager/index.tsx")} />,
+    );
     document.body.dataset.ready = "yes";
     return;
   }

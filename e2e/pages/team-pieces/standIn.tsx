@@ -53,6 +53,7 @@ export function SheetStandIn() {
   return (
     <div className="sg-desktop-look">
       <SheetHosting
+        loadTeam={() => import("../../../app/TeamManager/index.tsx")}
         section={section}
         busy={busy}
         teamScreens={screens}

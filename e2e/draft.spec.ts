@@ -18,7 +18,7 @@ import {
 // survives the browser being killed, undo and redo.
 test.use({ locale: "ru-RU" });
 
-const clubButton = (page: Page) => page.getByRole("button", { name: "Выбрать или изменить команду" });
+const clubButton = (page: Page) => page.getByRole("button", { name: /^Команда .+: выбрать или изменить$/ });
 const clubPanel = (page: Page) => page.getByRole("dialog", { name: "Управление командами" });
 const draftOf = async (page: Page) => JSON.parse((await stored(page))!).data;
 
@@ -86,7 +86,7 @@ test("two tabs each add an athlete: both are there after a reload", async ({ con
     await page.getByLabel("Фамилия *").fill(lastName);
     await page.getByLabel("Имя *").fill("Вера");
     await page.getByLabel("Дата рождения *").fill("2013-05-01");
-    await page.getByRole("button", { name: "Женский" }).click();
+    await page.getByRole("radio", { name: "Женский" }).click();
     await page.getByLabel("Имя *").press("Enter");
     await expect(notice(page)).toHaveText("Данные спортсмена сохранены");
     await page.keyboard.press("Escape");

@@ -127,7 +127,7 @@ test("three athletes entered by keyboard alone, one by one and ticked together",
   expect(await page.evaluate(() => !!document.activeElement?.closest(".sg-programme"))).toBe(false);
   await page.keyboard.press("Shift+Tab");
   for (let i = 0; i < 4; i++) await page.keyboard.press("ArrowDown");
-  await expect(byEvent(page).getByRole("heading")).toHaveText("100 м Вольный стиль");
+  await expect(byEvent(page).getByRole("heading")).toHaveText("100 м вольный стиль");
   await expect(programme(page).getByRole("button", { name: /^5\s*100 м/ })).toBeFocused();
   // Enter goes to the event's rows.
   await page.keyboard.press("Enter");

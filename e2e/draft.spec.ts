@@ -114,7 +114,11 @@ test.describe("a browser killed a second after a change", () => {
       running.kill("SIGKILL");
       await gone;
     }
-    rmSync(profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    try {
+      rmSync(profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    } catch {
+      // A child of the killed browser may still be writing its profile; the folder is only temporary.
+    }
   });
 
   async function launch(port: number): Promise<Browser> {

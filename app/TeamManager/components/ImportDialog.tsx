@@ -1,7 +1,7 @@
 // The import dialog: the clubs of the file, then their athletes matched to the team's cards.
 import { ChevronDown } from "lucide-react";
 import { useMemo, useReducer } from "react";
-import type { Meet } from "../../core/index.ts";
+import type { Athlete, Meet } from "../../core/index.ts";
 import { formatDate, fullName } from "../../draft/names.ts";
 import {
   fileClubsOf,
@@ -238,7 +238,7 @@ function AthleteRows({ view, ticked, manual, moves, noCards, dispatch }: Athlete
                   <button
                     type="button"
                     className="tm-link tm-card-choice"
-                    aria-label={`Сопоставить ${fullName(row.person)}`}
+                    aria-label={`${cardChoiceText(card, resolution, row.person)}: сопоставить ${fullName(row.person)}`}
                     onClick={() => dispatch({ type: "dialog", id })}
                   >
                     {card ? (
@@ -274,4 +274,10 @@ function AthleteRows({ view, ticked, manual, moves, noCards, dispatch }: Athlete
       </tbody>
     </table>
   );
+}
+
+/** What the card choice shows, as its name begins: the card (with its birth date when it differs), or the step due. */
+function cardChoiceText(card: Athlete | undefined, resolution: string, person: Athlete): string {
+  if (!card) return resolution !== "" ? "Новый спортсмен" : "Сверить данные";
+  return card.birthDate !== person.birthDate ? `${fullName(card)} ${formatDate(card.birthDate)}` : fullName(card);
 }

@@ -321,7 +321,8 @@ TEST(ReadLenex, AgeGroupBounds) {
         {"", std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
-        const AgeGroup& g = readLenex(withGroup(c.attrs), ReadMode::Entries).events[0].ageGroups->at(0);
+        const Meet meet = readLenex(withGroup(c.attrs), ReadMode::Entries);
+        const AgeGroup& g = meet.events[0].ageGroups->at(0);
         EXPECT_EQ(g.minAge, c.min) << c.attrs;
         EXPECT_EQ(g.maxAge, c.max) << c.attrs;
     }

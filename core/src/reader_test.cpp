@@ -936,7 +936,9 @@ TEST(ReadLenex, RealFilesReadWithTheirAllowances) {
     Meet results = open("mytishchi-results.lxf", ReadMode::Results, report);
     for (const Club& club : results.clubs)
         for (const Athlete& a : club.athletes)
-            if (a.id == "4024") EXPECT_EQ(a.birthDate, "");
+            if (a.id == "4024") {
+                EXPECT_EQ(a.birthDate, "");
+            }
     EXPECT_EQ(allowanceSentence(report), "Прочитано с поправками: 5 спортсменов без даты рождения.");
 
     open("example-results.lxf", ReadMode::Results, report);

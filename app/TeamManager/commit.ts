@@ -5,6 +5,7 @@
 import type { Club, Meet } from "../core/index.ts";
 import { applyEdits, diffDrafts, type DraftEdit } from "../draft/edits.ts";
 import { fullName } from "../draft/names.ts";
+import { emptyDraft } from "../draft/store.ts";
 import { pageAfterCommit } from "./derive.ts";
 import type { Action, CommitKind, TeamPage, TeamState } from "./state.ts";
 import { readTeamDatabase, writeTeamDatabase, type TeamDatabase } from "./store.ts";
@@ -53,17 +54,9 @@ export interface CommitContext {
   ask: (question: ConflictQuestion) => void;
 }
 
-/** The clubs as a draft of their own, so the draft's edits say what changed in them. */
-const noMeet: Meet = {
-  name: "",
-  city: "",
-  startDate: "",
-  endDate: "",
-  course: "",
-  sessions: [],
-  events: [],
-  clubs: [],
-};
+/** The clubs as a draft of their own, so the draft's edits say what changed in them; one meet
+ * around every such draft, so that only the clubs differ. */
+const noMeet = emptyDraft();
 const asMeet = (clubs: Club[]): Meet => ({ ...noMeet, clubs });
 
 /** `now` with every club and athlete equal to one of `was` replaced by it, so a diff sees only real changes. */

@@ -17,13 +17,11 @@ import { timeHundredths, timeNote, type TimeNote } from "../draft/standards.ts";
 export { teamStandardLists } from "../draft/standards.ts";
 
 /**
- * A swim is measured against rank lists when its race is a plain one: a known stroke, and a race
- * kind made of distance, stroke and pool alone (races the key tells apart further, such as
- * fin-swimming, have no rank lists).
+ * A swim is measured against rank lists when its stroke is known: a race of no known stroke has
+ * no lists (fin-swimming strokes are known, and only lists of those strokes would rank them).
  */
-export function isRankedRace(swim: Pick<SwimRecord, "distance" | "stroke" | "course" | "label">): boolean {
-  const plain = { distance: swim.distance, stroke: swim.stroke, course: swim.course, label: swim.label } as SwimRecord;
-  return swim.stroke !== "UNKNOWN" && swim.stroke !== "" && swimEventKey(swim) === swimEventKey(plain);
+export function isRankedRace(swim: Pick<SwimRecord, "stroke">): boolean {
+  return swim.stroke !== "UNKNOWN" && swim.stroke !== "";
 }
 
 interface Prepared {
